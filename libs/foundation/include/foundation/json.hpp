@@ -1,0 +1,190 @@
+// JSON: the strict reader, the typed decoding helpers and the compact writer.
+//
+// This is the only JSON code in the project. The reader keeps what record readers need to be
+// strict: object members in document order with duplicates kept, the lexical kind of every number
+// (so `1.0` and `1e2` are not integers) and the line and column where every value ends (so a
+// decoding error found after parsing can still say where it is).
+//
+// Messages follow one set of forms everywhere:
+//   invalid type: {received}, expected {wanted}
+//   invalid value: {received}, expected {wanted}
+//   invalid length {n}, expected {wanted}
+//   missing field `{name}`
+//   duplicate field `{name}`
+//   unknown variant `{name}`, expected {one of `a`, `b`}
+// A received value is described as: integer `-1`, floating point `5.5`, string "5", null,
+// boolean `true`, sequence, map. Read from text, a message is followed by
+// " at line {l} column {c}".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace foundation::json {
+
+// A syntax or decoding failure. `message()` is the bare text; `what()` adds
+// " at line L column C" when a position is known (line > 0).
+class Error : public std::runtime_error {
+ public:
+  Error(std::string message, int line = 0, int column = 0);
+  const std::string& message() const { return message_; }
+  int line() const { return line_; }
+  int column() const { return column_; }
+
+ private:
+  std::string message_;
+  int line_;
+  int column_;
+};
+
+enum class Type { Null, Bool, Number, String, Array, Object };
+
+// How a number was written: digits only, with a leading minus, or with a fraction or exponent.
+enum class NumberKind { Unsigned, Negative, Float };
+
+struct Value;
+using Member = std::pair<std::string, Value>;
+
+struct Value {
+  Type type = Type::Null;
+  bool boolean = false;
+  NumberKind number_kind = NumberKind::Unsigned;
+  std::string text;  // String: the decoded text. Number: the lexeme as written.
+  std::vector<Value> items;     // Array
+  std::vector<Member> members;  // Object, in document order, duplicates kept
+  int line = 0;                 // where the value ends (1-based line, column of its last byte);
+  int column = 0;               // 0 for values built in code
+
+  bool is_null() const { return type == Type::Null; }
+  // First member named `key`, or nullptr (also when this is not an object).
+  const Value* find(std::string_view key) const;
+
+  static Value null();
+  static Value of_bool(bool b);
+  static Value of_string(std::string s);
+  static Value of_int(std::int64_t n);
+  static Value of_uint(std::uint64_t n);
+  static Value array(std::vector<Value> items = {});
+  static Value object(std::vector<Member> members = {});
+};
+
+// Parses one JSON document. Refuses trailing text, invalid UTF-8, lone surrogates, control
+// characters in strings, numbers outside the range of a double and nesting deeper than 128.
+// Errors carry the position where the problem was found.
+Value parse(std::string_view text);
+
+// ---- describing and decoding values -------------------------------------------------------
+
+// "integer `-1`", "floating point `5.5`", "string \"5\"", "null", "boolean `true`",
+// "sequence", "map".
+std::string describe(const Value& v);
+
+// Throws Error("invalid type: {describe(v)}, expected {wanted}") positioned at v.
+[[noreturn]] void invalid_type(const Value& v, std::string_view wanted);
+// Throws Error("invalid value: {describe(v)}, expected {wanted}") positioned at v.
+[[noreturn]] void invalid_value(const Value& v, std::string_view wanted);
+// Throws Error("invalid length {n}, expected {wanted}") positioned at v.
+[[noreturn]] void invalid_length(const Value& v, std::size_t n, std::string_view wanted);
+
+// Scalar readers. Integers refuse fractions and exponents ("invalid type: floating point ..."),
+// and values out of range ("invalid value: integer `300`, expected u8"). The wanted-names are
+// "i64", "u64", "u32", "i32", "u8", "f64", "a boolean", "a string".
+std::int64_t as_i64(const Value& v);
+std::uint64_t as_u64(const Value& v);
+std::uint32_t as_u32(const Value& v);
+std::int32_t as_i32(const Value& v);
+std::uint8_t as_u8(const Value& v);
+double as_f64(const Value& v);  // any number
+bool as_bool(const Value& v);
+std::string as_string(const Value& v);
+// Array of strings ("a sequence" when not an array).
+std::vector<std::string> as_strings(const Value& v);
+// A string naming one of `variants`; else "unknown variant `x`, expected one of `a`, `b`"
+// (or "expected `a`" for one variant). Returns the index into `variants`.
+std::size_t as_variant(const Value& v, std::initializer_list<std::string_view> variants);
+// The array elements; "invalid type: ..., expected a sequence" otherwise.
+const std::vector<Value>& as_array(const Value& v);
+
+// Reads a record given as an object (members in any order, unknown members skipped, a member
+// given twice refused with "duplicate field `x`") or as an array of its fields by position
+// (more elements than fields: "invalid length {n}, expected struct X with {m} elements").
+// Anything else: "invalid type: ..., expected struct X".
+//
+//   Record r(v, "struct Droplet", {"id", "name", "steps"});
+//   std::string id = as_string(r.required("id"));
+//   const Value* steps = r.optional("steps");  // nullptr when absent
+class Record {
+ public:
+  Record(const Value& v, std::string_view name, std::initializer_list<std::string_view> fields);
+
+  // The field's value, or nullptr when absent (an explicit null is returned as a Null value).
+  const Value* optional(std::string_view field) const;
+  // The field's value; absent gives "missing field `x`" positioned at the end of the record.
+  const Value& required(std::string_view field) const;
+  // The field's value when present and not null, else nullptr.
+  const Value* non_null(std::string_view field) const;
+
+ private:
+  const Value& value_;
+  std::vector<std::string_view> fields_;
+  std::vector<const Value*> found_;  // parallel to fields_
+};
+
+// Runs `decode` on the parsed `text`; errors keep their position (" at line L column C").
+template <class F>
+auto decode_text(std::string_view text, F&& decode) {
+  Value v = parse(text);
+  return decode(static_cast<const Value&>(v));
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+// Compact JSON, members in the order written. Strings escape `"` `\` \b \f \n \r \t, other
+// control characters as \u00xx (lower-case hex); DEL and non-ASCII are written raw; invalid
+// UTF-8 is written with U+FFFD. Doubles are written shortest round-trip with a ".0" on integral
+// values; NaN and infinities as null.
+class Writer {
+ public:
+  Writer& null();
+  Writer& boolean(bool b);
+  Writer& integer(std::int64_t n);
+  Writer& unsigned_integer(std::uint64_t n);
+  Writer& number(double d);
+  Writer& string(std::string_view s);
+  Writer& begin_object();
+  Writer& end_object();
+  Writer& begin_array();
+  Writer& end_array();
+  // Member name inside an object; the next call writes its value.
+  Writer& key(std::string_view k);
+  // Already-serialised JSON written as a value.
+  Writer& raw(std::string_view json);
+  // Writes a parsed value back out.
+  Writer& value(const Value& v);
+
+  // Convenience for optional members: writes null when empty.
+  Writer& string_or_null(const std::optional<std::string>& s);
+
+  const std::string& str() const { return out_; }
+  std::string take() { return std::move(out_); }
+
+ private:
+  void before_value();
+  std::string out_;
+  std::vector<bool> first_;  // per open container: no element written yet
+  bool after_key_ = false;
+};
+
+// `s` as a JSON string literal, quotes included.
+std::string quote(std::string_view s);
+// Compact text of a parsed value.
+std::string write(const Value& v);
+
+}  // namespace foundation::json
