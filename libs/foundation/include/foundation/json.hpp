@@ -15,6 +15,11 @@
 // A received value is described as: integer `-1`, floating point `5.5`, string "5", null,
 // boolean `true`, sequence, map. Read from text, a message is followed by
 // " at line {l} column {c}".
+//
+// Positions count lines from 1 and bytes within a line from 1. A syntax error points at the byte
+// where it was found; an error at the end of the input points at the last byte (column 0 when
+// the input is empty or ends with a line break). A decoding error points at the last byte of the
+// value it is about.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +52,7 @@ class Error : public std::runtime_error {
 enum class Type { Null, Bool, Number, String, Array, Object };
 
 // How a number was written: digits only, with a leading minus, or with a fraction or exponent.
+// `-0` is Negative and reads as the integer 0.
 enum class NumberKind { Unsigned, Negative, Float };
 
 struct Value;
@@ -56,7 +62,7 @@ struct Value {
   Type type = Type::Null;
   bool boolean = false;
   NumberKind number_kind = NumberKind::Unsigned;
-  std::string text;  // String: the decoded text. Number: the lexeme as written.
+  std::string text;             // String: the decoded text. Number: the lexeme as written.
   std::vector<Value> items;     // Array
   std::vector<Member> members;  // Object, in document order, duplicates kept
   int line = 0;                 // where the value ends (1-based line, column of its last byte);
@@ -76,8 +82,9 @@ struct Value {
 };
 
 // Parses one JSON document. Refuses trailing text, invalid UTF-8, lone surrogates, control
-// characters in strings, numbers outside the range of a double and nesting deeper than 128.
-// Errors carry the position where the problem was found.
+// characters in strings, numbers outside the range of a double and nesting deeper than 128
+// ("recursion limit exceeded"). Whitespace is space, tab, LF and CR. Errors carry the position
+// where the problem was found.
 Value parse(std::string_view text);
 
 // ---- describing and decoding values -------------------------------------------------------
@@ -94,8 +101,10 @@ std::string describe(const Value& v);
 [[noreturn]] void invalid_length(const Value& v, std::size_t n, std::string_view wanted);
 
 // Scalar readers. Integers refuse fractions and exponents ("invalid type: floating point ..."),
-// and values out of range ("invalid value: integer `300`, expected u8"). The wanted-names are
-// "i64", "u64", "u32", "i32", "u8", "f64", "a boolean", "a string".
+// and values out of range ("invalid value: integer `300`, expected u8"). An integer too large for
+// 64 bits is described by its double value (99999999999999999999 gives "invalid type: floating
+// point `100000000000000000000.0`, expected u64"). The wanted-names are "i64", "u64", "u32", "i32",
+// "u8", "f64", "a boolean", "a string". Null is an invalid type like any other.
 std::int64_t as_i64(const Value& v);
 std::uint64_t as_u64(const Value& v);
 std::uint32_t as_u32(const Value& v);
@@ -107,15 +116,18 @@ std::string as_string(const Value& v);
 // Array of strings ("a sequence" when not an array).
 std::vector<std::string> as_strings(const Value& v);
 // A string naming one of `variants`; else "unknown variant `x`, expected one of `a`, `b`"
-// (or "expected `a`" for one variant). Returns the index into `variants`.
+// (or "expected `a`" for one variant, "there are no variants" for none). Anything but a string:
+// "invalid type: ..., expected a string". Returns the index into `variants`.
 std::size_t as_variant(const Value& v, std::initializer_list<std::string_view> variants);
 // The array elements; "invalid type: ..., expected a sequence" otherwise.
 const std::vector<Value>& as_array(const Value& v);
 
-// Reads a record given as an object (members in any order, unknown members skipped, a member
-// given twice refused with "duplicate field `x`") or as an array of its fields by position
-// (more elements than fields: "invalid length {n}, expected struct X with {m} elements").
-// Anything else: "invalid type: ..., expected struct X".
+// Reads a record given as an object (members in any order, unknown members skipped, a field
+// given twice refused with "duplicate field `x`" at the second one) or as an array of its fields
+// by position (fields past the end are absent; more elements than fields: "invalid length {n},
+// expected struct X with {m} elements"). Anything else: "invalid type: ..., expected struct X".
+// `v` and the field names must outlive the Record; asking for a field not in `fields` is a bug
+// (foundation::fatal).
 //
 //   Record r(v, "struct Droplet", {"id", "name", "steps"});
 //   std::string id = as_string(r.required("id"));
@@ -148,8 +160,10 @@ auto decode_text(std::string_view text, F&& decode) {
 
 // Compact JSON, members in the order written. Strings escape `"` `\` \b \f \n \r \t, other
 // control characters as \u00xx (lower-case hex); DEL and non-ASCII are written raw; invalid
-// UTF-8 is written with U+FFFD. Doubles are written shortest round-trip with a ".0" on integral
-// values; NaN and infinities as null.
+// UTF-8 is written with U+FFFD for each maximal invalid subpart. Doubles are written shortest
+// round-trip with a ".0" on integral values and no "+" in the exponent (1.0, 0.1, 1e20, 1e-7);
+// NaN and infinities as null. Misuse (a value inside an object without a key, a key outside an
+// object, an unbalanced end, a second top-level value) is a bug: foundation::fatal.
 class Writer {
  public:
   Writer& null();
@@ -166,20 +180,23 @@ class Writer {
   Writer& key(std::string_view k);
   // Already-serialised JSON written as a value.
   Writer& raw(std::string_view json);
-  // Writes a parsed value back out.
+  // Writes a parsed value back out (numbers as their lexeme, members in order, duplicates kept).
   Writer& value(const Value& v);
 
   // Convenience for optional members: writes null when empty.
   Writer& string_or_null(const std::optional<std::string>& s);
 
   const std::string& str() const { return out_; }
+  // The text written; the writer is not used afterwards.
   std::string take() { return std::move(out_); }
 
  private:
   void before_value();
   std::string out_;
-  std::vector<bool> first_;  // per open container: no element written yet
-  bool after_key_ = false;
+  std::string open_;        // '{' or '[' per open container, innermost last
+  bool first_ = true;       // the innermost container has no element yet
+  bool after_key_ = false;  // a key was written and waits for its value
+  bool done_ = false;       // the top-level value is complete
 };
 
 // `s` as a JSON string literal, quotes included.

@@ -20,7 +20,7 @@ class Sha256 {
 
   void update(std::string_view bytes);
   void update(const void* data, std::size_t size);
-  // Ends the computation; the object must not be updated afterwards.
+  // Ends the computation. Calling update or finish afterwards is a programming error and aborts.
   Sha256Digest finish();
 
  private:
@@ -32,7 +32,9 @@ Sha256Digest sha256(std::string_view bytes);
 
 // Lower-case hexadecimal of `bytes`.
 std::string to_hex(const std::uint8_t* bytes, std::size_t size);
-inline std::string to_hex(const Sha256Digest& d) { return to_hex(d.data(), d.size()); }
+inline std::string to_hex(const Sha256Digest& d) {
+  return to_hex(d.data(), d.size());
+}
 
 // Lower-case hexadecimal SHA-256 of `bytes` (64 digits).
 std::string sha256_hex(std::string_view bytes);

@@ -11,7 +11,7 @@ namespace foundation {
 std::int64_t now_ms();
 
 // The UTC calendar date of `ms` as zero-padded "YYYY-MM-DD"; "1970-01-01" for times before the
-// epoch.
+// epoch, "9999-12-31" for times after that day.
 std::string utc_date(std::int64_t ms);
 
 // Today's UTC date, `utc_date(now_ms())`.

@@ -19,7 +19,8 @@ bool valid(std::string_view s);
 // practice" rule, the same one browsers use). Valid input comes back unchanged.
 std::string lossy(std::string_view s);
 
-// Number of code points in valid UTF-8 `s`. Invalid bytes each count as one.
+// Number of code points in `s`. An invalid sequence counts as the one U+FFFD that `lossy` and
+// `next` make of it, so counts and offsets agree with the repaired text.
 std::size_t count(std::string_view s);
 
 // Decodes the code point starting at byte `i` of `s` and advances `i` past it. An invalid
@@ -30,7 +31,8 @@ char32_t next(std::string_view s, std::size_t& i);
 // Appends the UTF-8 encoding of `cp` (a scalar value; anything else is written as U+FFFD).
 void append(std::string& out, char32_t cp);
 
-// Byte offset of the `n`-th code point of `s` (s.size() when n >= count(s)).
+// Byte offset of the `n`-th code point of `s` (s.size() when n >= count(s)), counting as
+// `count` does.
 std::size_t byte_offset(std::string_view s, std::size_t n);
 
 // The 25 code points with the Unicode White_Space property:
