@@ -30,7 +30,9 @@ struct Translation {
   std::vector<std::string> names;  // capture group names in order of appearance
 };
 
-bool is_class_escape(char c) { return c == 's' || c == 'S' || c == 'd' || c == 'D'; }
+bool is_class_escape(char c) {
+  return c == 's' || c == 'S' || c == 'd' || c == 'D';
+}
 
 // Rewrites the pattern into RE2's dialect: "(?<name>" becomes "(?P<name>" and, with `unicode`,
 // \s \S \d \D get their Unicode meaning. The scan follows RE2's own reading of escapes, \Q…\E
@@ -151,7 +153,9 @@ class Translator {
 
 // RE2 marks a group that did not take part with a null data pointer, so the text searched must
 // never have one itself.
-std::string_view non_null(std::string_view text) { return text.data() ? text : std::string_view("", 0); }
+std::string_view non_null(std::string_view text) {
+  return text.data() ? text : std::string_view("");
+}
 
 // Calls `on_match(sub)` for every match by the find-all rule; stops early when it returns false.
 template <class F>
@@ -319,9 +323,13 @@ Regex::Regex(std::string_view pattern, Options options) {
   impl_ = std::move(impl);
 }
 
-const std::string& Regex::pattern() const { return impl_->pattern; }
+const std::string& Regex::pattern() const {
+  return impl_->pattern;
+}
 
-std::size_t Regex::group_count() const { return static_cast<std::size_t>(impl_->groups); }
+std::size_t Regex::group_count() const {
+  return static_cast<std::size_t>(impl_->groups);
+}
 
 std::optional<std::size_t> Regex::group_index(std::string_view name) const {
   const auto it = impl_->names.find(name);
@@ -339,8 +347,8 @@ std::optional<Match> Regex::find(std::string_view text) const {
   text = non_null(text);
   const int n = impl_->groups + 1;
   std::vector<re2::StringPiece> sub(static_cast<std::size_t>(n));
-  if (!impl_->re->Match(re2::StringPiece(text.data(), text.size()), 0, text.size(),
-                        RE2::UNANCHORED, sub.data(), n)) {
+  if (!impl_->re->Match(re2::StringPiece(text.data(), text.size()), 0, text.size(), RE2::UNANCHORED,
+                        sub.data(), n)) {
     return std::nullopt;
   }
   Match m;
@@ -365,8 +373,8 @@ std::string Regex::replace_first(std::string_view text, std::string_view replace
   const auto pieces = impl_->parse_template(replacement, max_group);
   const int n = max_group + 1;
   std::vector<re2::StringPiece> sub(static_cast<std::size_t>(n));
-  if (!impl_->re->Match(re2::StringPiece(text.data(), text.size()), 0, text.size(),
-                        RE2::UNANCHORED, sub.data(), n)) {
+  if (!impl_->re->Match(re2::StringPiece(text.data(), text.size()), 0, text.size(), RE2::UNANCHORED,
+                        sub.data(), n)) {
     return std::string(text);
   }
   const auto start = static_cast<std::size_t>(sub[0].data() - text.data());

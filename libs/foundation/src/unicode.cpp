@@ -48,15 +48,23 @@ std::string map_case(std::string_view s, MapFn fn) {
   return out;
 }
 
-inline bool scalar(char32_t cp) { return cp <= 0x10FFFF; }
+inline bool scalar(char32_t cp) {
+  return cp <= 0x10FFFF;
+}
 
-inline UChar32 icu_cp(char32_t cp) { return static_cast<UChar32>(cp); }
+inline UChar32 icu_cp(char32_t cp) {
+  return static_cast<UChar32>(cp);
+}
 
 }  // namespace
 
-std::string to_lower(std::string_view s) { return map_case(s, &icu::CaseMap::utf8ToLower); }
+std::string to_lower(std::string_view s) {
+  return map_case(s, &icu::CaseMap::utf8ToLower);
+}
 
-std::string to_upper(std::string_view s) { return map_case(s, &icu::CaseMap::utf8ToUpper); }
+std::string to_upper(std::string_view s) {
+  return map_case(s, &icu::CaseMap::utf8ToUpper);
+}
 
 bool is_alphabetic(char32_t cp) {
   return scalar(cp) && u_hasBinaryProperty(icu_cp(cp), UCHAR_ALPHABETIC);
@@ -70,7 +78,9 @@ bool is_uppercase(char32_t cp) {
   return scalar(cp) && u_hasBinaryProperty(icu_cp(cp), UCHAR_UPPERCASE);
 }
 
-bool is_white_space(char32_t cp) { return utf8::is_white_space(cp); }
+bool is_white_space(char32_t cp) {
+  return utf8::is_white_space(cp);
+}
 
 bool is_numeric(char32_t cp) {
   if (!scalar(cp)) return false;

@@ -83,7 +83,9 @@ std::size_t first_invalid(std::string_view s) {
 
 }  // namespace
 
-bool valid(std::string_view s) { return first_invalid(s) == s.size(); }
+bool valid(std::string_view s) {
+  return first_invalid(s) == s.size();
+}
 
 std::string lossy(std::string_view s) {
   std::size_t i = first_invalid(s);
@@ -179,6 +181,7 @@ std::size_t byte_offset(std::string_view s, std::size_t n) {
 }
 
 bool is_white_space(char32_t cp) {
+  // clang-format off
   switch (cp) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D:
     case 0x20: case 0x85: case 0xA0: case 0x1680:
@@ -189,6 +192,7 @@ bool is_white_space(char32_t cp) {
     default:
       return false;
   }
+  // clang-format on
 }
 
 std::string_view trim_start(std::string_view s) {
@@ -229,8 +233,12 @@ std::string_view trim_end(std::string_view s) {
   return s.substr(0, n);
 }
 
-std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+std::string_view trim(std::string_view s) {
+  return trim_end(trim_start(s));
+}
 
-bool is_blank(std::string_view s) { return trim_start(s).empty(); }
+bool is_blank(std::string_view s) {
+  return trim_start(s).empty();
+}
 
 }  // namespace foundation::utf8

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,8 @@ TEST(RegexTest, UnicodeSpaceAndDigitClasses) {
       {"[^\\D]+", "a\u06631", "\u06631"},
       {"[\\s-z]+", "a-z \u3000y", "-z \u3000"},  // "-" after \s is a literal, not a range
       {"[\\S\\s]", "\xC3\xA9", "\xC3\xA9"},
-      {"\\Q\\s\\E", "a\\sb c", "\\s"},          // quoted text stays literal
-      {"\\\\s", "a\\sb c", "\\s"},              // an escaped backslash is not an escape
+      {"\\Q\\s\\E", "a\\sb c", "\\s"},  // quoted text stays literal
+      {"\\\\s", "a\\sb c", "\\s"},      // an escaped backslash is not an escape
       {"[\\\\s]+", "a\\sb c", "\\s"},
       {"(?i)\\s[\\s]", "x \u3000", " \u3000"},
       {"(?i)\\D", "1K", "K"},
@@ -152,15 +153,15 @@ TEST(RegexTest, FindAllEmptyMatchRule) {
       {"", "ab", "0-0,1-1,2-2"},
       {"", "", "0-0"},
       {"", "\xC3\xA9\xE2\x82\xAC", "0-0,2-2,5-5"},  // steps over whole code points
-      {"a*", "\xC3\xA9" "a\xC3\xA9", "0-0,2-3,5-5"},
+      {"a*", "éaé", "0-0,2-3,5-5"},
       {"x*", "\xF0\x9F\x98\x80", "0-0,4-4"},
       {".*", "abc", "0-3"},
       {"\\b", "ab cd", "0-0,2-2,3-3,5-5"},
-      {"^", "ab", "0-0"},                          // the text before a restart is context
+      {"^", "ab", "0-0"},  // the text before a restart is context
       {"(?m)^", "a\nb", "0-0,2-2"},
       {"a|", "aba", "0-1,2-3"},
-      {"", "\xFF" "a", "0-0,1-1,2-2"},
-      {"b", "a\xFF" "b", "2-3"},
+      {"", "\xFFz", "0-0,1-1,2-2"},
+      {"z", "x\xFFz", "2-3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern + " on " + testing::PrintToString(c.text));
@@ -187,7 +188,7 @@ TEST(RegexTest, ReplaceTemplates) {
       {"x", "$$|$$1|$|$-|${}|a${", "x", "$|$1|$|$-|${}|a${", "$|$1|$|$-|${}|a${"},
       {"(a)|(b)", "[$1$2]", "ab", "[a][b]", "[a]b"},
       {"(a)|(b)", "[$2]", "ab", "[][b]", "[]b"},
-      {"\xC3\xA9", "$0$0", "\xC3\xA9" "a", "\xC3\xA9\xC3\xA9" "a", "\xC3\xA9\xC3\xA9" "a"},
+      {"é", "$0$0", "éa", "ééa", "ééa"},
       {"", "-", "ab", "-a-b-", "-ab"},
       {"a*", "-", "baaa", "-b-", "-baaa"},
       {".*", "X", "abc", "X", "X"},
@@ -204,8 +205,8 @@ TEST(RegexTest, ReplaceTemplates) {
 
 TEST(RegexTest, ReplaceWithCallback) {
   const Regex heading("(?is)<h([1-6])\\b[^>]*>(.*?)</h[1-6]\\s*>");
-  const std::string out = heading.replace_all(
-      "<h2 id=x> Two\u00A0</h2>x<H1>One</h3>", [](const Match& m) {
+  const std::string out =
+      heading.replace_all("<h2 id=x> Two\u00A0</h2>x<H1>One</h3>", [](const Match& m) {
         return "\n" + std::string(m.str(1)[0] - '0', '#') + " " +
                std::string(utf8::trim(m.str(2))) + "\n";
       });
@@ -228,7 +229,10 @@ TEST(RegexTest, CaseInsensitiveOptionUsesUnicodeFolding) {
 
 TEST(RegexTest, EscapeMatchesOnlyTheLiteral) {
   const std::string literals[] = {
-      "a.b*c+?()[]{}|^$\\", "(?<n>x)\\s\\d", "$1 ${x}", std::string("nul\0byte", 8),
+      "a.b*c+?()[]{}|^$\\",
+      "(?<n>x)\\s\\d",
+      "$1 ${x}",
+      std::string("nul\0byte", 8),
       "\xC3\xA9\xE2\x82\xAC-\xF0\x9F\x98\x80",
   };
   for (const std::string& lit : literals) {
@@ -245,12 +249,12 @@ TEST(RegexTest, EscapeMatchesOnlyTheLiteral) {
 }
 
 TEST(RegexTest, CopiesShareTheCompiledForm) {
-  Regex a("(?<d>\\d)");
-  const Regex b = a;
-  Regex c = std::move(a);
-  EXPECT_EQ(a.replace_all("a1", "<$d>"), "a<1>");  // NOLINT(bugprone-use-after-move): documented
+  std::optional<Regex> a(std::in_place, "(?<d>\\d)");
+  const Regex b = *a;
+  a.reset();
+  EXPECT_EQ(b.replace_all("a1", "<$d>"), "a<1>");
   EXPECT_EQ(b.pattern(), "(?<d>\\d)");
-  EXPECT_EQ(c.group_index("d"), 1u);
+  EXPECT_EQ(b.group_index("d"), 1u);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(UnicodeTest, CaseMapping) {
       {"İ", "i\xCC\x87", "İ"},  // root locale: dotted capital I lowers to i + U+0307
       {"iI", "ii", "II"},       // and no dotless ı
       {"ǅ", "ǆ", "Ǆ"},
-      {"A\xFF" "B\xE2\x82", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD", "A\xEF\xBF\xBD" "B\xEF\xBF\xBD"},
+      {"A\xFFZ\xE2\x82", "a\xEF\xBF\xBDz\xEF\xBF\xBD", "A\xEF\xBF\xBDZ\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
@@ -58,10 +58,10 @@ TEST(UnicodeTest, Properties) {
       {U'ª', true, true, false, false, false},   // Other_Lowercase
       {U'ǅ', true, false, false, false, false},  // titlecase: neither
       {U'5', false, false, false, false, true},
-      {U'٣', false, false, false, false, true},   // Nd, Arabic-Indic three
+      {U'٣', false, false, false, false, true},  // Nd, Arabic-Indic three
       {U'Ⅻ', true, false, true, false, true},    // Nl, also alphabetic and uppercase
-      {U'½', false, false, false, false, true},   // No
-      {U'²', false, false, false, false, true},   // No
+      {U'½', false, false, false, false, true},  // No
+      {U'²', false, false, false, false, true},  // No
       {U'_', false, false, false, false, false},
       {0x3000, false, false, false, true, false},
       {0x0085, false, false, false, true, false},
@@ -98,15 +98,16 @@ TEST(UnicodeTest, GraphemeCount) {
   } cases[] = {
       {"", 0},
       {"abc", 3},
-      {"a\r\nb\n\r", 5},                   // CR LF is one cluster, LF CR two
-      {"e\xCC\x81\xC3\xA9", 2},            // e + combining acute, precomposed é
+      {"a\r\nb\n\r", 5},         // CR LF is one cluster, LF CR two
+      {"e\xCC\x81\xC3\xA9", 2},  // e + combining acute, precomposed é
       {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 2},  // 🇩🇪🇫🇷
       {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB", 2},  // a lone third indicator
-      {"👨‍👩‍👧 x", 3},                   // ZWJ family, space, x
-      {"👍🏽", 1},                          // skin-tone modifier
+      // 👨‍👩‍👧 (three emoji joined by ZWJs), space, x
+      {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 x", 3},
+      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1},      // 👍🏽: skin-tone modifier
       {"\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", 1},  // Hangul L V T jamo
       {"\xC3\xA9\r\n", 2},
-      {"\xFF\xFE", 2},                      // invalid bytes: one U+FFFD each
+      {"\xFF\xFE", 2},  // invalid bytes: one U+FFFD each
       {"a\xCC\x81\xE2\x82", 2},
   };
   for (const auto& c : cases) {

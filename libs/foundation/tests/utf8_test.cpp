@@ -16,19 +16,19 @@ TEST(Utf8Test, LossyReplacesEachMaximalInvalidSubpart) {
   } cases[] = {
       {"", ""},
       {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"\xEF\xBF\xBD", R},  // a real U+FFFD is valid
-      {"\xC0\xAF", R R},                     // overlong "/"
-      {"\xE0\x80\xAF", R R R},               // overlong, 3 bytes
-      {"\xF0\x80\x80\xAF", R R R R},         // overlong, 4 bytes
-      {"\xED\xA0\x80", R R R},               // surrogate U+D800
-      {"\xF4\x90\x80\x80", R R R R},         // above U+10FFFF
-      {"\xE2\x82" "A", R "A"},               // truncated 3-byte sequence is one subpart
-      {"\xE2\x82", R},                       // ... also at the end
-      {"\xF0\x9F\x98", R},                   // truncated 4-byte sequence
+      {"\xEF\xBF\xBD", R},            // a real U+FFFD is valid
+      {"\xC0\xAF", R R},              // overlong "/"
+      {"\xE0\x80\xAF", R R R},        // overlong, 3 bytes
+      {"\xF0\x80\x80\xAF", R R R R},  // overlong, 4 bytes
+      {"\xED\xA0\x80", R R R},        // surrogate U+D800
+      {"\xF4\x90\x80\x80", R R R R},  // above U+10FFFF
+      {"\xE2\x82Z", R "Z"},           // truncated 3-byte sequence is one subpart
+      {"\xE2\x82", R},                // ... also at the end
+      {"\xF0\x9F\x98", R},            // truncated 4-byte sequence
       {"\xE2\x82\xE2\x82\xAC", R "\xE2\x82\xAC"},
       {"\xF5\x80", R R},
       {"\xFF", R},
-      {"a\x80\x80" "b", "a" R R "b"},        // lone continuation bytes
+      {"a\x80\x80z", "a" R R "z"},  // lone continuation bytes
       {"\xC2", R},
       // The example of the Unicode standard for the maximal-subpart practice.
       {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" R R R "b" R "c" R R "d"},
@@ -99,7 +99,7 @@ TEST(Utf8Test, TrimRemovesWhiteSpaceOnly) {
        "x"},
       {"\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B"},  // U+200B is not white space
       {"\xE1\xA0\x8Ex\xE1\xA0\x8E", "\xE1\xA0\x8Ex\xE1\xA0\x8E"},  // nor is U+180E
-      {"x\x85", "x\x85"},          // a lone continuation byte is not U+0085
+      {"x\x85", "x\x85"},                          // a lone continuation byte is not U+0085
       {"\xE3\x80x\xE3\x80", "\xE3\x80x\xE3\x80"},  // nor is a truncated U+3000
       {" \xFF ", "\xFF"},
   };

@@ -5,14 +5,15 @@
 //   - `\s` is the 25 Unicode White_Space code points (U+00A0, U+3000, U+2028, …; not U+200B),
 //     `\d` is general category Nd (any script's decimal digits, "٣" included); `\S` and `\D`
 //     are their complements. This holds inside bracketed classes too: `[^\s<>]`, `[\d.]`.
-//   - `\w` and `\b` keep RE2's ASCII meaning ([0-9A-Za-z_]), so a word boundary sits between
-//     "é" and a space only when the neighbour is an ASCII word character.
+//   - `\w` and `\b` keep RE2's ASCII meaning: only [0-9A-Za-z_] are word characters, so
+//     `\bcafé\b` does not match "café" (there is no boundary after "é").
 //   - Without (?m), `^` and `$` match only at the ends of the text ("$" not before a final "\n").
 // Case-insensitive matching uses Unicode simple case folding. Backreferences and look-around
 // are not supported and are errors.
 //
 // A `Regex` is compiled once and then read-only: copies share the compiled form and every
-// method is safe to call from many threads at once.
+// method is safe to call from many threads at once. A moved-from Regex may only be assigned to
+// or destroyed.
 #pragma once
 
 #include <cstddef>
@@ -59,10 +60,6 @@ class Regex {
  public:
   // Throws Error.
   explicit Regex(std::string_view pattern, Options options = {});
-
-  // Copies share the compiled form; a moved-from Regex stays usable.
-  Regex(const Regex&) = default;
-  Regex& operator=(const Regex&) = default;
 
   // The pattern as given.
   const std::string& pattern() const;
