@@ -1,0 +1,243 @@
+// Store::list over histories of 10,000 and 100,000 entries, each figure beside the plain query
+// (the substring query without the list-order index and the trigram index, on a copy of the
+// same database) timed in the same run, and beside its target: a first page under 2 ms, every
+// query under 20 ms (medians).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "clipboard_core/fuzzy.hpp"
+#include "clipboard_core/sqlite.hpp"
+#include "clipboard_core/store.hpp"
+#include "history_gen.hpp"
+
+namespace {
+
+using clipboard_core::ClipItem;
+using clipboard_core::ClipKind;
+using clipboard_core::ListQuery;
+using clipboard_core::Store;
+namespace sqlite = clipboard_core::sqlite;
+
+constexpr double kFirstPageTargetMs = 2.0;
+constexpr double kQueryTargetMs = 20.0;
+constexpr int kPlainRuns = 5;
+
+// A populated store, and a copy of its file without the search additions for the plain query.
+struct History {
+  vorlix_bench::ScratchDir dir;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<sqlite::Connection> plain;
+  std::int64_t collection = 0;
+
+  explicit History(std::size_t n) {
+    store = std::make_unique<Store>(Store::open(dir.file("vorlix.db")));
+    vorlix_bench::HistoryGen gen(42);
+    auto t0 = std::chrono::steady_clock::now();
+    vorlix_bench::populate(*store, gen, n);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+    std::cerr << "populated " << n << " entries in " << took.count() << " s\n";
+    sqlite::Connection& db = store->connection();
+    // A few pinned entries, one in fifty a favourite, and a collection of 2000 (or a tenth).
+    db.exec("UPDATE items SET pinned = 1 WHERE id % 997 = 0");
+    db.exec("UPDATE items SET favorite = 1 WHERE id % 50 = 7");
+    collection = store->create_collection("Project", "folder", "amber");
+    std::vector<std::int64_t> members;
+    const std::int64_t count = std::min<std::int64_t>(2000, static_cast<std::int64_t>(n) / 10);
+    for (std::int64_t i = 0; i < count; ++i) members.push_back(1 + i * (static_cast<std::int64_t>(n) / count));
+    store->add_to_collection(collection, members);
+    std::reverse(members.begin(), members.end());
+    store->reorder_collection(collection, members);
+
+    db.exec("VACUUM INTO '" + dir.file("plain.db") + "'");
+    plain = std::make_unique<sqlite::Connection>(dir.file("plain.db"), SQLITE_OPEN_READWRITE);
+    plain->exec(
+        "DROP TRIGGER items_fts_insert; DROP TRIGGER items_fts_delete; "
+        "DROP TRIGGER items_fts_update; DROP TABLE items_fts; DROP INDEX idx_items_order; "
+        "DROP INDEX idx_items_kind_order; DROP INDEX idx_items_images; "
+        "DROP INDEX idx_items_unindexed; VACUUM");
+  }
+};
+
+History& history(std::size_t n) {
+  static std::map<std::size_t, std::unique_ptr<History>> cache;
+  auto& h = cache[n];
+  if (!h) h = std::make_unique<History>(n);
+  return *h;
+}
+
+// The substring query exactly as first written, its fuzzy fallback and the collection ids.
+std::vector<ClipItem> plain_list(sqlite::Connection& db, const ListQuery& q) {
+  std::vector<std::string> words;
+  {
+    std::string w;
+    for (char c : q.query + " ") {
+      if (c == ' ') {
+        if (!w.empty() && words.size() < 8) words.push_back(w);
+        w.clear();
+      } else {
+        w += c;
+      }
+    }
+  }
+  std::string sql = "SELECT " + std::string(clipboard_core::ITEM_COLUMNS_LIGHT) + " FROM items i";
+  if (q.collection) sql += " JOIN collection_items ci ON ci.item_id = i.id AND ci.collection_id = ?";
+  std::vector<std::string> parts;
+  if (q.kind) parts.push_back("kind = ?");
+  if (q.favorites_only) parts.push_back("favorite = 1");
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    parts.push_back(
+        "(text LIKE ? ESCAPE '\\' OR title LIKE ? ESCAPE '\\' OR files LIKE ? ESCAPE '\\' OR "
+        "source_app LIKE ? ESCAPE '\\' OR preview LIKE ? ESCAPE '\\')");
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + parts[i];
+  sql += q.collection ? " ORDER BY ci.position ASC" : " ORDER BY pinned DESC, used_at DESC";
+  sql += " LIMIT " + std::to_string(q.effective_limit()) + " OFFSET " + std::to_string(q.offset);
+  std::vector<ClipItem> items;
+  {
+    auto st = db.cached(sql);
+    int n = 1;
+    if (q.collection) st->bind_int(n++, *q.collection);
+    if (q.kind) st->bind_text(n++, clipboard_core::clip_kind_name(*q.kind));
+    for (const std::string& w : words) {
+      for (int i = 0; i < 5; ++i) st->bind_text(n++, "%" + w + "%");  // no escapes needed here
+    }
+    while (st->step()) items.push_back(clipboard_core::item_from_row(*st));
+  }
+  if (items.empty() && !q.collection && q.offset == 0 && !words.empty()) {
+    std::string f = "SELECT " + std::string(clipboard_core::ITEM_COLUMNS_LIGHT) + " FROM items";
+    if (q.kind) f += " WHERE kind = '" + std::string(clipboard_core::clip_kind_name(*q.kind)) + "'";
+    f += " ORDER BY used_at DESC LIMIT 3000";
+    auto st = db.cached(f);
+    std::vector<std::pair<int, ClipItem>> kept;
+    while (st->step()) {
+      ClipItem item = clipboard_core::item_from_row(*st);
+      if (q.favorites_only && !item.favorite) continue;
+      auto m = clipboard_core::fuzzy_match(q.query, item.title.value_or("") + " " + item.preview);
+      if (m && m->score > 20) kept.emplace_back(m->score, std::move(item));
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& k : kept) {
+      if (items.size() == q.effective_limit()) break;
+      items.push_back(std::move(k.second));
+    }
+  }
+  if (!items.empty()) {
+    std::string in;
+    std::unordered_map<std::int64_t, std::size_t> at;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      in += (i ? "," : "") + std::to_string(items[i].id);
+      at[items[i].id] = i;
+    }
+    auto st = db.prepare("SELECT item_id, collection_id FROM collection_items WHERE item_id IN (" +
+                         in + ")");
+    while (st.step()) items[at[st.column_int(0)]].collections.push_back(st.column_int(1));
+  }
+  return items;
+}
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+struct Figure {
+  std::string name;
+  double median_ms;
+  double plain_ms;
+  double target_ms;
+  bool same;
+};
+std::vector<Figure>& figures() {
+  static std::vector<Figure> f;
+  return f;
+}
+
+using MakeQuery = ListQuery (*)(const History&);
+
+void run(benchmark::State& state, const std::string& name, MakeQuery make, double target) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  History& h = history(n);
+  const ListQuery q = make(h);
+  std::vector<double> plain_times;
+  std::vector<ClipItem> reference;
+  for (int i = 0; i < kPlainRuns; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    reference = plain_list(*h.plain, q);
+    plain_times.push_back(ms_since(t0));
+  }
+  std::vector<double> times;
+  std::vector<ClipItem> got;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    got = h.store->list(q);
+    times.push_back(ms_since(t0));
+  }
+  bool same = got.size() == reference.size() &&
+              std::equal(got.begin(), got.end(), reference.begin(),
+                         [](const ClipItem& a, const ClipItem& b) { return a.id == b.id; });
+  const double med = median(times);
+  const double plain = median(plain_times);
+  state.counters["median_ms"] = med;
+  state.counters["plain_ms"] = plain;
+  state.counters["target_ms"] = target;
+  state.counters["rows"] = static_cast<double>(got.size());
+  if (!same) state.SkipWithError("the answer differs from the plain query's");
+  figures().push_back({name + " @" + std::to_string(n / 1000) + "k", med, plain, target, same});
+}
+
+#define LIST_BENCH(fn, label, target, ...)                                           \
+  void BM_List_##fn(benchmark::State& state) {                                      \
+    run(state, label, [](const History& h) { (void)h; ListQuery q; __VA_ARGS__; return q; }, \
+        target);                                                                    \
+  }                                                                                 \
+  BENCHMARK(BM_List_##fn)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+
+LIST_BENCH(EmptyFirstPage, "empty query, first page", kFirstPageTargetMs, );
+LIST_BENCH(EmptyLaterPage, "empty query, page at offset 2000", kQueryTargetMs, q.offset = 2000);
+LIST_BENCH(NoMatchWord, "word matching nothing (+ fuzzy fallback)", kQueryTargetMs,
+           q.query = "zqxjvw");
+LIST_BENCH(RareWord, "rare word", kQueryTargetMs, q.query = "#5432");
+LIST_BENCH(CommonWord, "common word", kQueryTargetMs, q.query = "release");
+LIST_BENCH(CommonShortWord, "common word of three letters", kQueryTargetMs, q.query = "the");
+LIST_BENCH(ThreeWords, "three words", kQueryTargetMs, q.query = "release build failed");
+LIST_BENCH(EightWords, "eight words", kQueryTargetMs,
+           q.query = "the clipboard manager keeps every item you copy");
+LIST_BENCH(RareWordLaterPage, "medium word, page at offset 400", kQueryTargetMs,
+           q.query = "Ελλάδα deploy"; q.offset = 400);
+LIST_BENCH(KindFilter, "kind filter (code)", kQueryTargetMs, q.kind = ClipKind::Code);
+LIST_BENCH(RareKindFilter, "kind filter (image)", kQueryTargetMs, q.kind = ClipKind::Image);
+LIST_BENCH(Favorites, "favourites filter", kQueryTargetMs, q.favorites_only = true);
+LIST_BENCH(FavoritesWord, "favourites filter and a word", kQueryTargetMs,
+           q.favorites_only = true; q.query = "invoice");
+LIST_BENCH(Collection, "collection of 2000", kQueryTargetMs, q.collection = h.collection);
+LIST_BENCH(CollectionWord, "collection of 2000 and a word", kQueryTargetMs,
+           q.collection = h.collection; q.query = "deploy");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const Figure& f : figures()) {
+    std::cout << "list " << f.name << ": " << f.median_ms << " ms median (plain query "
+              << f.plain_ms << " ms; target < " << f.target_ms << " ms)"
+              << (f.same ? "" : " ANSWER DIFFERS") << "\n";
+  }
+  return 0;
+}

@@ -1,0 +1,183 @@
+// The history database: one SQLite connection that every store operation runs on.
+//
+// A Store is used by one thread at a time (the application keeps it behind a mutex). No
+// transaction is held open between two calls. The operations are spread over src/store*.cpp
+// by job; all of them are members of this class and reach the connection through db_.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clipboard_core/collection.hpp"
+#include "clipboard_core/deleted.hpp"
+#include "clipboard_core/error.hpp"
+#include "clipboard_core/model.hpp"
+#include "clipboard_core/query.hpp"
+#include "clipboard_core/snippet.hpp"
+
+namespace clipboard_core {
+
+namespace sqlite {
+class Connection;
+class Statement;
+}  // namespace sqlite
+
+// The answer of Store::save_capture.
+struct SaveOutcome {
+  enum class Kind {
+    Inserted,  // a new row was added; id is the new row's
+    Existing,  // an entry with the same capture hash was marked used; id is that entry's
+    Empty,     // nothing to save; the database was not touched; id is 0
+  };
+  Kind kind = Kind::Empty;
+  std::int64_t id = 0;
+
+  static SaveOutcome inserted(std::int64_t id) { return {Kind::Inserted, id}; }
+  static SaveOutcome existing(std::int64_t id) { return {Kind::Existing, id}; }
+  static SaveOutcome empty() { return {Kind::Empty, 0}; }
+  // The id of the entry that now holds the content; nothing for Empty.
+  std::optional<std::int64_t> item_id() const {
+    return kind == Kind::Empty ? std::nullopt : std::optional<std::int64_t>(id);
+  }
+  bool operator==(const SaveOutcome&) const = default;
+};
+
+// The twenty columns every read of entries selects, in the order item_from_row maps them. The
+// light form, for lists, sends NULL for the two large texts but still tells whether HTML exists.
+inline constexpr std::string_view ITEM_COLUMNS =
+    "id, kind, created_at, used_at, title, preview, text, html, html IS NOT NULL, files, "
+    "image_path, thumb_path, width, height, bytes, image_hash, source_app, char_count, pinned, "
+    "favorite";
+inline constexpr std::string_view ITEM_COLUMNS_LIGHT =
+    "id, kind, created_at, used_at, title, preview, NULL, NULL, html IS NOT NULL, files, "
+    "image_path, thumb_path, width, height, bytes, image_hash, source_app, char_count, pinned, "
+    "favorite";
+
+// Maps the current row of a statement selecting ITEM_COLUMNS (or the light form) to an entry
+// with an empty `collections`. Strict about storage types: NULL or text in a required integer
+// column, or a width or height outside 32 bits, throws StoreError::db. Lenient in two places: an
+// unknown kind reads as "text", and a `files` text that is not a JSON array of strings reads as
+// no files. Text is repaired to valid UTF-8 on the way out; image paths are kept as stored.
+ClipItem item_from_row(const sqlite::Statement& row);
+
+// 32 lower-case hex digits: the first 16 bytes of SHA-256 over the kind's name, a zero byte and
+// the content (the text as captured; for images the image hash; for files every path followed
+// by a zero byte). HTML and source application do not enter it.
+std::string capture_hash(ClipKind kind, const Capture& capture);
+
+class Store {
+ public:
+  // Opens or creates the database at `path` (the folder must exist) and creates the schema on a
+  // new file. A file this call creates is readable by its owner only, and so are SQLite's -wal
+  // and -shm files beside it. Fails with StoreError::db, e.g. "database error: file is not a
+  // database".
+  static Store open(const std::string& path);
+
+  Store(Store&&) noexcept;
+  Store& operator=(Store&&) noexcept;
+  ~Store();
+
+  // ---- saving and editing (store_save.cpp) ----
+
+  // Adds the capture, or marks the identical entry (same capture hash) used and takes the
+  // capture's source application when it has one. Empty when there is no non-blank text, no
+  // image and no files; HTML alone is nothing to save.
+  SaveOutcome save_capture(const Capture& capture);
+  // Saves a text of the program's own; the id of the new or identical entry. Invalid
+  // "empty text" for a blank text.
+  std::int64_t add_text(std::string_view text, std::string_view source_app);
+  // Replaces an entry's text (and drops its HTML), reclassifying it. Invalid "only text entries
+  // can be edited" for images and file lists; Invalid "identical entry already exists (#{id})"
+  // when another entry has the same content; NotFound.
+  void update_text(std::int64_t id, std::string_view text);
+  // One entry with its text, HTML and collection ids; NotFound.
+  ClipItem get(std::int64_t id) const;
+  // Marks an entry used now. An unknown id changes nothing and is no error.
+  void touch(std::int64_t id);
+
+  // The open connection, for statements the store has no method for (statistics, VACUUM).
+  sqlite::Connection& connection() const { return *db_; }
+
+  // Listing, flags, deletion, retention, collections, snippets are declared below.
+
+  // ---- listing and search (store_list.cpp) ----
+
+  // One page of entries in their light form (no text, no HTML), each with its collection ids.
+  // Every word of the query (the first 8; split at white space) must occur in the text, title,
+  // file paths, source application or preview, ignoring ASCII case only; "%", "_" and "\" match
+  // themselves. Order: pinned first, then last use, newest first; a collection's own order when
+  // one is given. When a search finds nothing on the first page outside a collection, the newest
+  // 3000 entries (of the kind) are scored fuzzily on title and preview instead, those above 20
+  // best first. A word too long for the database's pattern limit fails with StoreError::db.
+  std::vector<ClipItem> list(const ListQuery& query) const;
+
+  // ---- flags, deletion and retention (store_items.cpp) ----
+  // Pinned entries, favourites and entries in a collection are "saved": retention and clearing
+  // with keep_saved never remove them. Every removal is one transaction.
+
+  // NotFound for an unknown id. The last-use time does not change.
+  void set_pinned(std::int64_t id, bool on);
+  void set_favorite(std::int64_t id, bool on);
+  // Stores the title trimmed; absent or blank removes it. NotFound for an unknown id.
+  void set_title(std::int64_t id, const std::optional<std::string>& title);
+  // Removes the entries in the given order; unknown and repeated ids are skipped.
+  DeletedItems delete_items(const std::vector<std::int64_t>& ids);
+  // Removes every entry, or every unsaved one. Collections stay (emptied when not keep_saved).
+  // Afterwards the write-ahead log is truncated so removed content does not linger in it.
+  DeletedItems clear(bool keep_saved);
+  // Removes unsaved entries last used more than `day_limit` days ago (0: no age limit), then all
+  // but the `item_limit` most recently used unsaved ones (0: no count limit).
+  DeletedItems enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit);
+  // Image and thumbnail paths of all entries with an image, so unreferenced files can be swept.
+  std::vector<std::string> referenced_files() const;
+
+  // ---- collections (store_collections.cpp) ----
+
+  // Ordered by position, then creation time, each with up to four thumbnails and its kinds.
+  std::vector<Collection> collections() const;
+  // Invalid "name must not be empty" for a blank name; the name is stored trimmed, icon and
+  // color as given. The new collection comes last.
+  std::int64_t create_collection(std::string_view name, std::string_view icon,
+                                 std::string_view color);
+  // Same name rule as create_collection; NotFound for an unknown id.
+  void update_collection(std::int64_t id, std::string_view name, std::string_view icon,
+                         std::string_view color);
+  // Appends the entries after the collection's last position, in the given order; members
+  // already present are skipped but still advance the position. Returns how many were added.
+  // An unknown entry or collection fails with StoreError::db and adds nothing.
+  std::uint64_t add_to_collection(std::int64_t collection_id,
+                                  const std::vector<std::int64_t>& item_ids);
+  // Gives the listed members positions 0, 1, 2 …; unlisted members keep theirs, non-members
+  // are ignored.
+  void reorder_collection(std::int64_t collection_id, const std::vector<std::int64_t>& item_ids);
+  // Non-members are ignored; the remaining members keep their positions.
+  void remove_from_collection(std::int64_t collection_id,
+                              const std::vector<std::int64_t>& item_ids);
+  // The entries stay in the history. An unknown id is no error.
+  void delete_collection(std::int64_t id);
+
+  // ---- snippets (store_snippets.cpp) ----
+
+  // Favourites first, then by category (byte order), then by title ignoring ASCII case.
+  std::vector<Snippet> snippets() const;
+  // Inserts (id 0) or updates the snippet; returns its id. Title and category are stored
+  // trimmed; the times come from the clock, never from the argument. Invalid "title must not be
+  // empty"; NotFound when no snippet has a non-zero id.
+  std::int64_t save_snippet(const Snippet& snippet);
+  // An unknown id is no error.
+  void delete_snippet(std::int64_t id);
+
+ private:
+  explicit Store(std::unique_ptr<sqlite::Connection> db);
+
+  // Collection ids of one entry, in the order the database returns them.
+  std::vector<std::int64_t> collection_ids(std::int64_t item_id) const;
+
+  std::unique_ptr<sqlite::Connection> db_;
+};
+
+}  // namespace clipboard_core

@@ -1,0 +1,38 @@
+// The indexes behind fast listing, kept beside the history schema without changing its version:
+// an index in list order, one per kind in list order, one over image paths, and a trigram
+// full-text index over the five searched columns that narrows a substring search before the
+// exact LIKE test decides.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace clipboard_core::sqlite {
+class Connection;
+}
+
+namespace clipboard_core::search_index {
+
+// Characters of each column that the full-text index holds. Rows with a longer value are found
+// through idx_items_unindexed and always tested with LIKE, so no match is lost; the cap keeps a
+// huge capture from costing seconds and megabytes of index.
+inline constexpr int kIndexedChars = 65536;
+
+// SQL condition for the rows whose values the full-text index holds only in part.
+const std::string& unindexed_rows();
+
+// Creates whatever of the above is missing, and fills a new full-text index from the rows
+// already stored, in one transaction. Does nothing when the items table is missing.
+void ensure(sqlite::Connection& db);
+
+// Empties the full-text index and fills it again from the remaining rows, so the trigrams of
+// removed entries do not stay behind in older index segments.
+void rebuild(sqlite::Connection& db);
+
+// An FTS5 query that every row containing `word` (ignoring case) matches: some of the word's
+// trigrams, the first and the last among them. Empty when the index cannot narrow the search
+// for it: fewer than three characters, a NUL character or invalid UTF-8, which LIKE and the
+// tokenizer may read differently.
+std::string trigram_query(std::string_view word);
+
+}  // namespace clipboard_core::search_index

@@ -1,0 +1,262 @@
+// Opening the history database, its schema, and reading an item row.
+#include "clipboard_core/store.hpp"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <limits>
+#include <utility>
+
+#include "clipboard_core/sqlite.hpp"
+#include "foundation/json.hpp"
+#include "foundation/utf8.hpp"
+#include "search_index.hpp"
+
+namespace clipboard_core {
+
+namespace utf8 = foundation::utf8;
+using sqlite::Type;
+
+namespace {
+
+constexpr int kOpenFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+
+constexpr std::string_view kPragmas =
+    "PRAGMA journal_mode = WAL;"
+    "PRAGMA synchronous = NORMAL;"
+    "PRAGMA foreign_keys = ON;"
+    "PRAGMA secure_delete = ON;";
+
+constexpr std::string_view kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS items (
+  id INTEGER PRIMARY KEY,
+  kind TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  used_at INTEGER NOT NULL,
+  title TEXT,
+  preview TEXT NOT NULL,
+  text TEXT,
+  html TEXT,
+  files TEXT,
+  image_path TEXT,
+  thumb_path TEXT,
+  width INTEGER,
+  height INTEGER,
+  bytes INTEGER,
+  image_hash TEXT,
+  source_app TEXT,
+  char_count INTEGER NOT NULL DEFAULT 0,
+  hash TEXT NOT NULL UNIQUE,
+  pinned INTEGER NOT NULL DEFAULT 0,
+  favorite INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_items_used ON items(used_at DESC);
+CREATE INDEX IF NOT EXISTS idx_items_kind ON items(kind, used_at DESC);
+CREATE INDEX IF NOT EXISTS idx_items_fav ON items(favorite, pinned);
+CREATE TABLE IF NOT EXISTS collections (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  icon TEXT NOT NULL DEFAULT 'folder',
+  color TEXT NOT NULL DEFAULT 'amber',
+  created_at INTEGER NOT NULL,
+  position INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS collection_items (
+  collection_id INTEGER NOT NULL REFERENCES collections(id) ON DELETE CASCADE,
+  item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL,
+  added_at INTEGER NOT NULL,
+  PRIMARY KEY (collection_id, item_id)
+);
+CREATE INDEX IF NOT EXISTS idx_ci_item ON collection_items(item_id);
+CREATE TABLE IF NOT EXISTS snippets (
+  id INTEGER PRIMARY KEY,
+  title TEXT NOT NULL,
+  body TEXT NOT NULL,
+  category TEXT NOT NULL DEFAULT '',
+  tags TEXT NOT NULL DEFAULT '[]',
+  favorite INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS settings (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+PRAGMA user_version = 1;
+)sql";
+
+// SQLite creates database files with mode 0644 less the umask, and gives its -wal and -shm files
+// the mode of the database file. Creating the file first, owner-only, keeps all three private.
+// Returns true when this call created the file.
+bool create_private(const std::string& path) {
+  // A "file:" URI is resolved by SQLite; in-memory and temporary databases have no file.
+  if (path.empty() || path == ":memory:" || path.starts_with("file:")) return false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;  // exists already, or SQLite reports why it cannot be opened
+  ::fchmod(fd, 0600);        // independent of the umask
+  ::close(fd);
+  return true;
+}
+
+std::string type_name(Type t) {
+  switch (t) {
+    case Type::Integer:
+      return "Integer";
+    case Type::Float:
+      return "Real";
+    case Type::Text:
+      return "Text";
+    case Type::Blob:
+      return "Blob";
+    case Type::Null:
+      return "Null";
+  }
+  return "Unknown";
+}
+
+std::string decimal(std::int64_t n) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  return std::string(buf, r.ptr);
+}
+
+[[noreturn]] void wrong_type(const sqlite::Statement& row, int col) {
+  const char* name = sqlite3_column_name(row.handle(), col);
+  throw StoreError::db("invalid column type " + type_name(row.type(col)) + " at index " +
+                       decimal(col) + ", name " + (name != nullptr ? name : "?"));
+}
+
+[[noreturn]] void out_of_range(std::int64_t value, int col) {
+  throw StoreError::db("integer " + decimal(value) + " out of range at index " + decimal(col));
+}
+
+std::int64_t required_int(const sqlite::Statement& row, int col) {
+  if (row.type(col) != Type::Integer) wrong_type(row, col);
+  return row.column_int(col);
+}
+
+std::int64_t int_or_zero(const sqlite::Statement& row, int col) {
+  Type t = row.type(col);
+  if (t == Type::Null) return 0;
+  if (t != Type::Integer) wrong_type(row, col);
+  return row.column_int(col);
+}
+
+std::uint32_t u32_or_zero(const sqlite::Statement& row, int col) {
+  std::int64_t v = int_or_zero(row, col);
+  if (v < 0 || v > std::numeric_limits<std::uint32_t>::max()) out_of_range(v, col);
+  return static_cast<std::uint32_t>(v);
+}
+
+// Bytes of a text column exactly as stored; refuses other storage types.
+std::optional<std::string_view> raw_text(const sqlite::Statement& row, int col) {
+  Type t = row.type(col);
+  if (t == Type::Null) return std::nullopt;
+  if (t != Type::Text) wrong_type(row, col);
+  return row.column_text(col);
+}
+
+std::string repaired(std::string_view s) {
+  return utf8::valid(s) ? std::string(s) : utf8::lossy(s);
+}
+
+std::optional<std::string> optional_text(const sqlite::Statement& row, int col) {
+  auto raw = raw_text(row, col);
+  if (!raw) return std::nullopt;
+  return repaired(*raw);
+}
+
+std::string required_text(const sqlite::Statement& row, int col) {
+  auto raw = raw_text(row, col);
+  if (!raw) wrong_type(row, col);
+  return repaired(*raw);
+}
+
+std::vector<std::string> files_from_text(std::string_view text) {
+  try {
+    return foundation::json::as_strings(foundation::json::parse(repaired(text)));
+  } catch (const foundation::json::Error&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+Store::Store(std::unique_ptr<sqlite::Connection> db) : db_(std::move(db)) {}
+Store::Store(Store&&) noexcept = default;
+Store& Store::operator=(Store&&) noexcept = default;
+Store::~Store() = default;
+
+Store Store::open(const std::string& path) {
+  if (path.find('\0') != std::string::npos) {
+    throw StoreError::db("file name contains a NUL byte");
+  }
+  bool created = create_private(path);
+  try {
+    auto db = std::make_unique<sqlite::Connection>(path, kOpenFlags);
+    db->exec(kPragmas);
+    std::int64_t version = 0;
+    {
+      sqlite::Statement st = db->prepare("PRAGMA user_version");
+      if (st.step()) version = st.column_int(0);
+    }
+    if (version <= 0) db->exec(kSchema);
+    search_index::ensure(*db);
+    return Store(std::move(db));
+  } catch (...) {
+    // The connection is closed by now; a file this call made is not left behind.
+    if (created) ::unlink(path.c_str());
+    throw;
+  }
+}
+
+std::vector<std::int64_t> Store::collection_ids(std::int64_t item_id) const {
+  auto st = db_->cached("SELECT collection_id FROM collection_items WHERE item_id = ?1");
+  st->bind_int(1, item_id);
+  std::vector<std::int64_t> ids;
+  while (st->step()) ids.push_back(required_int(*st, 0));
+  return ids;
+}
+
+ClipItem item_from_row(const sqlite::Statement& row) {
+  ClipItem item;
+  item.id = required_int(row, 0);
+  {
+    auto kind = raw_text(row, 1);
+    if (!kind) wrong_type(row, 1);
+    item.kind = parse_clip_kind(*kind).value_or(ClipKind::Text);
+  }
+  item.created_at = required_int(row, 2);
+  item.used_at = required_int(row, 3);
+  item.title = optional_text(row, 4);
+  item.preview = required_text(row, 5);
+  item.text = optional_text(row, 6);
+  item.html = optional_text(row, 7);
+  item.has_html = required_int(row, 8) != 0;
+  if (auto files = raw_text(row, 9)) item.files = files_from_text(*files);
+  if (auto path = raw_text(row, 10)) {
+    // Paths are kept byte for byte so the files can be found again; JSON output repairs them.
+    ClipImage image;
+    image.path = std::string(*path);
+    image.thumb = std::string(raw_text(row, 11).value_or(""));
+    image.width = u32_or_zero(row, 12);
+    image.height = u32_or_zero(row, 13);
+    std::int64_t bytes = int_or_zero(row, 14);
+    if (bytes < 0) out_of_range(bytes, 14);
+    image.bytes = static_cast<std::uint64_t>(bytes);
+    image.hash = repaired(raw_text(row, 15).value_or(""));
+    item.image = std::move(image);
+  }
+  item.source_app = optional_text(row, 16);
+  item.char_count = required_int(row, 17);
+  item.pinned = required_int(row, 18) != 0;
+  item.favorite = required_int(row, 19) != 0;
+  return item;
+}
+
+}  // namespace clipboard_core

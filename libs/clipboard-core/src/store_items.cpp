@@ -1,0 +1,178 @@
+// Flags and titles of entries, and every removal from the history: by id, clearing, retention.
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+#include "clipboard_core/sqlite.hpp"
+#include "clipboard_core/store.hpp"
+#include "foundation/utf8.hpp"
+#include "search_index.hpp"
+
+namespace clipboard_core {
+
+namespace {
+
+namespace utf8 = foundation::utf8;
+
+// Pinned entries, favourites and entries in a collection are never removed by retention or by
+// clearing with saved entries kept.
+constexpr std::string_view kUnprotected =
+    "pinned = 0 AND favorite = 0 AND id NOT IN (SELECT item_id FROM collection_items)";
+
+constexpr std::int64_t kMsPerDay = 86'400'000;
+
+constexpr std::string_view kReferenced =
+    "SELECT image_path, thumb_path FROM items WHERE image_path IS NOT NULL";
+
+void update_one(sqlite::Connection& db, std::string_view sql, std::int64_t id,
+                const std::optional<std::string>& value) {
+  auto st = db.cached(sql);
+  st->bind_int(1, id).bind_text(2, value);
+  st->run();
+  if (db.changes() == 0) throw StoreError::not_found();
+}
+
+void update_flag(sqlite::Connection& db, std::string_view sql, std::int64_t id, bool on) {
+  auto st = db.cached(sql);
+  st->bind_int(1, id).bind_bool(2, on);
+  st->run();
+  if (db.changes() == 0) throw StoreError::not_found();
+}
+
+void add_paths(const sqlite::Statement& row, std::vector<std::string>& files) {
+  // Paths are kept byte for byte: they name files to delete.
+  if (!row.is_null(0)) files.emplace_back(row.column_text(0));
+  if (!row.is_null(1)) files.emplace_back(row.column_text(1));
+}
+
+// Keeps each path once, and only when no remaining entry refers to it: identical images share
+// one file. Runs inside the removal's transaction, so it sees exactly what the removal leaves.
+void keep_unreferenced(sqlite::Connection& db, std::vector<std::string>& files) {
+  if (files.empty()) return;
+  std::unordered_map<std::string, bool> referenced;  // path → still used
+  for (const std::string& f : files) referenced.emplace(f, false);
+  auto st = db.cached(kReferenced);
+  while (st->step()) {
+    for (int col = 0; col < 2; ++col) {
+      if (st->is_null(col)) continue;
+      auto it = referenced.find(std::string(st->column_text(col)));
+      if (it != referenced.end()) it->second = true;
+    }
+  }
+  std::vector<std::string> kept;
+  for (std::string& f : files) {
+    auto it = referenced.find(f);
+    if (it->second) continue;
+    it->second = true;  // listed once
+    kept.push_back(std::move(f));
+  }
+  files = std::move(kept);
+}
+
+// Removes the entries that match `condition` (a fixed text of this file, never user input) in
+// one transaction. With `purge_index` the full-text index is rebuilt from what remains, so no
+// trigram of a removed entry stays in it.
+DeletedItems delete_where(sqlite::Connection& db, std::string_view condition,
+                          const std::vector<std::int64_t>& params, bool purge_index = false) {
+  DeletedItems out;
+  sqlite::Transaction tx(db);
+  {
+    sqlite::Statement st =
+        db.prepare("SELECT image_path, thumb_path FROM items WHERE " + std::string(condition));
+    for (std::size_t i = 0; i < params.size(); ++i) st.bind_int(static_cast<int>(i) + 1, params[i]);
+    while (st.step()) add_paths(st, out.files);
+  }
+  {
+    sqlite::Statement st = db.prepare("DELETE FROM items WHERE " + std::string(condition));
+    for (std::size_t i = 0; i < params.size(); ++i) st.bind_int(static_cast<int>(i) + 1, params[i]);
+    st.run();
+    out.count = static_cast<std::uint64_t>(db.changes());
+  }
+  keep_unreferenced(db, out.files);
+  if (purge_index) search_index::rebuild(db);
+  tx.commit();
+  return out;
+}
+
+}  // namespace
+
+void Store::set_pinned(std::int64_t id, bool on) {
+  update_flag(*db_, "UPDATE items SET pinned = ?2 WHERE id = ?1", id, on);
+}
+
+void Store::set_favorite(std::int64_t id, bool on) {
+  update_flag(*db_, "UPDATE items SET favorite = ?2 WHERE id = ?1", id, on);
+}
+
+void Store::set_title(std::int64_t id, const std::optional<std::string>& title) {
+  std::optional<std::string> stored;
+  if (title) {
+    std::string_view trimmed = utf8::trim(*title);
+    if (!trimmed.empty()) stored = std::string(trimmed);
+  }
+  update_one(*db_, "UPDATE items SET title = ?2 WHERE id = ?1", id, stored);
+}
+
+DeletedItems Store::delete_items(const std::vector<std::int64_t>& ids) {
+  sqlite::Connection& db = *db_;
+  DeletedItems out;
+  sqlite::Transaction tx(db);
+  for (std::int64_t id : ids) {
+    {
+      auto st = db.cached("SELECT image_path, thumb_path FROM items WHERE id = ?1");
+      st->bind_int(1, id);
+      if (!st->step()) continue;  // unknown, or deleted earlier in this list
+      add_paths(*st, out.files);
+    }
+    auto st = db.cached("DELETE FROM items WHERE id = ?1");
+    st->bind_int(1, id);
+    st->run();
+    ++out.count;
+  }
+  keep_unreferenced(db, out.files);
+  tx.commit();
+  return out;
+}
+
+DeletedItems Store::clear(bool keep_saved) {
+  DeletedItems out =
+      delete_where(*db_, keep_saved ? kUnprotected : std::string_view("1 = 1"), {}, true);
+  // Older page images in the write-ahead log still hold the removed content until the log is
+  // reset. The removal has committed, so a failure here is only reported.
+  try {
+    db_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  } catch (const StoreError& e) {
+    std::fprintf(stderr, "history clear: %s\n", e.what());
+  }
+  return out;
+}
+
+DeletedItems Store::enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit) {
+  DeletedItems out;
+  if (day_limit != 0) {
+    // 64-bit arithmetic: the largest day limit reaches back about 11 million years, it must
+    // not wrap around into the future.
+    const std::int64_t cutoff = model::now_ms() - std::int64_t{day_limit} * kMsPerDay;
+    out = delete_where(*db_, std::string(kUnprotected) + " AND used_at < ?", {cutoff});
+  }
+  if (item_limit != 0) {
+    DeletedItems more = delete_where(
+        *db_,
+        std::string(kUnprotected) + " AND id NOT IN (SELECT id FROM items WHERE " +
+            std::string(kUnprotected) + " ORDER BY used_at DESC LIMIT ?)",
+        {std::int64_t{item_limit}});
+    out.files.insert(out.files.end(), std::make_move_iterator(more.files.begin()),
+                     std::make_move_iterator(more.files.end()));
+    out.count += more.count;
+  }
+  return out;
+}
+
+std::vector<std::string> Store::referenced_files() const {
+  std::vector<std::string> files;
+  auto st = db_->cached(kReferenced);
+  while (st->step()) add_paths(*st, files);
+  return files;
+}
+
+}  // namespace clipboard_core
