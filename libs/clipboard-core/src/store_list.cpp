@@ -53,7 +53,7 @@ constexpr std::string_view kWordCondition =
 // reading the candidates costs about as much per row as scanning costs per kScanPerCandidate
 // rows (measured at 100,000 entries).
 constexpr std::int64_t kSampleRows = 8192;
-constexpr double kScanPerCandidate = 2.0;
+constexpr double kScanPerCandidate = 3.0;
 
 std::string decimal(std::int64_t n) {
   char buf[24];

@@ -6,6 +6,7 @@
 
 #include "clipboard_core/fuzzy.hpp"
 #include "clipboard_core/query.hpp"
+#include "clipboard_core/sensitive.hpp"
 #include "clipboard_core/store.hpp"
 #include "foundation/json.hpp"
 #include "foundation/utf8.hpp"
@@ -358,6 +359,27 @@ TEST_F(ListTest, LongValuesAreSearchedBeyondWhatTheTrigramIndexHolds) {
   EXPECT_EQ(search("titleneedle"), V{titled});
   store_.set_title(titled, std::nullopt);
   EXPECT_EQ(search("titleneedle"), V{});
+}
+
+// Huge captures go through classification, preview, hashing and both search paths whole.
+TEST_F(ListTest, HugeTextsAndTitles) {
+  std::string code;
+  while (code.size() < (2u << 20)) code += "  if (a == b && c) { return x; }\n";
+  code += "final_marker();\n";
+  ASSERT_FALSE(looks_like_secret(code));
+  std::int64_t big = add(code);
+  ClipItem item = store_.get(big);
+  EXPECT_EQ(item.kind, ClipKind::Code);
+  EXPECT_EQ(foundation::utf8::count(item.preview), 241u);  // 240 and "…"
+  EXPECT_EQ(search("final_marker"), V{big});
+
+  // A 1 MB title takes part in the fuzzy fallback like any other.
+  std::int64_t titled = add("short");
+  std::string title;
+  while (title.size() < (1u << 20)) title += "ab ";
+  store_.set_title(titled, title + "Quarterly Zeta Kappa");
+  EXPECT_EQ(search("qzk"), V{titled});
+  EXPECT_EQ(search("Zeta"), V{titled});
 }
 
 TEST_F(ListTest, ExistingHistoryIsIndexedWhenOpened) {

@@ -1,0 +1,87 @@
+#include "app/state.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "foundation/paths.hpp"
+
+namespace vorlix {
+
+namespace fs = std::filesystem;
+
+AppState::AppState(std::string data_dir_in, clipboard_core::Store store, Settings settings)
+    : data_dir(std::move(data_dir_in)),
+      images_dir(foundation::paths::join(data_dir, "images")),
+      store_(std::move(store)),
+      settings_(std::move(settings)) {}
+
+Settings AppState::settings() const {
+  std::shared_lock lock(settings_mutex_);
+  return settings_;
+}
+
+void AppState::replace_settings(Settings settings) {
+  std::unique_lock lock(settings_mutex_);
+  settings_ = std::move(settings);
+}
+
+std::optional<FrontApp> AppState::previous_app() const {
+  std::lock_guard lock(previous_app_mutex_);
+  return previous_app_;
+}
+
+void AppState::set_previous_app(FrontApp app) {
+  std::lock_guard lock(previous_app_mutex_);
+  previous_app_ = std::move(app);
+}
+
+std::uint64_t AppState::enforce_retention() {
+  const Settings current = settings();
+  clipboard_core::DeletedItems removed;
+  try {
+    auto store = lock_store();
+    removed = store->enforce_retention(current.history_limit, current.retention_days);
+  } catch (const std::exception&) {
+    return 0;  // what was not removed is retried next time
+  }
+  delete_files(removed.files);
+  return removed.count;
+}
+
+namespace {
+
+bool has_parent_component(const fs::path& p) {
+  return std::any_of(p.begin(), p.end(), [](const fs::path& c) { return c == ".."; });
+}
+
+// True when `p` lies below `root` (both canonical), never `root` itself.
+bool strictly_inside(const fs::path& root, const fs::path& p) {
+  auto r = root.begin();
+  auto q = p.begin();
+  for (; r != root.end(); ++r, ++q) {
+    if (q == p.end() || *r != *q) return false;
+  }
+  return q != p.end();
+}
+
+}  // namespace
+
+void AppState::delete_files(const std::vector<std::string>& paths) const {
+  std::error_code ec;
+  const fs::path root = fs::canonical(images_dir, ec);
+  if (ec) return;
+  for (const std::string& text : paths) {
+    const fs::path p(text);
+    if (!p.is_absolute() || has_parent_component(p)) continue;
+    if (fs::symlink_status(p, ec).type() != fs::file_type::regular || ec) continue;
+    const fs::path real = fs::canonical(p, ec);
+    if (ec || !strictly_inside(root, real)) continue;
+    ::unlink(real.c_str());  // never removes a folder; a file already gone is fine
+  }
+}
+
+}  // namespace vorlix

@@ -1,0 +1,97 @@
+// The one record the whole native side shares.
+//
+// Start-up builds it once and hands it out through a shared_ptr; it lives until the process ends
+// and only its members change. Each member has its own guard, there is no lock over the whole:
+//   store              mutex            lock_store()
+//   current settings   read-write lock  settings() copies under the read lock, replace_settings()
+//   paste stack        mutex            lock_stack()
+//   previous app       mutex            previous_app(), set_previous_app()
+//   flags, counters    atomics          relaxed loads and stores are enough: each stands alone
+//   data_dir, images_dir                never change
+//
+// Lock rules: hold a lock only for the few reads and writes of its member and do slow work
+// (deleting files, pasting, images, events) on copies after releasing it; the settings lock is
+// never held with another; where the store and the stack are both needed the store is locked
+// first, everywhere else they are taken one after the other; the previous-app lock is taken
+// alone. No thread waits on the main thread while it holds a lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "app/front_app.hpp"
+#include "app/paste_stack.hpp"
+#include "app/settings.hpp"
+#include "clipboard_core/store.hpp"
+
+namespace vorlix {
+
+// A member together with its held lock; the lock is released when this goes out of scope.
+template <class T>
+class Locked {
+ public:
+  Locked(std::mutex& mutex, T& value) : lock_(mutex), value_(&value) {}
+  T& operator*() const { return *value_; }
+  T* operator->() const { return value_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  T* value_;
+};
+
+class AppState {
+ public:
+  // `data_dir` is the application data folder; the images folder is its "images".
+  AppState(std::string data_dir, clipboard_core::Store store, Settings settings);
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  const std::string data_dir;
+  const std::string images_dir;
+
+  Locked<clipboard_core::Store> lock_store() { return {store_mutex_, store_}; }
+  Locked<PasteStack> lock_stack() { return {stack_mutex_, stack_}; }
+
+  // A copy of the current settings, taken under the read lock and released at once.
+  Settings settings() const;
+  // Makes `settings` current under the write lock. Only the settings command calls this.
+  void replace_settings(Settings settings);
+
+  // The application that was in front before the palette opened; never the program itself.
+  std::optional<FrontApp> previous_app() const;
+  void set_previous_app(FrontApp app);
+
+  std::atomic<bool> paused{false};                 // while true nothing is recorded
+  std::atomic<std::uint64_t> capture_count{0};     // captures since retention last ran
+  std::atomic<std::int64_t> own_change_count{-1};  // clipboard count of our own last write
+  // One flag for all long jobs: a run clears it when it starts and stops once it is set.
+  const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+
+  // Applies the history limit and the retention days of the current settings to the store and
+  // deletes the removed items' image files. Answers the number of removed items; 0 when the store
+  // failed, and nothing is deleted then.
+  std::uint64_t enforce_retention();
+
+  // Deletes each listed path that is a regular file inside the images folder (compared by
+  // canonical path, whole components). Relative paths, paths with a ".." component, links,
+  // folders and anything outside are left alone; failures are ignored.
+  void delete_files(const std::vector<std::string>& paths) const;
+
+ private:
+  mutable std::mutex store_mutex_;
+  clipboard_core::Store store_;
+  mutable std::shared_mutex settings_mutex_;
+  Settings settings_;
+  mutable std::mutex stack_mutex_;
+  PasteStack stack_;
+  mutable std::mutex previous_app_mutex_;
+  std::optional<FrontApp> previous_app_;
+};
+
+}  // namespace vorlix
