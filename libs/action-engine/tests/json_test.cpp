@@ -1,0 +1,93 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "action_engine/text.hpp"
+
+namespace {
+
+using action_engine::TextError;
+using action_engine::text::run;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+std::string error_text(const char* id, const std::string& text) {
+  try {
+    run(id, text);
+  } catch (const TextError& e) {
+    EXPECT_EQ(e.kind(), TextError::Kind::Invalid);
+    return e.what();
+  }
+  ADD_FAILURE() << id << " accepted " << text;
+  return "";
+}
+
+TEST(Json, PrettyKeepsMemberOrderAndIndentsByTwo) {
+  EXPECT_EQ(run("text.json_pretty", "\n\n {\"b\":1,\"a\":[1,2,{},[]],\"c\":{\"d\":null}} \n\n"),
+            "{\n"
+            "  \"b\": 1,\n"
+            "  \"a\": [\n"
+            "    1,\n"
+            "    2,\n"
+            "    {},\n"
+            "    []\n"
+            "  ],\n"
+            "  \"c\": {\n"
+            "    \"d\": null\n"
+            "  }\n"
+            "}");
+  EXPECT_EQ(run("text.json_pretty", "[]"), "[]");
+  EXPECT_EQ(run("text.json_pretty", "\"x\""), "\"x\"");
+}
+
+TEST(Json, MinifyRewritesValues) {
+  EXPECT_EQ(
+      run("text.json_minify", "[ 1 , -2, 1.5, 18446744073709551615,\n -9223372036854775808 ]"),
+      "[1,-2,1.5,18446744073709551615,-9223372036854775808]");
+  EXPECT_EQ(run("text.json_minify", " { \"s\" : \"\\u00e9\\n\\\"\\u0001\\/\" , \"t\": true } "),
+            "{\"s\":\"\u00E9\\n\\\"\\u0001/\",\"t\":true}");
+}
+
+TEST(Json, NumbersBeyond64BitsBecomeDoubles) {
+  EXPECT_EQ(run("text.json_minify", "[18446744073709551616,-9223372036854775809,1e2,1.50]"),
+            "[18446744073709551616.0,-9223372036854775808.0,100.0,1.5]");
+  std::string shortest = run("text.json_minify", "[0.1000000000000000055511151231257827]");
+  EXPECT_EQ(shortest, "[0.1]");
+}
+
+TEST(Json, RepeatedKeyStaysFirstWithLastValue) {
+  EXPECT_EQ(run("text.json_minify", R"({"a":1,"b":2,"a":3})"), R"({"a":3,"b":2})");
+  // Large objects take another path to find repeats.
+  std::string in = "{";
+  std::string out = "{";
+  for (int i = 0; i < 20; ++i) {
+    std::string key = "\"k" + std::to_string(i) + "\":";
+    in += key + std::to_string(i) + ",";
+    out += key + (i == 3 ? std::string("99") : std::to_string(i)) + (i < 19 ? "," : "");
+  }
+  in += "\"k3\":99}";
+  out += "}";
+  EXPECT_EQ(run("text.json_minify", in), out);
+  EXPECT_EQ(run("text.json_pretty", R"({"a":{"x":1},"a":[]})"), "{\n  \"a\": []\n}");
+}
+
+TEST(Json, InvalidTextNamesWhereItFailed) {
+  for (const std::string text : {"", "   ", "[1,]", "{\"a\":1} x", "1 2", "{'a':1}", "nul"}) {
+    for (const char* id : {"text.json_pretty", "text.json_minify"}) {
+      std::string message = error_text(id, text);
+      EXPECT_THAT(message, StartsWith("not valid JSON: ")) << text;
+      EXPECT_THAT(message, HasSubstr("line")) << text;
+    }
+  }
+}
+
+TEST(Json, DeepNestingIsAnErrorNotACrash) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_EQ(run("text.json_minify", nested(128)), nested(128));
+  EXPECT_THAT(run("text.json_pretty", nested(128)), StartsWith("[\n  [\n    [\n"));
+  EXPECT_THAT(error_text("text.json_pretty", nested(129)), StartsWith("not valid JSON: "));
+  EXPECT_THAT(error_text("text.json_pretty", nested(1'000'000)), StartsWith("not valid JSON: "));
+}
+
+}  // namespace
