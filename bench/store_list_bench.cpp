@@ -52,7 +52,8 @@ struct History {
     collection = store->create_collection("Project", "folder", "amber");
     std::vector<std::int64_t> members;
     const std::int64_t count = std::min<std::int64_t>(2000, static_cast<std::int64_t>(n) / 10);
-    for (std::int64_t i = 0; i < count; ++i) members.push_back(1 + i * (static_cast<std::int64_t>(n) / count));
+    for (std::int64_t i = 0; i < count; ++i)
+      members.push_back(1 + i * (static_cast<std::int64_t>(n) / count));
     store->add_to_collection(collection, members);
     std::reverse(members.begin(), members.end());
     store->reorder_collection(collection, members);
@@ -63,7 +64,8 @@ struct History {
         "DROP TRIGGER items_fts_insert; DROP TRIGGER items_fts_delete; "
         "DROP TRIGGER items_fts_update; DROP TABLE items_fts; DROP INDEX idx_items_order; "
         "DROP INDEX idx_items_kind_order; DROP INDEX idx_items_images; "
-        "DROP INDEX idx_items_unindexed; VACUUM");
+        "DROP INDEX idx_items_unindexed; DROP INDEX idx_items_fav_order; DROP INDEX idx_ci_order; "
+        "VACUUM");
   }
 };
 
@@ -89,7 +91,8 @@ std::vector<ClipItem> plain_list(sqlite::Connection& db, const ListQuery& q) {
     }
   }
   std::string sql = "SELECT " + std::string(clipboard_core::ITEM_COLUMNS_LIGHT) + " FROM items i";
-  if (q.collection) sql += " JOIN collection_items ci ON ci.item_id = i.id AND ci.collection_id = ?";
+  if (q.collection)
+    sql += " JOIN collection_items ci ON ci.item_id = i.id AND ci.collection_id = ?";
   std::vector<std::string> parts;
   if (q.kind) parts.push_back("kind = ?");
   if (q.favorites_only) parts.push_back("favorite = 1");
@@ -161,6 +164,7 @@ struct Figure {
   double target_ms;
   bool same;
 };
+// One figure per benchmark and size, the last run's: the library runs a function more than once.
 std::vector<Figure>& figures() {
   static std::vector<Figure> f;
   return f;
@@ -196,14 +200,28 @@ void run(benchmark::State& state, const std::string& name, MakeQuery make, doubl
   state.counters["target_ms"] = target;
   state.counters["rows"] = static_cast<double>(got.size());
   if (!same) state.SkipWithError("the answer differs from the plain query's");
-  figures().push_back({name + " @" + std::to_string(n / 1000) + "k", med, plain, target, same});
+  Figure fig{name + " @" + std::to_string(n / 1000) + "k", med, plain, target, same};
+  auto it = std::find_if(figures().begin(), figures().end(),
+                         [&](const Figure& f) { return f.name == fig.name; });
+  if (it != figures().end()) {
+    *it = fig;
+  } else {
+    figures().push_back(fig);
+  }
 }
 
-#define LIST_BENCH(fn, label, target, ...)                                           \
-  void BM_List_##fn(benchmark::State& state) {                                      \
-    run(state, label, [](const History& h) { (void)h; ListQuery q; __VA_ARGS__; return q; }, \
-        target);                                                                    \
-  }                                                                                 \
+#define LIST_BENCH(fn, label, target, ...)     \
+  void BM_List_##fn(benchmark::State& state) { \
+    run(                                       \
+        state, label,                          \
+        [](const History& h) {                 \
+          (void)h;                             \
+          ListQuery q;                         \
+          __VA_ARGS__;                         \
+          return q;                            \
+        },                                     \
+        target);                               \
+  }                                            \
   BENCHMARK(BM_List_##fn)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
 
 LIST_BENCH(EmptyFirstPage, "empty query, first page", kFirstPageTargetMs, );
@@ -217,15 +235,17 @@ LIST_BENCH(ThreeWords, "three words", kQueryTargetMs, q.query = "release build f
 LIST_BENCH(EightWords, "eight words", kQueryTargetMs,
            q.query = "the clipboard manager keeps every item you copy");
 LIST_BENCH(RareWordLaterPage, "medium word, page at offset 400", kQueryTargetMs,
-           q.query = "Ελλάδα deploy"; q.offset = 400);
+           q.query = "Ελλάδα deploy";
+           q.offset = 400);
 LIST_BENCH(KindFilter, "kind filter (code)", kQueryTargetMs, q.kind = ClipKind::Code);
 LIST_BENCH(RareKindFilter, "kind filter (image)", kQueryTargetMs, q.kind = ClipKind::Image);
 LIST_BENCH(Favorites, "favourites filter", kQueryTargetMs, q.favorites_only = true);
-LIST_BENCH(FavoritesWord, "favourites filter and a word", kQueryTargetMs,
-           q.favorites_only = true; q.query = "invoice");
+LIST_BENCH(FavoritesWord, "favourites filter and a word", kQueryTargetMs, q.favorites_only = true;
+           q.query = "invoice");
 LIST_BENCH(Collection, "collection of 2000", kQueryTargetMs, q.collection = h.collection);
 LIST_BENCH(CollectionWord, "collection of 2000 and a word", kQueryTargetMs,
-           q.collection = h.collection; q.query = "deploy");
+           q.collection = h.collection;
+           q.query = "deploy");
 
 }  // namespace
 

@@ -16,8 +16,9 @@ namespace utf8 = foundation::utf8;
 constexpr std::string_view kColumns[] = {"text", "title", "files", "source_app", "preview"};
 
 constexpr std::string_view kObjects[] = {
-    "idx_items_order",  "idx_items_kind_order", "idx_items_images", "idx_items_unindexed",
-    "items_fts",        "items_fts_insert",     "items_fts_delete", "items_fts_update"};
+    "idx_items_order",  "idx_items_kind_order", "idx_items_fav_order", "idx_ci_order",
+    "idx_items_images", "idx_items_unindexed",  "items_fts",           "items_fts_insert",
+    "items_fts_delete", "items_fts_update"};
 
 constexpr std::size_t kMaxTrigrams = 6;
 
@@ -49,34 +50,51 @@ std::string fill_sql() {
          " FROM items";
 }
 
+std::string insert_trigger_sql() {
+  return "CREATE TRIGGER IF NOT EXISTS items_fts_insert AFTER INSERT ON items BEGIN "
+         "INSERT INTO items_fts(" +
+         kInsertColumns + ") VALUES (new.id, " + values_of("new") + "); END;";
+}
+
+std::string delete_old() {
+  return "INSERT INTO items_fts(items_fts, " + kInsertColumns + ") VALUES ('delete', old.id, " +
+         values_of("old") + ");";
+}
+
+std::string delete_trigger_sql() {
+  return "CREATE TRIGGER IF NOT EXISTS items_fts_delete AFTER DELETE ON items BEGIN " +
+         delete_old() + " END;";
+}
+
 std::string schema_sql() {
   std::string s =
-      // Serves ORDER BY pinned DESC, used_at DESC, id DESC by a backward scan, with and without
-      // a kind, so one page is read in order instead of sorting the whole history.
+      // Serve ORDER BY pinned DESC, used_at DESC, id DESC by a backward scan, alone, for one
+      // kind and for favourites, so a page is read in order instead of sorting the history.
       "CREATE INDEX IF NOT EXISTS idx_items_order ON items(pinned, used_at);"
       "CREATE INDEX IF NOT EXISTS idx_items_kind_order ON items(kind, pinned, used_at);"
+      "CREATE INDEX IF NOT EXISTS idx_items_fav_order ON items(favorite, pinned, used_at);"
+      // A collection's page in its own order, without reading all its entries.
+      "CREATE INDEX IF NOT EXISTS idx_ci_order ON collection_items(collection_id, position);"
       // Lets a removal check cheaply whether another entry still uses an image file.
       "CREATE INDEX IF NOT EXISTS idx_items_images ON items(image_path, thumb_path) "
       "WHERE image_path IS NOT NULL;";
-  s += "CREATE INDEX IF NOT EXISTS idx_items_unindexed ON items(id) WHERE " + unindexed_rows() +
-       ";";
+  s +=
+      "CREATE INDEX IF NOT EXISTS idx_items_unindexed ON items(id) WHERE " + unindexed_rows() + ";";
   // Detail "none" records only which rows hold a trigram: far smaller than a positional index
   // and enough for a prefilter, because LIKE tests every candidate.
   s += "CREATE VIRTUAL TABLE IF NOT EXISTS items_fts USING fts5(text, title, files, source_app, "
        "preview, content='items', content_rowid='id', tokenize='trigram', detail='none', "
        "columnsize=0);";
-  const std::string insert_new =
-      "INSERT INTO items_fts(" + kInsertColumns + ") VALUES (new.id, " + values_of("new") + ");";
-  const std::string delete_old = "INSERT INTO items_fts(items_fts, " + kInsertColumns +
-                                 ") VALUES ('delete', old.id, " + values_of("old") + ");";
-  s += "CREATE TRIGGER IF NOT EXISTS items_fts_insert AFTER INSERT ON items BEGIN " + insert_new +
-       " END;";
-  s += "CREATE TRIGGER IF NOT EXISTS items_fts_delete AFTER DELETE ON items BEGIN " + delete_old +
-       " END;";
-  // A change of the use time or the flags leaves the index alone.
+  s += insert_trigger_sql();
+  s += delete_trigger_sql();
+  // A change of the use time or the flags leaves the index alone, and so does a capture
+  // saved again, which sets the source application to what it often already was.
   s += "CREATE TRIGGER IF NOT EXISTS items_fts_update AFTER UPDATE OF id, text, title, files, "
-       "source_app, preview ON items BEGIN " +
-       delete_old + " " + insert_new + " END;";
+       "source_app, preview ON items WHEN old.id IS NOT new.id OR old.text IS NOT new.text OR "
+       "old.title IS NOT new.title OR old.files IS NOT new.files OR old.source_app IS NOT "
+       "new.source_app OR old.preview IS NOT new.preview BEGIN " +
+       delete_old() + " INSERT INTO items_fts(" + kInsertColumns + ") VALUES (new.id, " +
+       values_of("new") + "); END;";
   return s;
 }
 
@@ -115,10 +133,13 @@ void ensure(sqlite::Connection& db) {
   tx.commit();
 }
 
-void rebuild(sqlite::Connection& db) {
+void remove_and_rebuild(sqlite::Connection& db, const std::function<void()>& remove) {
+  db.exec("DROP TRIGGER items_fts_delete");
+  remove();
   // "delete-all" drops every index segment, tombstones included; secure_delete zeroes the pages.
   db.exec("INSERT INTO items_fts(items_fts) VALUES ('delete-all')");
   db.exec(fill_sql());
+  db.exec(delete_trigger_sql());
 }
 
 std::string trigram_query(std::string_view word) {

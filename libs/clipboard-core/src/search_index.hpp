@@ -1,9 +1,10 @@
 // The indexes behind fast listing, kept beside the history schema without changing its version:
-// an index in list order, one per kind in list order, one over image paths, and a trigram
-// full-text index over the five searched columns that narrows a substring search before the
-// exact LIKE test decides.
+// indexes in list order (all entries, by kind, favourites), one in collection order, one over
+// image paths, and a trigram full-text index over the five searched columns that narrows a
+// substring search before the exact LIKE test decides.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,11 @@ const std::string& unindexed_rows();
 // already stored, in one transaction. Does nothing when the items table is missing.
 void ensure(sqlite::Connection& db);
 
-// Empties the full-text index and fills it again from the remaining rows, so the trigrams of
-// removed entries do not stay behind in older index segments.
-void rebuild(sqlite::Connection& db);
+// Runs `remove`, which deletes rows of items, without telling the full-text index about each
+// row, then empties the index and fills it again from the remaining rows: for removals of most
+// of the history this is several times faster, and no trigram of a removed entry stays behind
+// in an older index segment. Must run inside a transaction, which makes it all or nothing.
+void remove_and_rebuild(sqlite::Connection& db, const std::function<void()>& remove);
 
 // An FTS5 query that every row containing `word` (ignoring case) matches: some of the word's
 // trigrams, the first and the last among them. Empty when the index cannot narrow the search

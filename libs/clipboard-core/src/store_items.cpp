@@ -21,6 +21,9 @@ constexpr std::string_view kUnprotected =
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
 
+// Above this many rows a removal may rebuild the full-text index rather than update it per row.
+constexpr std::uint64_t kBulkRemoval = 1000;
+
 constexpr std::string_view kReferenced =
     "SELECT image_path, thumb_path FROM items WHERE image_path IS NOT NULL";
 
@@ -70,26 +73,41 @@ void keep_unreferenced(sqlite::Connection& db, std::vector<std::string>& files) 
 }
 
 // Removes the entries that match `condition` (a fixed text of this file, never user input) in
-// one transaction. With `purge_index` the full-text index is rebuilt from what remains, so no
-// trigram of a removed entry stays in it.
+// one transaction. With `purge_index`, or when most of the history goes, the full-text index is
+// rebuilt from what remains instead of being told about every removed row.
 DeletedItems delete_where(sqlite::Connection& db, std::string_view condition,
                           const std::vector<std::int64_t>& params, bool purge_index = false) {
+  auto bound = [&](std::string_view head) {
+    sqlite::Statement st = db.prepare(std::string(head) + std::string(condition));
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      st.bind_int(static_cast<int>(i) + 1, params[i]);
+    }
+    return st;
+  };
   DeletedItems out;
   sqlite::Transaction tx(db);
+  std::uint64_t matching = 0;
   {
-    sqlite::Statement st =
-        db.prepare("SELECT image_path, thumb_path FROM items WHERE " + std::string(condition));
-    for (std::size_t i = 0; i < params.size(); ++i) st.bind_int(static_cast<int>(i) + 1, params[i]);
-    while (st.step()) add_paths(st, out.files);
+    sqlite::Statement st = bound("SELECT image_path, thumb_path FROM items WHERE ");
+    while (st.step()) {
+      add_paths(st, out.files);
+      ++matching;
+    }
   }
-  {
-    sqlite::Statement st = db.prepare("DELETE FROM items WHERE " + std::string(condition));
-    for (std::size_t i = 0; i < params.size(); ++i) st.bind_int(static_cast<int>(i) + 1, params[i]);
-    st.run();
+  if (!purge_index && matching > kBulkRemoval) {
+    auto st = db.cached("SELECT COUNT(*) FROM items");
+    purge_index = st->step() && static_cast<std::uint64_t>(st->column_int(0)) < 2 * matching;
+  }
+  auto remove = [&] {
+    bound("DELETE FROM items WHERE ").run();
     out.count = static_cast<std::uint64_t>(db.changes());
+  };
+  if (purge_index) {
+    search_index::remove_and_rebuild(db, remove);
+  } else {
+    remove();
   }
   keep_unreferenced(db, out.files);
-  if (purge_index) search_index::rebuild(db);
   tx.commit();
   return out;
 }
@@ -156,11 +174,11 @@ DeletedItems Store::enforce_retention(std::uint32_t item_limit, std::uint32_t da
     out = delete_where(*db_, std::string(kUnprotected) + " AND used_at < ?", {cutoff});
   }
   if (item_limit != 0) {
-    DeletedItems more = delete_where(
-        *db_,
-        std::string(kUnprotected) + " AND id NOT IN (SELECT id FROM items WHERE " +
-            std::string(kUnprotected) + " ORDER BY used_at DESC LIMIT ?)",
-        {std::int64_t{item_limit}});
+    DeletedItems more =
+        delete_where(*db_,
+                     std::string(kUnprotected) + " AND id NOT IN (SELECT id FROM items WHERE " +
+                         std::string(kUnprotected) + " ORDER BY used_at DESC LIMIT ?)",
+                     {std::int64_t{item_limit}});
     out.files.insert(out.files.end(), std::make_move_iterator(more.files.begin()),
                      std::make_move_iterator(more.files.end()));
     out.count += more.count;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <unordered_map>
 
 #include "clipboard_core/fuzzy.hpp"
@@ -164,7 +163,8 @@ constexpr std::string_view kListOrder = " ORDER BY pinned DESC, used_at DESC, id
 
 std::vector<ClipItem> plain_list(sqlite::Connection& db, const ListQuery& q, const Filter& f) {
   std::string sql = light_select();
-  if (q.collection) sql += " JOIN collection_items ci ON ci.item_id = i.id AND ci.collection_id = ?";
+  if (q.collection)
+    sql += " JOIN collection_items ci ON ci.item_id = i.id AND ci.collection_id = ?";
   const std::string where = f.all();
   if (!where.empty()) sql += " WHERE " + where;
   sql += q.collection ? std::string(" ORDER BY ci.position ASC") : std::string(kListOrder);
@@ -197,7 +197,10 @@ std::vector<ClipItem> candidate_list(sqlite::Connection& db, const ListQuery& q,
         "SELECT id FROM items WHERE id IN (SELECT rowid FROM items_fts WHERE items_fts MATCH ? "
         "UNION ALL SELECT id FROM items WHERE " +
         search_index::unindexed_rows() + ")";
-    if (!f.flags.empty()) sql += " AND " + f.flags;
+    // The unary "+" keeps the planner from walking a whole kind or all favourites in list
+    // order instead of looking the candidates up.
+    if (q.kind) sql += " AND +kind = ?";
+    if (q.favorites_only) sql += " AND +favorite = 1";
     sql += kListOrder;
     auto st = db.cached(sql);
     st->bind_text(1, match);
@@ -249,8 +252,7 @@ bool prefer_candidates(sqlite::Connection& db, const ListQuery& q, const std::st
   const std::int64_t window = std::min(last, kSampleRows);
   std::int64_t sample = 0;
   {
-    auto st = db.cached(
-        "SELECT count(*) FROM items_fts WHERE items_fts MATCH ?1 AND rowid > ?2");
+    auto st = db.cached("SELECT count(*) FROM items_fts WHERE items_fts MATCH ?1 AND rowid > ?2");
     st->bind_text(1, match).bind_int(2, last - window);
     if (st->step()) sample = st->column_int(0);
   }
@@ -343,7 +345,6 @@ std::vector<ClipItem> Store::list(const ListQuery& q) const {
   if (!match.empty() && prefer_candidates(db, q, match)) {
     items = candidate_list(db, q, filter, match);
   } else {
-
     items = plain_list(db, q, filter);
   }
 

@@ -19,8 +19,12 @@ class CollectionsTest : public StoreTest {
   }
   std::int64_t add_image(int n) {
     Capture c;
-    c.image = ClipImage{"/img/" + std::to_string(n) + ".png", "/img/" + std::to_string(n) + ".webp",
-                        1, 1, 1, "hash" + std::to_string(n)};
+    c.image = ClipImage{"/img/" + std::to_string(n) + ".png",
+                        "/img/" + std::to_string(n) + ".webp",
+                        1,
+                        1,
+                        1,
+                        "hash" + std::to_string(n)};
     clock_ += 1000;
     return store_.save_capture(c).id;
   }
@@ -59,7 +63,7 @@ TEST_F(CollectionsTest, CreateUpdateDeleteAndListingOrder) {
   ASSERT_EQ(cs.size(), 2u);
   EXPECT_EQ(cs[0].id, work);
   EXPECT_EQ(cs[0].name, "Work");
-  EXPECT_EQ(cs[0].icon, "");        // any text, stored as given
+  EXPECT_EQ(cs[0].icon, "");  // any text, stored as given
   EXPECT_EQ(cs[0].color, " red ");
   EXPECT_EQ(cs[0].created_at, clock_ - 10);
   EXPECT_EQ(cs[0].item_count, 0);
@@ -76,19 +80,19 @@ TEST_F(CollectionsTest, CreateUpdateDeleteAndListingOrder) {
   EXPECT_EQ(cs[1].name, "Haus");
   EXPECT_EQ(cs[1].color, "green");
   EXPECT_EQ(cs[1].created_at, clock_);
-  EXPECT_EQ(error_of([&] { store_.update_collection(home, " ", "", ""); },
-                     StoreError::Kind::Invalid),
-            "name must not be empty");
+  EXPECT_EQ(
+      error_of([&] { store_.update_collection(home, " ", "", ""); }, StoreError::Kind::Invalid),
+      "name must not be empty");
 
   std::int64_t item = add("member");
   store_.add_to_collection(work, {item});
   store_.add_to_collection(home, {item});
   store_.delete_collection(work);
-  store_.delete_collection(work);  // again: no effect, no error
+  store_.delete_collection(work);                    // again: no effect, no error
   EXPECT_EQ(store_.get(item).collections, V{home});  // the entry stays, in its other collection
-  EXPECT_EQ(error_of([&] { store_.update_collection(work, "x", "", ""); },
-                     StoreError::Kind::NotFound),
-            "not found");
+  EXPECT_EQ(
+      error_of([&] { store_.update_collection(work, "x", "", ""); }, StoreError::Kind::NotFound),
+      "not found");
 }
 
 TEST_F(CollectionsTest, Positions) {
@@ -123,7 +127,11 @@ TEST_F(CollectionsTest, FailedAddsLeaveNothingBehind) {
   std::int64_t b = add("b");
   std::int64_t c = store_.create_collection("c", "folder", "amber");
   // An id that is not in the history breaks the foreign key: nothing of the call stays.
-  EXPECT_EQ(error_of([&] { store_.add_to_collection(c, {a, 999}); }, StoreError::Kind::Db),
+  EXPECT_EQ(error_of(
+                [&] {
+                  store_.add_to_collection(c, {a, 999});
+                },
+                StoreError::Kind::Db),
             "database error: FOREIGN KEY constraint failed");
   EXPECT_EQ(error_of([&] { store_.add_to_collection(12345, {a}); }, StoreError::Kind::Db),
             "database error: FOREIGN KEY constraint failed");
@@ -132,14 +140,22 @@ TEST_F(CollectionsTest, FailedAddsLeaveNothingBehind) {
   // A failure inside the transaction after the first row, too.
   sql("CREATE TEMP TRIGGER boom BEFORE INSERT ON collection_items WHEN new.item_id = " +
       std::to_string(b) + " BEGIN SELECT RAISE(ABORT, 'boom'); END");
-  EXPECT_EQ(error_of([&] { store_.add_to_collection(c, {a, b}); }, StoreError::Kind::Db),
+  EXPECT_EQ(error_of(
+                [&] {
+                  store_.add_to_collection(c, {a, b});
+                },
+                StoreError::Kind::Db),
             "database error: boom");
   EXPECT_TRUE(positions(c).empty());
   sql("DROP TRIGGER boom");
   store_.add_to_collection(c, {a, b});
   sql("CREATE TEMP TRIGGER boom BEFORE UPDATE ON collection_items WHEN new.item_id = " +
       std::to_string(a) + " BEGIN SELECT RAISE(ABORT, 'boom'); END");
-  EXPECT_EQ(error_of([&] { store_.reorder_collection(c, {b, a}); }, StoreError::Kind::Db),
+  EXPECT_EQ(error_of(
+                [&] {
+                  store_.reorder_collection(c, {b, a});
+                },
+                StoreError::Kind::Db),
             "database error: boom");
   EXPECT_EQ(positions(c), (P{{a, 1}, {b, 2}}));
 }

@@ -23,8 +23,8 @@ class ItemsTest : public StoreTest {
   // An image entry whose files are named after `name`.
   std::int64_t add_image(const std::string& name, bool with_thumb = true) {
     Capture c;
-    c.image = ClipImage{"/img/" + name + ".png", with_thumb ? "/img/" + name + ".webp" : "", 4,
-                        3, 100, name};
+    c.image = ClipImage{
+        "/img/" + name + ".png", with_thumb ? "/img/" + name + ".webp" : "", 4, 3, 100, name};
     clock_ += 1000;
     std::int64_t id = store_.save_capture(c).id;
     if (!with_thumb) sql("UPDATE items SET thumb_path = NULL WHERE id = " + std::to_string(id));
@@ -67,8 +67,11 @@ TEST_F(ItemsTest, FlagsAndTitles) {
   EXPECT_FALSE(item.pinned || item.favorite);
 
   const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> titles = {
-      {"  Plan \u3000", "Plan"}, {" \t\n", std::nullopt}, {"", std::nullopt},
-      {"a  b", "a  b"},          {std::nullopt, std::nullopt}};
+      {"  Plan \u3000", "Plan"},
+      {" \t\n", std::nullopt},
+      {"", std::nullopt},
+      {"a  b", "a  b"},
+      {std::nullopt, std::nullopt}};
   for (const auto& [given, stored] : titles) {
     store_.set_title(id, std::string("old"));
     store_.set_title(id, given);
@@ -174,7 +177,8 @@ std::string file_bytes(const std::string& path) {
 // search index.
 TEST_F(ItemsTest, ClearLeavesNoTraceOfRemovedContent) {
   const std::string db_path = store_.connection().file_name();
-  const std::string fts_rows_when_empty = std::to_string(scalar("SELECT COUNT(*) FROM items_fts_data"));
+  const std::string fts_rows_when_empty =
+      std::to_string(scalar("SELECT COUNT(*) FROM items_fts_data"));
   const std::string secret = "Hunter2-QXZWV-correct-horse";
   add("keep me");
   store_.set_pinned(1, true);
@@ -216,6 +220,30 @@ TEST_F(ItemsTest, RetentionByCountAndAge) {
   DeletedItems out = store_.enforce_retention(3, 0);
   EXPECT_EQ(out.count, 7u);
   EXPECT_EQ(ids(), (V{pinned[0], unprotected[0], pinned[1], unprotected[8], unprotected[9]}));
+}
+
+// A removal of most of the history rebuilds the search index instead of updating it per row;
+// what remains must still be found, and nothing removed.
+TEST_F(ItemsTest, LargeRemovalKeepsTheSearchIndexExact) {
+  {
+    sqlite::Transaction tx(store_.connection());
+    for (int i = 0; i < 1100; ++i) add("gadget " + std::to_string(i));
+    tx.commit();
+  }
+  EXPECT_EQ(store_.enforce_retention(40, 0).count, 1060u);
+  ListQuery q;
+  q.query = "gadget";
+  std::vector<ClipItem> found = store_.list(q);
+  ASSERT_EQ(found.size(), 40u);
+  EXPECT_EQ(found.front().id, 1100);
+  q.query = "1059";  // removed
+  EXPECT_TRUE(store_.list(q).empty());
+  q.query = "1060";  // the oldest kept
+  EXPECT_EQ(store_.list(q).size(), 1u);
+  EXPECT_NO_THROW(sql("INSERT INTO items_fts(items_fts) VALUES ('integrity-check')"));
+  add("gadget new");
+  q.query = "new";
+  EXPECT_EQ(store_.list(q).size(), 1u);  // the per-row trigger is back
 }
 
 TEST_F(ItemsTest, RetentionByAgeLooksAtLastUse) {
@@ -260,6 +288,8 @@ TEST_F(ItemsTest, FailedRemovalsChangeNothing) {
   EXPECT_EQ(error_of([&] { store_.delete_items({a, b}); }), "database error: boom");
   EXPECT_EQ(error_of([&] { store_.clear(false); }), "database error: boom");
   EXPECT_EQ(ids(), (V{a, b, c}));
+  // Clearing rebuilds the search index around the removal; the failure undid that too.
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'items_fts_delete'"), 1);
 
   // The age rule (c) commits on its own; the count rule then fails on a and reports it.
   sql("DROP TRIGGER boom");

@@ -38,9 +38,9 @@ TEST(ListQueryJson, DefaultsMembersAndRefusals) {
   EXPECT_EQ(d.limit, 0u);
   EXPECT_EQ(d.offset, 0u);
 
-  ListQuery q = read(
-      R"({"query":"a b","kind":"url","favoritesOnly":true,"collection":-4,"limit":5000,)"
-      R"("offset":4294967295,"extra":[1]})");
+  ListQuery q =
+      read(R"({"query":"a b","kind":"url","favoritesOnly":true,"collection":-4,"limit":5000,)"
+           R"("offset":4294967295,"extra":[1]})");
   EXPECT_EQ(q.query, "a b");
   EXPECT_EQ(q.kind, ClipKind::Url);
   EXPECT_TRUE(q.favorites_only);
@@ -58,7 +58,10 @@ TEST(ListQueryJson, DefaultsMembersAndRefusals) {
 }
 
 TEST(ListQueryJson, EffectiveLimit) {
-  for (auto [limit, want] : {std::pair{0u, 200u}, {1u, 1u}, {2000u, 2000u}, {5000u, 2000u},
+  for (auto [limit, want] : {std::pair{0u, 200u},
+                             {1u, 1u},
+                             {2000u, 2000u},
+                             {5000u, 2000u},
                              {std::numeric_limits<std::uint32_t>::max(), 2000u}}) {
     ListQuery q;
     q.limit = limit;
@@ -86,7 +89,8 @@ std::vector<std::int64_t> plain_ids(Store& store, const ListQuery& q) {
   if (words.size() > 8) words.resize(8);
 
   std::string sql = "SELECT " + std::string(ITEM_COLUMNS_LIGHT) + " FROM items i";
-  if (q.collection) sql += " JOIN collection_items ci ON ci.item_id = i.id AND ci.collection_id = ?";
+  if (q.collection)
+    sql += " JOIN collection_items ci ON ci.item_id = i.id AND ci.collection_id = ?";
   std::vector<std::string> parts;
   if (q.kind) parts.push_back("kind = ?");
   if (q.favorites_only) parts.push_back("favorite = 1");
@@ -187,8 +191,8 @@ TEST_F(ListTest, OrderLimitAndOffset) {
   store_.touch(7);
   EXPECT_EQ(ids_of(store_.list(q))[1], 7);
 
-  for (auto [limit, want] : {std::pair{1u, 1u}, {5000u, 2000u},
-                             {std::numeric_limits<std::uint32_t>::max(), 2000u}}) {
+  for (auto [limit, want] :
+       {std::pair{1u, 1u}, {5000u, 2000u}, {std::numeric_limits<std::uint32_t>::max(), 2000u}}) {
     q.limit = limit;
     EXPECT_EQ(store_.list(q).size(), want) << limit;
   }
@@ -223,13 +227,14 @@ TEST_F(ListTest, WordsMatchLiterallyAndFoldAsciiOnly) {
       {"it's", {quote}},
       {"\"quoted\"", {quote}},
       {"HELLO", {hello}},
-      {"WoRlD hello", {hello}},          // every word, any order
-      {"\u00c4PFEL", {upper_umlaut}},    // LIKE folds ASCII letters only
+      {"WoRlD hello", {hello}},        // every word, any order
+      {"\u00c4PFEL", {upper_umlaut}},  // LIKE folds ASCII letters only
       {"\u00e4pfel", {lower_umlaut}},
-      {"\u00c4pfel", {upper_umlaut}},   // Ä only itself, the ASCII letters either case
+      {"\u00c4pfel", {upper_umlaut}},  // Ä only itself, the ASCII letters either case
       {"sure", {hundred, percent}},
-      {"  \t\u3000 ", {hello, upper_umlaut, lower_umlaut, quote, noback, back, nounder, under,
-                      hundred, percent}},  // blank: lists everything
+      {"  \t\u3000 ",
+       {hello, upper_umlaut, lower_umlaut, quote, noback, back, nounder, under, hundred,
+        percent}},  // blank: lists everything
   };
   for (const auto& [query, want] : cases) {
     EXPECT_EQ(search(query), want) << query;
@@ -246,8 +251,12 @@ TEST_F(ListTest, WordsSearchFiveColumnsAndOnlyTheFirstEight) {
   std::int64_t other = add("body of another");
 
   EXPECT_EQ(search("q3-summary"), V{f});
-  EXPECT_EQ(search("Reports/q3"), V{f});  // any part of the path
-  EXPECT_EQ(search("files"), V{f});      // source application
+  EXPECT_EQ(search("Reports/q3"), V{f});           // any part of the path
+  EXPECT_EQ(search("files"), V{f});                // source application
+  files.source_app = "Terminal";  // the same capture again, from elsewhere
+  EXPECT_EQ(add(files), f);
+  EXPECT_EQ(search("terminal"), V{f});
+  EXPECT_EQ(search("files"), V{});
   EXPECT_EQ(search("quarterly body"), V{titled});  // title and text together
   EXPECT_EQ(search("body"), (V{other, titled}));
   // Words after the eighth are ignored.
@@ -274,8 +283,8 @@ TEST_F(ListTest, FuzzyFallbackAndItsGates) {
   ASSERT_EQ(fuzzy_match("qz", " " + p20)->score, 20);
   std::int64_t s21 = add(p21);
   std::int64_t s20 = add(p20);
-  std::int64_t tie_old = add("q z one");  // 34
-  std::int64_t tie_new = add("q z two");  // 34
+  std::int64_t tie_old = add("q z one");                 // 34
+  std::int64_t tie_new = add("q z two");                 // 34
   std::int64_t fav_code = add("q z(a);\nreturn b;\n}");  // code, 33
   store_.set_favorite(fav_code, true);
   std::int64_t collection = store_.create_collection("c", "folder", "amber");
@@ -390,8 +399,8 @@ TEST_F(ListTest, ExistingHistoryIsIndexedWhenOpened) {
       "DROP TRIGGER items_fts_update; DROP TABLE items_fts; DROP INDEX idx_items_order");
   store_ = Store::open(path);
   EXPECT_EQ(search("alpha"), V{1});
-  sqlite::Statement st = store_.connection().prepare(
-      "SELECT rowid FROM items_fts WHERE items_fts MATCH '\"bet\"'");
+  sqlite::Statement st =
+      store_.connection().prepare("SELECT rowid FROM items_fts WHERE items_fts MATCH '\"bet\"'");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.column_int(0), 2);
 }
@@ -422,10 +431,10 @@ TEST_F(ListTest, MatchesBehindManyFalseCandidates) {
 // id, whichever way it was reached, also after edits, deletions and re-captures.
 TEST_F(ListTest, OptimisedAnswersEqualThePlainQuery) {
   const std::vector<std::string> vocab = {
-      "alpha",  "beta",   "gamma",  "Delta", "delta",   "\u00c4rger", "\u00e4rger",
-      "stra\u00dfe", "STRASSE", "100%", "a_b", "back\\slash", "x", "yz", "\u212aelvin",
-      "kelvin", "na\u00efve", "\u65e5\u672c\u8a9e", "\U0001F600", "quo\"te", "it's",
-      "https://example.com/a", "#ff0000", "{\n", "};", "a\tb",
+      "alpha", "beta", "gamma", "Delta", "delta", "\u00c4rger", "\u00e4rger", "stra\u00dfe",
+      "STRASSE", "100%", "a_b", "back\\slash", "x", "yz", "\u212aelvin", "kelvin", "na\u00efve",
+      "\u65e5\u672c\u8a9e", "\U0001F600", "quo\"te", "it's", "https://example.com/a", "#ff0000",
+      "{\n", "};", "a\tb",
       // Hold the first and the last trigram of "zebra" without holding "zebra".
       "zebu", "cobra", "zebu-cobra", "zebra"};
   std::mt19937 rng(7);
@@ -511,15 +520,21 @@ TEST_F(ListTest, OptimisedAnswersEqualThePlainQuery) {
   for (int i = 0; i < 150; ++i) {
     std::int64_t id = 1 + static_cast<std::int64_t>(rng() % 1600);
     switch (rng() % 5) {
-      case 0: store_.delete_items({id}); break;
-      case 1: store_.set_title(id, text(3)); break;
+      case 0:
+        store_.delete_items({id});
+        break;
+      case 1:
+        store_.set_title(id, text(3));
+        break;
       case 2:
         try {
           store_.update_text(id, text(5));
         } catch (const StoreError&) {  // deleted, or not a text entry
         }
         break;
-      case 3: add(text_capture(text(6))); break;
+      case 3:
+        add(text_capture(text(6)));
+        break;
       default:
         clock_ += 1000;
         store_.touch(id);

@@ -79,9 +79,9 @@ TEST_F(SnippetsTest, Refusals) {
 }
 
 TEST_F(SnippetsTest, ListingOrderAndDamagedTags) {
-  for (const Snippet& s : {snippet("Banana"), snippet("apple"), snippet("x", "work"),
-                           snippet("y", "Work"), snippet("fav b", "z", true),
-                           snippet("fav a", "", true)}) {
+  for (const Snippet& s :
+       {snippet("Banana"), snippet("apple"), snippet("x", "work"), snippet("y", "Work"),
+        snippet("fav b", "z", true), snippet("fav a", "", true)}) {
     store_.save_snippet(s);
   }
   sql("UPDATE snippets SET tags = '' WHERE title = 'apple'");

@@ -15,8 +15,8 @@ struct Collection {
 
   std::int64_t id = 0;
   std::string name;
-  std::string icon;   // free text; the page uses "folder"
-  std::string color;  // free text; the page uses its colour names
+  std::string icon;             // free text; the page uses "folder"
+  std::string color;            // free text; the page uses its colour names
   std::int64_t created_at = 0;  // ms since the Unix epoch
   std::int64_t item_count = 0;
   std::vector<std::string> thumbs;  // thumbnails of the first entries that have one, in order

@@ -15,12 +15,12 @@ struct ListQuery {
   static constexpr std::uint32_t kDefaultLimit = 200;
   static constexpr std::uint32_t kMaxLimit = 2000;
 
-  std::string query;                     // words split at white space; every word must occur
-  std::optional<ClipKind> kind;          // only entries of this kind
-  bool favorites_only = false;           // only favourites
+  std::string query;                       // words split at white space; every word must occur
+  std::optional<ClipKind> kind;            // only entries of this kind
+  bool favorites_only = false;             // only favourites
   std::optional<std::int64_t> collection;  // only this collection's entries, in its order
-  std::uint32_t limit = 0;               // 0 means kDefaultLimit; capped at kMaxLimit
-  std::uint32_t offset = 0;              // entries to skip
+  std::uint32_t limit = 0;                 // 0 means kDefaultLimit; capped at kMaxLimit
+  std::uint32_t offset = 0;                // entries to skip
 
   std::uint32_t effective_limit() const {
     if (limit == 0) return kDefaultLimit;
