@@ -23,4 +23,13 @@ WorkflowError WorkflowError::output_folder(std::string_view path, int os_error) 
   return WorkflowError(Kind::OutputFolder, std::move(shown), text);
 }
 
+WorkflowError WorkflowError::shell(int os_error) {
+  return shell(paths::os_error_text(os_error));
+}
+
+WorkflowError WorkflowError::shell(std::string reason) {
+  std::string text = "could not start the shell: " + reason;
+  return WorkflowError(Kind::Shell, std::move(reason), text);
+}
+
 }  // namespace workflow_engine

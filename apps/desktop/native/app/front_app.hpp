@@ -1,11 +1,16 @@
-// An application as the desktop reports it.
+// An application as the desktop reports it, as the program keeps and sends it.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "foundation/json.hpp"
+#include "platform_integration/front_app.hpp"
 
 namespace vorlix {
+
+// The program's own application identifier (its desktop-file id).
+inline constexpr std::string_view kAppId = "app.vorlix.desktop";
 
 struct FrontApp {
   std::string id;    // application identifier; empty when it has none
@@ -13,6 +18,15 @@ struct FrontApp {
 
   bool operator==(const FrontApp&) const = default;
 };
+
+// The platform's record without its process id; a missing name falls back to the identifier.
+FrontApp to_front_app(const platform_integration::FrontApp& app);
+
+// True when `id` is the program's own identifier, or "vorlix.exe" in any ASCII case.
+bool is_own_app(std::string_view id);
+// The same test on the identifier, or the application is this very process (the program started
+// without an installed desktop file reports only its window class).
+bool is_own_app(const platform_integration::FrontApp& app);
 
 // {"id","name"}
 void write_json(foundation::json::Writer& w, const FrontApp& app);

@@ -71,7 +71,7 @@ constexpr std::array kCommands = {
     CommandSpec{"stack_save_collection", I},
     // text actions
     CommandSpec{"actions_list", I},
-    CommandSpec{"action_run_text", I},
+    CommandSpec{"action_run_text", T},  // a pretty-printed result can be a hundred times its input
     // file and image tools
     CommandSpec{"image_presets", I},
     CommandSpec{"images_process", T},

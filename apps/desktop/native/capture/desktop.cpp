@@ -1,0 +1,44 @@
+#include "capture/desktop.hpp"
+
+#include <string>
+
+#include "commands/args.hpp"
+#include "platform_integration/error.hpp"
+
+namespace vorlix::capture {
+
+namespace pi = platform_integration;
+
+std::string_view permission_name(PastePermission permission) {
+  switch (permission) {
+    case PastePermission::Granted:
+      return "granted";
+    case PastePermission::NeedsAccessibility:
+      return "needsAccessibility";
+    case PastePermission::Unsupported:
+      return "unsupported";
+  }
+  return "unsupported";
+}
+
+PastePermission paste_permission(pi::Permission& permission) {
+  return permission.trusted() ? PastePermission::Granted : PastePermission::NeedsAccessibility;
+}
+
+void activate_app(pi::Apps& apps, std::string_view id) {
+  if (id.empty()) return;
+  apps.activate(id);
+}
+
+void press_command_key(pi::Permission& permission, pi::Keys& keys, pi::Key key) {
+  if (!permission.trusted()) throw commands::CommandError(std::string(kCannotPressKeys));
+  try {
+    keys.press(pi::KeyChord{key, pi::Modifiers{.control = true}});
+  } catch (const pi::PlatformError& e) {
+    // Denied: the permission went away since the check above.
+    throw commands::CommandError(std::string(
+        e.kind() == pi::PlatformError::Kind::Denied ? kCannotPressKeys : kKeyEventFailed));
+  }
+}
+
+}  // namespace vorlix::capture

@@ -1,0 +1,37 @@
+// Pasting into another application: bringing it back to the front, pressing Control+<key> there
+// (Control stands for the Command key of other systems), and whether the desktop lets the
+// program press keys at all.
+#pragma once
+
+#include <string_view>
+
+#include "platform_integration/accessibility.hpp"
+#include "platform_integration/front_app.hpp"
+#include "platform_integration/keys.hpp"
+
+namespace vorlix::capture {
+
+// Whether keys can be pressed for the user; sent as "granted", "needsAccessibility" and
+// "unsupported" (which no check answers; the page knows the word).
+enum class PastePermission { Granted, NeedsAccessibility, Unsupported };
+
+std::string_view permission_name(PastePermission permission);
+// Granted when the desktop lets the program press keys, else NeedsAccessibility. Never asks the
+// user anything.
+PastePermission paste_permission(platform_integration::Permission& permission);
+
+inline constexpr std::string_view kCannotPressKeys =
+    "VORLIX cannot paste for you: this desktop does not let programs press keys (XTest and "
+    "XInput2 are needed). The content is on the clipboard – press Ctrl+V.";
+inline constexpr std::string_view kKeyEventFailed = "could not create the keyboard event";
+
+// Asks the desktop to bring the application to the front; an empty identifier, an application
+// that no longer runs or a refusal is silently nothing.
+void activate_app(platform_integration::Apps& apps, std::string_view id);
+
+// Presses and releases Control+`key` with no other modifier. Without the permission nothing is
+// pressed. Throws commands::CommandError: kCannotPressKeys, kKeyEventFailed.
+void press_command_key(platform_integration::Permission& permission,
+                       platform_integration::Keys& keys, platform_integration::Key key);
+
+}  // namespace vorlix::capture

@@ -1,0 +1,131 @@
+#include "capture/monitor.hpp"
+
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "app/front_app.hpp"
+#include "capture/peek_notice.hpp"
+#include "clipboard_core/sensitive.hpp"
+#include "foundation/error.hpp"
+#include "foundation/utf8.hpp"
+
+namespace vorlix::capture {
+
+namespace pi = platform_integration;
+
+namespace {
+
+void diagnostic(std::string line) {
+  line += '\n';
+  std::cerr << line << std::flush;
+}
+
+}  // namespace
+
+Monitor::Monitor(AppState& state, shell::Shell& shell, pi::Platform platform)
+    : state_(state), shell_(shell), platform_(platform) {}
+
+bool Monitor::start() {
+  try {
+    last_ = platform_.clipboard.change_count();
+    return true;
+  } catch (const pi::PlatformError&) {
+    diagnostic("clipboard unavailable: " + std::string(kUnsupportedClipboard));
+    return false;
+  }
+}
+
+void Monitor::run(std::stop_token stop) {
+  if (!start()) return;
+  while (!stop.stop_requested()) {
+    platform_.clock.sleep(kPollPeriod);
+    if (stop.stop_requested()) break;
+    tick();
+  }
+}
+
+void Monitor::tick() {
+  std::int64_t count = 0;
+  try {
+    count = platform_.clipboard.change_count();
+  } catch (const pi::PlatformError&) {
+    return;  // the display went away for a moment; the next poll asks again
+  }
+  if (count == last_) return;
+  // Taken before the pause test, so copies made while paused are never recorded later.
+  last_ = count;
+  if (state_.paused.load() || count == state_.own_change_count.load()) return;
+
+  std::optional<std::int64_t> id;
+  try {
+    id = capture(count);
+  } catch (const std::exception& e) {
+    diagnostic(std::string("capture skipped: ") + e.what());
+    return;
+  }
+  if (!id) return;
+
+  shell_.emit("history-changed");
+  show_peek(state_, shell_, platform_.apps, *id);
+  if (state_.capture_count.fetch_add(1) + 1 >= kRetentionEvery) {
+    state_.capture_count.store(0);
+    state_.enforce_retention();
+  }
+}
+
+std::optional<std::int64_t> Monitor::capture(std::int64_t count) {
+  const Settings settings = state_.settings();
+
+  const std::optional<pi::FrontApp> front = platform_.apps.front();
+  if (front && (settings.is_excluded(front->bundle_id) || is_own_app(*front))) return std::nullopt;
+
+  pi::Clipboard& clipboard = platform_.clipboard;
+  const std::vector<std::string> types = offered_types(clipboard);
+  if (settings.skip_concealed && is_concealed(types)) return std::nullopt;
+
+  const std::uint64_t image_limit =
+      settings.capture_images ? std::uint64_t{settings.max_image_mb} * 1'048'576 : 0;
+  PasteboardContent snapshot = read(clipboard, types, image_limit);
+  if (clipboard.change_count() != count) return std::nullopt;
+
+  clipboard_core::Capture record;
+  record.files = std::move(snapshot.files);
+  record.text = std::move(snapshot.text);
+  record.html = std::move(snapshot.html);
+  if (front) {
+    std::string name = to_front_app(*front).name;
+    if (!name.empty()) record.source_app = std::move(name);
+  }
+
+  if (record.text || snapshot.text_too_large) {
+    // A text too large to read is skipped whatever it holds.
+    if (snapshot.text_too_large) return std::nullopt;
+    if (settings.skip_secrets && record.files.empty() &&
+        clipboard_core::looks_like_secret(*record.text)) {
+      return std::nullopt;
+    }
+    if (record.text->size() > kMaxTextBytes) return std::nullopt;
+    if (record.files.empty() && foundation::utf8::is_blank(*record.text)) return std::nullopt;
+  } else if (snapshot.image) {
+    record.image = store_image(state_, std::move(*snapshot.image));
+  } else if (record.files.empty()) {
+    return std::nullopt;
+  }
+
+  auto store = state_.lock_store();
+  return store->save_capture(record).item_id();
+}
+
+void spawn_monitor(std::shared_ptr<AppState> state, shell::Shell& shell, pi::Platform platform) {
+  try {
+    platform.spawner.spawn("clipboard-monitor", [state, &shell, platform] {
+      Monitor monitor(*state, shell, platform);
+      monitor.run();
+    });
+  } catch (const pi::PlatformError& e) {
+    foundation::fatal(std::string("monitor thread: ") + e.what());
+  }
+}
+
+}  // namespace vorlix::capture

@@ -1,0 +1,80 @@
+// Recording every copy made anywhere on the desktop.
+//
+// The thread "clipboard-monitor" polls the clipboard's change count every 350 ms. When the count
+// moved, it skips the change while capture is paused or when the count is the program's own
+// write; otherwise it captures, in this order, each step able to skip the copy silently:
+//   1. a copy of the settings;
+//   2. the application in front: excluded by the settings, or the program itself;
+//   3. the offered types carry a marker type (setting skipConcealed); nothing has been read yet;
+//   4. the snapshot (pasteboard.hpp);
+//   5. a text: it looks like a secret (setting skipSecrets, only when no files came with it), it
+//      is longer than 2,000,000 bytes, or it is blank and no files came with it; an image beside
+//      a text is ignored;
+//   6. else an image: kept when images are captured (captureImages) and its pixels fit
+//      maxImageMb MiB, stored as files (store_image);
+//   7. else files alone, or nothing (HTML alone is never saved);
+// then it saves the capture in the store. A saved copy sends "history-changed", shows the copy
+// notice, and every twenty-first saved copy applies the retention settings.
+//
+// The snapshot is kept only when the count is still the one that started the capture, so the
+// marker test and the contents cannot come from two different copies; a copy that moved the
+// count during the read is read again at the next poll.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+#include "app/state.hpp"
+#include "capture/pasteboard.hpp"
+#include "clipboard_core/model.hpp"
+#include "platform_integration/platform.hpp"
+#include "shell/shell.hpp"
+
+namespace vorlix::capture {
+
+inline constexpr std::chrono::milliseconds kPollPeriod{350};
+// Longer side of a captured image's thumbnail, in pixels.
+inline constexpr std::uint32_t kThumbnailBound = 360;
+// Saved captures before retention runs again.
+inline constexpr std::uint64_t kRetentionEvery = 21;
+
+// Stores the pixels in the images folder as "{hash}.png" with the thumbnail "{hash}_t.webp",
+// where hash is the first 16 bytes (32 lower-case hex digits) of SHA-256 over the width and the
+// height (4 bytes little-endian each) and the pixels. Files already there are the same image and
+// are reused without encoding again. Throws image_tools::ImageError.
+clipboard_core::ClipImage store_image(const AppState& state, PasteboardImage image);
+
+class Monitor {
+ public:
+  // All three must outlive the monitor.
+  Monitor(AppState& state, shell::Shell& shell, platform_integration::Platform platform);
+
+  // Takes the current change count as seen, so what is on the clipboard now is never recorded.
+  // False, with "clipboard unavailable: …" on standard error, when there is no clipboard.
+  bool start();
+  // One poll: captures when the count moved. Failures go to standard error as
+  // "capture skipped: {message}"; nothing here throws.
+  void tick();
+  // start(), then a tick every kPollPeriod on the platform's clock until `stop` is requested
+  // (which the program never does).
+  void run(std::stop_token stop = {});
+
+ private:
+  // The saved entry's id, or nothing when the copy was skipped or held nothing to save.
+  std::optional<std::int64_t> capture(std::int64_t count);
+
+  AppState& state_;
+  shell::Shell& shell_;
+  platform_integration::Platform platform_;
+  std::int64_t last_ = 0;
+};
+
+// Starts the detached thread "clipboard-monitor" running Monitor::run; ends the program when no
+// thread can be started.
+void spawn_monitor(std::shared_ptr<AppState> state, shell::Shell& shell,
+                   platform_integration::Platform platform);
+
+}  // namespace vorlix::capture

@@ -1,0 +1,61 @@
+#include "capture/peek_notice.hpp"
+
+#include <charconv>
+#include <optional>
+#include <string>
+
+#include "app/front_app.hpp"
+
+namespace vorlix::capture {
+
+namespace {
+
+std::string decimal(std::int64_t n) {
+  char digits[24];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+// The monitor holding the pointer (right and bottom edges excluded), else the peek window's.
+std::optional<shell::Monitor> monitor_under_pointer(const shell::Shell& shell) {
+  if (const std::optional<shell::Point> p = shell.cursor_position()) {
+    for (const shell::Monitor& m : shell.monitors()) {
+      if (m.x <= p->x && p->x < m.x + m.width && m.y <= p->y && p->y < m.y + m.height) return m;
+    }
+  }
+  return shell.window_monitor(shell::kPeek);
+}
+
+// On the main thread.
+void place_and_show(shell::Shell& shell, double width, double height, const std::string& id) {
+  if (!shell.has_window(shell::kPeek)) return;
+  shell.set_window_size(shell::kPeek, width, height);
+  if (const std::optional<shell::Monitor> m = monitor_under_pointer(shell)) {
+    const double scale = m->scale > 0 ? m->scale : 1.0;
+    shell.set_window_position(shell::kPeek, (m->x + m->width) / scale - width - 14,
+                              m->y / scale + 34);
+  }
+  shell.emit_to(shell::kPeek, "peek-item", id);
+  shell.order_front(shell::kPeek);
+}
+
+}  // namespace
+
+void show_peek(AppState& state, shell::Shell& shell, platform_integration::Apps& apps,
+               std::int64_t item_id) {
+  const Settings settings = state.settings();
+  const std::string id = decimal(item_id);
+  shell.emit_to(shell::kIsland, "island-copied", id);
+  if (settings.island || !settings.peek_on_copy) return;
+
+  const bool card = settings.peek_style == "card";
+  const double width = card ? 430 : 560;
+  const double height = card ? 118 : 420;
+
+  if (const std::optional<platform_integration::FrontApp> front = apps.front()) {
+    if (is_own_app(*front)) return;
+    state.set_previous_app(to_front_app(*front));
+  }
+  shell.post([&shell, width, height, id] { place_and_show(shell, width, height, id); });
+}
+
+}  // namespace vorlix::capture

@@ -1,0 +1,44 @@
+// The clipboard writer of the running program: history entries and texts go to the desktop's
+// clipboard, and pasting brings the previous application back and presses Control+V there.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+#include "app/state.hpp"
+#include "commands/clipboard_writer.hpp"
+#include "platform_integration/platform.hpp"
+#include "shell/shell.hpp"
+
+namespace vorlix::capture {
+
+// The paste outcome's message when keys cannot be pressed for the user.
+inline constexpr std::string_view kCopiedPressCtrlV =
+    "Copied. This desktop does not let VORLIX press keys – press Ctrl+V to paste.";
+// How long the previous application gets to come to the front before the paste chord.
+inline constexpr std::chrono::milliseconds kActivationPause{140};
+
+class PlatformWriter final : public commands::ClipboardWriter {
+ public:
+  // All three must outlive the writer.
+  PlatformWriter(AppState& state, shell::Shell& shell, platform_integration::Platform platform);
+
+  // An image entry is read from its PNG file ("image file missing" without an image record,
+  // "image file could not be read: {reason}"); a file list must still exist; every other kind
+  // is its text. Only a successful write moves own_change_count, to the count it produced.
+  void write_item(const clipboard_core::ClipItem& item, bool plain) override;
+  void write_text(std::string_view text) override;
+
+  // Without the permission to press keys: copied, not pasted, needs permission, and nothing
+  // else happens. Otherwise hides the palette and the peek, collapses the island unless it is
+  // pinned, brings the previous application back, waits kActivationPause and presses
+  // Control+V; a failed press is reported in the message.
+  commands::PasteOutcome paste_into_previous() override;
+
+ private:
+  AppState& state_;
+  shell::Shell& shell_;
+  platform_integration::Platform platform_;
+};
+
+}  // namespace vorlix::capture

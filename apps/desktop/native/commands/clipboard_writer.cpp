@@ -1,0 +1,20 @@
+#include "commands/clipboard_writer.hpp"
+
+namespace vorlix::commands {
+
+void write_json(foundation::json::Writer& w, const PasteOutcome& outcome) {
+  w.begin_object();
+  w.key("copied").boolean(outcome.copied);
+  w.key("pasted").boolean(outcome.pasted);
+  w.key("needsPermission").boolean(outcome.needs_permission);
+  w.key("message").string_or_null(outcome.message);
+  w.end_object();
+}
+
+std::string to_json(const PasteOutcome& outcome) {
+  foundation::json::Writer w;
+  write_json(w, outcome);
+  return w.take();
+}
+
+}  // namespace vorlix::commands

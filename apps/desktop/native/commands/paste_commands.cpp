@@ -1,0 +1,68 @@
+#include "commands/paste_commands.hpp"
+
+#include <exception>
+#include <string>
+
+#include "capture/desktop.hpp"
+#include "foundation/json.hpp"
+
+namespace vorlix::commands {
+
+namespace {
+
+namespace json = foundation::json;
+
+std::string item_paste(Call& call, ClipboardWriter& writer) {
+  const std::int64_t id = call.args().id("id");
+  const bool plain = call.args().optional_flag("plain");
+  AppState& state = call.state();
+  clipboard_core::ClipItem item;
+  {
+    auto store = state.lock_store();
+    item = store->get(id);
+  }
+  writer.write_item(item, plain);
+  try {
+    auto store = state.lock_store();
+    store->touch(id);
+  } catch (const std::exception&) {
+    // The entry is on the clipboard; an unchanged use time does not stop the paste.
+  }
+  call.shell().emit("history-changed");
+  return to_json(writer.paste_into_previous());
+}
+
+std::string paste_text(Call& call, ClipboardWriter& writer) {
+  const std::string text = call.args().text("text");
+  return to_json(write_and_paste(writer, text));
+}
+
+std::string monitor_status(Call& call, platform_integration::Permission& permission) {
+  AppState& state = call.state();
+  json::Writer w;
+  w.begin_object();
+  w.key("paused").boolean(state.paused.load());
+  w.key("pastePermission")
+      .string(capture::permission_name(capture::paste_permission(permission)));
+  w.key("platform").string("linux");
+  w.key("dataDir").string(state.data_dir);
+  w.end_object();
+  return w.take();
+}
+
+}  // namespace
+
+PasteOutcome write_and_paste(ClipboardWriter& writer, std::string_view text) {
+  writer.write_text(text);
+  return writer.paste_into_previous();
+}
+
+void register_paste_commands(Dispatcher& d, PasteServices services) {
+  ClipboardWriter& writer = services.writer;
+  platform_integration::Permission& permission = services.permission;
+  d.add("item_paste", [&writer](Call& call) { return item_paste(call, writer); });
+  d.add("paste_text", [&writer](Call& call) { return paste_text(call, writer); });
+  d.add("monitor_status", [&permission](Call& call) { return monitor_status(call, permission); });
+}
+
+}  // namespace vorlix::commands

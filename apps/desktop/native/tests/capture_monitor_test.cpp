@@ -1,0 +1,356 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "capture_fixture.hpp"
+#include "foundation/sha256.hpp"
+#include "image_tools/decode.hpp"
+
+namespace vorlix {
+namespace {
+
+namespace pi = platform_integration;
+using std::chrono::milliseconds;
+using testing::CaptureHarness;
+using testing::png_of;
+using testing::text_offer;
+using ::testing::ElementsAre;
+
+const pi::FrontApp kEditor{"org.gnome.TextEditor", "Text Editor", 4242};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> emits(const shell::HeadlessShell& shell) {
+  std::vector<std::string> out;
+  for (const std::string& line : shell.calls()) {
+    if (line.rfind("emit", 0) == 0) out.push_back(line);
+  }
+  return out;
+}
+
+// "kind text [source]", with long texts as their length.
+std::string describe(const clipboard_core::ClipItem& item) {
+  std::string text = item.text.value_or("");
+  if (text.size() > 40) {
+    char digits[24];
+    text = "<" + std::string(digits, std::to_chars(digits, digits + 24, text.size()).ptr) + " bytes>";
+  }
+  std::string out = std::string(clipboard_core::clip_kind_name(item.kind)) + " " + text;
+  for (const std::string& f : item.files) out += " " + f;
+  if (item.image) out += " " + std::to_string(item.image->width) + "x" + std::to_string(item.image->height);
+  if (item.html) out += " html:" + *item.html;
+  return out + " [" + item.source_app.value_or("-") + "]";
+}
+
+TEST(CaptureRulesTest, EachCopyIsCapturedOrSkippedAsTheSettingsAndContentsSay) {
+  struct Case {
+    std::string name;
+    std::function<void(Settings&)> settings;
+    std::optional<pi::FrontApp> front;
+    pi::Offer offer;
+    std::string expected;  // describe() of the saved entry, or "skip"
+  };
+  const auto none = [](Settings&) {};
+  const std::string secret = "ghp_" + std::string(36, 'A');
+  const std::string max_text(capture::kMaxTextBytes, 'a');
+  const std::vector<Case> cases = {
+      {"plain text with its source", none, kEditor, text_offer("hello"),
+       "text hello [Text Editor]"},
+      {"no front application", none, std::nullopt, text_offer("hello"), "text hello [-]"},
+      {"text with html", none, kEditor,
+       pi::Offer{}.add(pi::kHtml, "<b>hi</b>").add(pi::kPlainText, "hi"),
+       "rich hi html:<b>hi</b> [Text Editor]"},
+      {"excluded application, other case", [](Settings& s) { s.excluded_apps = {"ORG.gnome.texteditor"}; },
+       kEditor, text_offer("hello"), "skip"},
+      {"the program by its identifier", none, pi::FrontApp{"app.vorlix.desktop", "VORLIX", 1},
+       text_offer("hello"), "skip"},
+      {"the program by its process", none, pi::FrontApp{"vorlix", "vorlix", ::getpid()},
+       text_offer("hello"), "skip"},
+      {"concealed marker", none, std::nullopt,
+       text_offer("pw").add(pi::kConcealedType, ""), "skip"},
+      {"KDE password hint", none, kEditor, text_offer("pw").add(pi::kKdePasswordHintType, "secret"),
+       "skip"},
+      {"marker test off", [](Settings& s) { s.skip_concealed = false; }, std::nullopt,
+       text_offer("pw").add(pi::kTransientType, ""), "text pw [-]"},
+      {"marker in another letter case", none, std::nullopt,
+       text_offer("pw").add("org.nspasteboard.concealedtype", ""), "text pw [-]"},
+      {"secret-looking text", none, kEditor, text_offer(secret), "skip"},
+      {"secret test off", [](Settings& s) { s.skip_secrets = false; }, std::nullopt,
+       text_offer(secret), "text " + secret + " [-]"},
+      {"secret-looking text with files", none, std::nullopt,
+       text_offer(secret).add(pi::kFileUrls, "file:///tmp/a\r\n"), "files " + secret + " /tmp/a [-]"},
+      {"text of the largest size", none, std::nullopt, text_offer(max_text),
+       "text <2000000 bytes> [-]"},
+      {"one byte more", none, std::nullopt, text_offer(max_text + "a"), "skip"},
+      {"blank text", none, kEditor, text_offer(" \n\t\u00a0"), "skip"},
+      {"blank text with files", none, std::nullopt,
+       text_offer("  ").add(pi::kFileUrls, "file:///tmp/a\r\n"), "files    /tmp/a [-]"},
+      {"text wins over an image", none, std::nullopt,
+       pi::Offer{}.add(pi::kPng, png_of(2, 2)).add(pi::kPlainText, "caption"), "text caption [-]"},
+      {"blank text beside an image", none, std::nullopt,
+       pi::Offer{}.add(pi::kPng, png_of(2, 2)).add(pi::kPlainText, " "), "skip"},
+      {"invalid UTF-8 repaired", none, std::nullopt, text_offer("a\xff" "b"),
+       "text a\xef\xbf\xbd" "b [-]"},
+      {"html alone", none, kEditor, pi::Offer{}.add(pi::kHtml, "<p>x</p>"), "skip"},
+      {"nothing offered", none, kEditor, pi::Offer{}, "skip"},
+      {"files", none, std::nullopt, pi::Offer{}.add(pi::kFileUrls, "file:///a%20b\r\nfile:///c\r\n"),
+       "files  /a b /c [-]"},
+      {"image at the limit", [](Settings& s) { s.max_image_mb = 1; }, kEditor,
+       pi::Offer{}.add(pi::kPng, png_of(512, 512)), "image  512x512 [Text Editor]"},
+      {"image one row over", [](Settings& s) { s.max_image_mb = 1; }, kEditor,
+       pi::Offer{}.add(pi::kPng, png_of(512, 513)), "skip"},
+      {"images off", [](Settings& s) { s.capture_images = false; }, kEditor,
+       pi::Offer{}.add(pi::kPng, png_of(2, 2)), "skip"},
+      {"image limit 0", [](Settings& s) { s.max_image_mb = 0; }, kEditor,
+       pi::Offer{}.add(pi::kPng, png_of(2, 2)), "skip"},
+      {"damaged image", none, kEditor, pi::Offer{}.add(pi::kPng, png_of(2, 2).substr(0, 40)),
+       "skip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings settings;
+    c.settings(settings);
+    CaptureHarness h(settings);
+    h.fake.desktop.set_front(c.front);
+    ::testing::internal::CaptureStderr();
+    h.copy(c.offer);
+    // A skipped copy leaves no trace, not even a line on standard error.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const std::optional<clipboard_core::ClipItem> saved = h.newest();
+    EXPECT_EQ(saved ? describe(*saved) : "skip", c.expected);
+    EXPECT_EQ(emits(h.shell).empty(), !saved);
+  }
+}
+
+TEST(CaptureRulesTest, MarkedClipboardIsNeverRead) {
+  CaptureHarness h;
+  h.copy(text_offer("pw").add(pi::kOnePasswordType, ""));
+  EXPECT_THAT(h.fake.log.lines({pi::fake::Event::Kind::Fetch}), ::testing::IsEmpty());
+}
+
+TEST(MonitorTest, RecordsOnlyChangesMadeAfterStartAndWhileRunning) {
+  CaptureHarness h;
+  h.fake.desktop.external_copy(text_offer("before"));
+  capture::Monitor late(*h.state, h.shell, h.fake.platform());
+  late.start();
+  late.tick();
+  EXPECT_EQ(h.count_items(), 0);
+
+  h.state->paused = true;
+  h.fake.desktop.external_copy(text_offer("while paused"));
+  late.tick();
+  h.state->paused = false;
+  late.tick();  // the paused change is not picked up afterwards
+  EXPECT_EQ(h.count_items(), 0);
+
+  h.fake.desktop.external_copy(text_offer("after"));
+  late.tick();
+  late.tick();  // an unchanged count is not captured twice
+  ASSERT_EQ(h.count_items(), 1);
+  EXPECT_EQ(h.newest()->text, "after");
+}
+
+TEST(MonitorTest, OwnWriteIsSkippedButTheNextCopyIsNot) {
+  CaptureHarness h;
+  h.copy(text_offer("shared"));
+  const std::int64_t first = h.newest()->id;
+  const std::int64_t used = h.newest()->used_at;
+
+  h.writer.write_text("shared");
+  h.monitor.tick();
+  EXPECT_EQ(h.count_items(), 1);
+  EXPECT_EQ(h.item(first).used_at, used);
+
+  // Another program copies right after our write, before the monitor looks: its count is not
+  // ours, so the copy is recorded.
+  h.writer.write_text("ours");
+  h.fake.desktop.external_copy(text_offer("theirs"));
+  h.monitor.tick();
+  EXPECT_EQ(h.newest()->text, "theirs");
+
+  // The user copying the same text again moves the entry up instead of adding one.
+  h.copy(text_offer("shared"));
+  EXPECT_EQ(h.count_items(), 2);
+  EXPECT_GE(h.item(first).used_at, used);
+}
+
+TEST(MonitorTest, SnapshotTakenDuringAnotherCopyIsReadAgain) {
+  CaptureHarness h;
+  bool interfered = false;
+  h.fake.desktop.set_fetch_hook([&](const std::string&) {
+    if (interfered) return;
+    interfered = true;
+    h.fake.desktop.external_copy(text_offer("second").add(pi::kConcealedType, ""));
+  });
+  // The first copy is unmarked, but the contents read belong to the marked second copy.
+  ::testing::internal::CaptureStderr();
+  h.copy(text_offer("first"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(h.count_items(), 0);
+  h.monitor.tick();  // the second copy is judged on its own: marked, so skipped
+  EXPECT_EQ(h.count_items(), 0);
+
+  h.copy(text_offer("third"));
+  EXPECT_EQ(h.newest()->text, "third");
+}
+
+TEST(MonitorTest, RetentionRunsOnEveryTwentyFirstSavedCapture) {
+  Settings settings;
+  settings.history_limit = 5;
+  settings.retention_days = 0;
+  CaptureHarness h(settings);
+  std::vector<int> shrunk_at;
+  std::int64_t before = 0;
+  for (int n = 1; n <= 63; ++n) {
+    h.copy(text_offer("entry " + std::to_string(n)));
+    if (n % 10 == 0) h.copy(text_offer(" "));  // skipped copies do not count
+    const std::int64_t now = h.count_items();
+    if (now < before) shrunk_at.push_back(n);
+    before = now;
+  }
+  EXPECT_THAT(shrunk_at, ElementsAre(21, 42, 63));
+  EXPECT_EQ(h.count_items(), 5);
+}
+
+TEST(MonitorTest, SavedCaptureIsAnnouncedAndFailuresAreReported) {
+  CaptureHarness h;
+  h.copy(text_offer("note"));
+  h.shell.run_pending();
+  const std::string id = std::to_string(h.newest()->id);
+  EXPECT_THAT(emits(h.shell),
+              ElementsAre("emit history-changed null", "emit_to island island-copied " + id));
+
+  // Images cannot be stored without their folder: nothing is saved and the loop goes on.
+  std::filesystem::remove_all(h.state->images_dir);
+  h.shell.clear_calls();
+  ::testing::internal::CaptureStderr();
+  h.copy(pi::Offer{}.add(pi::kPng, png_of(4, 4)));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("capture skipped: could not write ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+  EXPECT_EQ(h.count_items(), 1);
+  EXPECT_TRUE(h.shell.calls().empty());
+
+  h.copy(text_offer("later"));
+  EXPECT_EQ(h.count_items(), 2);
+}
+
+TEST(MonitorTest, WithoutAClipboardTheMonitorDoesNotStart) {
+  CaptureHarness h;
+  h.fake.desktop.refuse(pi::fake::Op::Clipboard);
+  capture::Monitor monitor(*h.state, h.shell, h.fake.platform());
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(monitor.start());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "clipboard unavailable: The selected clipboard is not supported with the current "
+            "system configuration.\n");
+}
+
+TEST(MonitorTest, LoopPollsEvery350Milliseconds) {
+  CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
+  h.fake.desktop.external_copy(text_offer("already there"));
+  capture::Monitor monitor(*h.state, h.shell, h.fake.platform());
+  std::jthread loop([&](std::stop_token stop) { monitor.run(stop); });
+  ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
+
+  h.fake.desktop.external_copy(text_offer("copied"));
+  h.fake.clock.advance(milliseconds(349));
+  EXPECT_EQ(h.fake.clock.sleepers(), 1u);
+  EXPECT_EQ(h.count_items(), 0);
+  h.fake.clock.advance(milliseconds(1));
+  ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
+  ASSERT_EQ(h.count_items(), 1);
+  EXPECT_EQ(h.newest()->text, "copied");
+
+  loop.request_stop();
+  h.fake.clock.advance(capture::kPollPeriod);
+  loop.join();
+  EXPECT_THAT(h.fake.log.lines({pi::fake::Event::Kind::Sleep}),
+              ElementsAre("sleep 350", "sleep 350"));
+}
+
+TEST(MonitorTest, RunsOnItsOwnNamedThread) {
+  CaptureHarness h;
+  pi::fake::FakeSpawner spawner(&h.fake.log, pi::fake::FakeSpawner::Mode::Queue);
+  pi::Platform platform = h.fake.platform();
+  pi::Platform queued{platform.clipboard, platform.apps,        platform.keys,
+                      platform.key_tap,   platform.accessibility, platform.permission,
+                      platform.secrets,   platform.launcher,    platform.clock,
+                      spawner};
+  capture::spawn_monitor(h.state, h.shell, queued);
+  EXPECT_EQ(spawner.pending(), 1u);
+  EXPECT_THAT(h.fake.log.lines({pi::fake::Event::Kind::Spawn}), ElementsAre("spawn clipboard-monit"));
+}
+
+// ---- store_image ----
+
+std::string expected_hash(std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& rgba) {
+  foundation::Sha256 sha;
+  const std::uint8_t size[8] = {static_cast<std::uint8_t>(w),       static_cast<std::uint8_t>(w >> 8),
+                                static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24),
+                                static_cast<std::uint8_t>(h),       static_cast<std::uint8_t>(h >> 8),
+                                static_cast<std::uint8_t>(h >> 16), static_cast<std::uint8_t>(h >> 24)};
+  sha.update(size, 8);
+  sha.update(rgba.data(), rgba.size());
+  return foundation::to_hex(sha.finish().data(), 16);
+}
+
+TEST(StoreImageTest, NamesFilesByPixelHashAndReusesThem) {
+  CaptureHarness h;
+  capture::PasteboardImage image{720, 300, std::vector<std::uint8_t>(720 * 300 * 4)};
+  for (std::size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = static_cast<std::uint8_t>(i * 7);
+  const std::string hash = expected_hash(720, 300, image.rgba);
+  ASSERT_EQ(hash.size(), 32u);
+
+  const clipboard_core::ClipImage stored = capture::store_image(*h.state, image);
+  EXPECT_EQ(stored.hash, hash);
+  EXPECT_EQ(stored.path, h.state->images_dir + "/" + hash + ".png");
+  EXPECT_EQ(stored.thumb, h.state->images_dir + "/" + hash + "_t.webp");
+  EXPECT_EQ(stored.width, 720u);
+  EXPECT_EQ(stored.height, 300u);
+  EXPECT_EQ(stored.bytes, std::filesystem::file_size(stored.path));
+  const image_tools::OpenedImage png = image_tools::open(stored.path);
+  EXPECT_EQ(image_tools::to_rgba(png.image).pixels, image.rgba);
+  const image_tools::ImageInfo thumb = image_tools::info(stored.thumb);
+  EXPECT_EQ(thumb.format, "webp");
+  EXPECT_EQ(thumb.width, 360u);
+  EXPECT_EQ(thumb.height, 150u);
+
+  // Same pixels, same names: what is there is kept as it is.
+  testing::write_file(stored.path, "kept");
+  const clipboard_core::ClipImage again = capture::store_image(*h.state, image);
+  EXPECT_EQ(again.path, stored.path);
+  EXPECT_EQ(again.bytes, 4u);
+  EXPECT_EQ(read_file(stored.path), "kept");
+
+  // The size is part of the name: the same bytes in another shape are another image.
+  capture::PasteboardImage turned{300, 720, image.rgba};
+  EXPECT_NE(capture::store_image(*h.state, turned).hash, hash);
+}
+
+TEST(StoreImageTest, CopyingAnImageTwiceKeepsOneEntryAndOneFile) {
+  CaptureHarness h;
+  const std::string png = png_of(64, 32, 10);
+  h.copy(pi::Offer{}.add(pi::kPng, png));
+  h.copy(pi::Offer{}.add(pi::kPng, png));
+  EXPECT_EQ(h.count_items(), 1);
+  const clipboard_core::ClipImage image = *h.newest()->image;
+  EXPECT_EQ(image.bytes, std::filesystem::file_size(image.path));
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(h.state->images_dir)) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 2u);
+}
+
+}  // namespace
+}  // namespace vorlix

@@ -1,0 +1,378 @@
+#include "workflow_engine/shell.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runner_support.hpp"
+#include "workflow_engine/error.hpp"
+
+namespace workflow_engine::flow {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScopedEnv;
+using testing::ScratchDir;
+
+TEST(ShellQuote, WrapsEveryTextInSingleQuotes) {
+  EXPECT_EQ(shell_quote(""), "''");
+  EXPECT_EQ(shell_quote("plain"), "'plain'");
+  EXPECT_EQ(shell_quote("it's"), "'it'\\''s'");
+  EXPECT_EQ(shell_quote("''"), "''\\'''\\'''");
+  EXPECT_EQ(shell_quote("$x `y` \"z\""), "'$x `y` \"z\"'");
+}
+
+TEST(ExpandHome, TurnsALeadingTildeIntoTheHomeFolder) {
+  ScopedEnv home("HOME", "/home/me");
+  ScopedEnv profile("USERPROFILE", "/profile");
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const std::vector<Case> cases = {
+      {"  ~/Desktop \t", "/home/me/Desktop"},
+      {"~", "/home/me"},
+      {"~/", "/home/me/"},
+      {"~\\Docs", "/home/me/Docs"},
+      {"~//abs", "/abs"},
+      {"~bob/x", "~bob/x"},
+      {" /tmp/x ", "/tmp/x"},
+      {"a/~/b", "a/~/b"},
+      {" \u3000 ", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expand_home(c.in), c.out) << c.in;
+}
+
+TEST(ExpandHome, FallsBackToUserProfileOnlyForTildeSlash) {
+  ScopedEnv home("HOME", std::nullopt);
+  {
+    ScopedEnv profile("USERPROFILE", "/profile");
+    EXPECT_EQ(expand_home("~/x"), "/profile/x");
+    EXPECT_EQ(expand_home("~"), "~");
+  }
+  ScopedEnv profile("USERPROFILE", std::nullopt);
+  EXPECT_EQ(expand_home(" ~/x "), "~/x");
+  ScopedEnv empty_home("HOME", "");
+  EXPECT_EQ(expand_home("~/x"), "x");
+  EXPECT_EQ(expand_home("~"), "");
+}
+
+TEST(RenderCommand, FillsPlaceholdersOnceWithQuotedValues) {
+  struct Case {
+    std::string tmpl;
+    std::optional<std::string> current;
+    std::vector<std::string> files;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"ls {files}",
+       std::nullopt,
+       {"/a/one.png", "/b/it's.jpg"},
+       "ls '/a/one.png' '/b/it'\\''s.jpg'"},
+      {"ls {files}", std::nullopt, {}, "ls "},
+      {"mv {file} {out}/{stem}.bak", std::nullopt, {}, "mv {file} '/o'/{stem}.bak"},
+      {"{dir}|{name}|{stem}|{ext}", "/p/a.b.c", {}, "'/p'|'a.b.c'|'a.b'|'c'"},
+      {"{stem}|{ext}", "/p/.profile", {}, "'.profile'|''"},
+      {"{stem}|{ext}", "archive.tar.gz", {}, "'archive.tar'|'gz'"},
+      {"{dir}|{name}|{stem}|{ext}", "/p/..", {}, "'/p'|'..'|'..'|''"},
+      {"{dir}|{name}", "/", {}, "'.'|''"},
+      {"{dir}|{name}", "bare.txt", {}, "''|'bare.txt'"},
+      {"{dir}|{name}", "/a/b/", {}, "'/a'|'b'"},
+      // Without a current file the first of the list is used.
+      {"{file} {name}",
+       std::nullopt,
+       {"/x/first.png", "/y/second.png"},
+       "'/x/first.png' 'first.png'"},
+      // Inserted text is never searched again; {files} wins over {file}.
+      {"{name} {files}{file}",
+       "/p/{name}.png",
+       {"/p/{out}"},
+       "'{name}.png' '/p/{out}''/p/{name}.png'"},
+      {"{ {nope} {FILE} {out", std::nullopt, {}, "{ {nope} {FILE} {out"},
+      {"{out}{out}", std::nullopt, {}, "'/o''/o'"},
+      {"{name}", std::string("x\xff.png"), {}, "'x\xEF\xBF\xBD.png'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(render_command(c.tmpl, c.current, c.files, "/o"), c.expected) << c.tmpl;
+  }
+}
+
+TEST(RenderCommand, QuotesForThePlaceTheTemplatePutsThePlaceholder) {
+  const std::string name = "a'b\"c$d`e\\f\ng";
+  struct Case {
+    std::string tmpl;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"x {file}", "x 'a'\\''b\"c$d`e\\f\ng'"},
+      {"x '{file}'", "x 'a'\\''b\"c$d`e\\f\ng'"},
+      {"x \"{file}\"", "x \"a'b\\\"c\\$d\\`e\\\\f\ng\""},
+      {"x \"$({file})\"", "x \"$('a'\\''b\"c$d`e\\f\ng')\""},
+      {"x # {file}", "x # a'b\"c$d`e\\f g"},
+      {"x#{file}", "x#'a'\\''b\"c$d`e\\f\ng'"},
+      {"x \\{file}", "x \\\n'a'\\''b\"c$d`e\\f\ng'"},
+      {"x `{file}`", "x `'a'\\\\''b\"c\\$d\\`e\\\\f\ng'`"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(render_command(c.tmpl, name, {}, "/o"), c.expected) << c.tmpl;
+  }
+}
+
+ShellOutput sh(std::string_view command, std::chrono::milliseconds limit = 10s,
+               std::string_view dir = "") {
+  std::atomic<bool> cancel{false};
+  return run_shell(command, dir, limit, cancel);
+}
+
+// Every hostile name must come out of the shell exactly as its display text, whatever quoting
+// the template puts around the placeholder, in each POSIX shell at hand.
+TEST(RenderCommand, HostileFileNamesReachTheShellAsOneWord) {
+  const std::vector<std::string> names = {
+      "a\";echo INJECTED;\".png",
+      "'; echo INJECTED; '",
+      "it's \"quoted\".png",
+      "$(echo INJECTED).png",
+      "`echo INJECTED`.png",
+      "${HOME}$$.png",
+      "line\nbreak; echo INJECTED.png",
+      "-n",
+      "{name}{file}.png",
+      "back\\slash\\",
+      "x\xff\xfe.png",
+      "two  spaces\ttab.png",
+      "# not a comment.png",
+      "x\nEOF\necho INJECTED",
+  };
+  auto shown = [](const std::string& n) {
+    return n == "x\xff\xfe.png" ? std::string("x\uFFFD\uFFFD.png") : n;
+  };
+  // Each template prints the value between ">" and "<".
+  const std::vector<std::string> templates = {
+      "printf '>%s<\\n' {file}",
+      "printf '>%s<\\n' '{file}'",
+      "printf '>%s<\\n' \"{file}\"",
+      "printf '>%s<\\n' \"$(printf '%s' {file})\"",
+      "printf '>%s<\\n' \"$(printf '%s' \"{file}\")\"",
+      "printf '>%s<\\n' \"`printf '%s' {file}`\"",
+      "printf '>%s<\\n' \"`printf '%s' \"{file}\"`\"",
+      "v={file}; printf '>%s<\\n' \"$v\"",
+      "printf '>%s<\\n' \\{file}",
+  };
+  // A login shell reads ~/.profile; an empty home keeps the user's start-up files out.
+  ScratchDir home;
+  ScopedEnv home_env("HOME", home.path());
+  for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+    if (::access(shell, X_OK) != 0) continue;
+    ScopedEnv env("SHELL", shell);
+    for (const std::string& tmpl : templates) {
+      std::string script;
+      std::string expected;
+      for (const std::string& n : names) {
+        std::string value = shown(n);
+        // $(…) and `…` drop trailing line breaks; none of the names ends in one.
+        script += render_command(tmpl, n, {}, "/o") + "\n";
+        expected += ">" + value + "<\n";
+      }
+      ShellOutput out = sh(script);
+      EXPECT_EQ(out.standard_output, expected) << shell << ": " << tmpl;
+      EXPECT_EQ(out.standard_error, "") << shell << ": " << tmpl;
+      EXPECT_EQ(out.code, 0) << shell << ": " << tmpl;
+    }
+    // A comment swallows the value, line breaks included.
+    ShellOutput out = sh(render_command("echo ok # {file}", "x\necho INJECTED", {}, "/o"));
+    EXPECT_EQ(out.standard_output, "ok\n") << shell;
+  }
+}
+
+TEST(RunShell, KeepsTheFirst200000BytesOfEachStreamAndDrainsTheRest) {
+  ScopedEnv env("SHELL", "/bin/sh");
+  ShellOutput out =
+      sh("head -c 300000 /dev/zero | tr '\\0' a; head -c 250000 /dev/zero | "
+         "tr '\\0' b >&2; echo done >&2");
+  EXPECT_EQ(out.standard_output, std::string(200000, 'a'));
+  EXPECT_EQ(out.standard_error, std::string(200000, 'b'));
+  EXPECT_EQ(out.code, 0);
+  EXPECT_FALSE(out.timed_out);
+}
+
+TEST(RunShell, ACharacterCutAtTheLimitEndsAsReplacement) {
+  ScopedEnv env("SHELL", "/bin/sh");
+  // 199999 bytes, then "é" (two bytes) of which one is kept.
+  ShellOutput out = sh("head -c 199999 /dev/zero | tr '\\0' a; printf '\\303\\251'");
+  EXPECT_EQ(out.standard_output, std::string(199999, 'a') + "\uFFFD");
+}
+
+TEST(RunShell, ReportsExitStatusAndSignals) {
+  ScopedEnv env("SHELL", "/bin/sh");
+  ShellOutput three = sh("echo out; echo err >&2; exit 3");
+  EXPECT_EQ(three.standard_output, "out\n");
+  EXPECT_EQ(three.standard_error, "err\n");
+  EXPECT_EQ(three.code, 3);
+  EXPECT_FALSE(three.timed_out);
+
+  ShellOutput killed = sh("kill -9 $$");
+  EXPECT_EQ(killed.code, std::nullopt);
+  EXPECT_FALSE(killed.timed_out);
+}
+
+TEST(RunShell, StopsACommandThatRunsPastTheLimit) {
+  ScopedEnv env("SHELL", "/bin/sh");
+  ShellOutput out = sh("echo begun; sleep 10; true", 1s);
+  EXPECT_TRUE(out.timed_out);
+  EXPECT_EQ(out.code, std::nullopt);
+  EXPECT_GE(out.duration_ms, 1000u);
+  EXPECT_EQ(out.standard_output, "begun\n");
+}
+
+bool process_gone(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  std::size_t paren = line.rfind(')');
+  // A zombie waits only for its new parent to reap it.
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+}
+
+TEST(RunShell, ABackgroundProcessHoldingTheStreamsIsKilledAtTheLimit) {
+  ScopedEnv env("SHELL", "/bin/sh");
+  ShellOutput out = sh("sleep 30 & echo $!", 1s);
+  // The shell itself ended on its own and in time.
+  EXPECT_EQ(out.code, 0);
+  EXPECT_FALSE(out.timed_out);
+  ASSERT_FALSE(out.standard_output.empty());
+  std::string pid = out.standard_output.substr(0, out.standard_output.size() - 1);
+  for (int i = 0; i < 100 && !process_gone(pid); ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(process_gone(pid)) << pid;
+}
+
+TEST(RunShell, ABackgroundProcessWithItsOwnOutputIsLeftAlone) {
+  ScopedEnv env("SHELL", "/bin/sh");
+  ShellOutput out = sh("sleep 30 >/dev/null 2>&1 & echo $!");
+  EXPECT_EQ(out.code, 0);
+  std::string pid = out.standard_output.substr(0, out.standard_output.size() - 1);
+  EXPECT_FALSE(process_gone(pid));
+  ::kill(std::stoi(pid), SIGKILL);
+}
+
+TEST(RunShell, CancelKillsTheWholeGroupWithoutTimingOut) {
+  ScopedEnv env("SHELL", "/bin/sh");
+  std::atomic<bool> cancel{false};
+  std::thread canceller([&cancel] {
+    std::this_thread::sleep_for(200ms);
+    cancel.store(true);
+  });
+  ShellOutput out = run_shell("sleep 30 & sleep 30", "", 60s, cancel);
+  canceller.join();
+  EXPECT_EQ(out.code, std::nullopt);
+  EXPECT_FALSE(out.timed_out);
+}
+
+TEST(RunShell, ACancelFlagSetBeforehandStopsAtTheFirstCheck) {
+  ScopedEnv env("SHELL", "/bin/sh");
+  std::atomic<bool> cancel{true};
+  ShellOutput out = run_shell("sleep 30", "", 60s, cancel);
+  EXPECT_EQ(out.code, std::nullopt);
+  EXPECT_FALSE(out.timed_out);
+}
+
+TEST(RunShell, TheChildGetsOnlyStandardDescriptorsAndDefaultSignals) {
+  ScopedEnv env("SHELL", "/bin/sh");
+  // A descriptor opened elsewhere without close-on-exec, an ignored and a blocked signal.
+  int leaked = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(leaked, 0);
+  ASSERT_EQ(::dup2(leaked, 57), 57);
+  struct sigaction ignore {};
+  struct sigaction old_action {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGUSR2, &ignore, &old_action);
+  sigset_t block;
+  sigset_t old_mask;
+  sigemptyset(&block);
+  sigaddset(&block, SIGUSR1);
+  ::pthread_sigmask(SIG_BLOCK, &block, &old_mask);
+
+  ShellOutput out =
+      sh("ls /proc/$$/fd | tr '\\n' ' '; echo; grep -E '^Sig(Blk|Ign)' /proc/$$/status; read x; "
+         "echo \"read=$?\"");
+
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  ::sigaction(SIGUSR2, &old_action, nullptr);
+  ::close(57);
+  ::close(leaked);
+  EXPECT_EQ(out.standard_output,
+            "0 1 2 \nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\nread=1\n");
+}
+
+TEST(RunShell, RunsInTheWorkingFolderOnlyWhenItIsAFolder) {
+  ScopedEnv env("SHELL", "/bin/sh");
+  ScratchDir dir;
+  std::ofstream(dir / "file.txt") << "x";
+  const std::string own = std::filesystem::current_path().string();
+  std::string canonical = std::filesystem::canonical(dir.path()).string();
+  EXPECT_EQ(sh("pwd -P", 10s, dir.path()).standard_output, canonical + "\n");
+  EXPECT_EQ(sh("pwd -P", 10s, dir / "missing").standard_output, own + "\n");
+  EXPECT_EQ(sh("pwd -P", 10s, dir / "file.txt").standard_output, own + "\n");
+  EXPECT_EQ(sh("pwd -P", 10s, "").standard_output, own + "\n");
+}
+
+TEST(RunShell, WithoutShellUsesTheUsersShellFromThePasswordDatabase) {
+  passwd* entry = ::getpwuid(::getuid());
+  std::string expected = entry != nullptr && entry->pw_shell != nullptr && entry->pw_shell[0]
+                             ? entry->pw_shell
+                             : "/bin/sh";
+  ScratchDir home;
+  ScopedEnv home_env("HOME", home.path());
+  for (std::optional<std::string> value :
+       {std::optional<std::string>(""), std::optional<std::string>(std::nullopt),
+        std::optional<std::string>("\xff")}) {
+    ScopedEnv env("SHELL", value);
+    EXPECT_EQ(sh("echo \"$0\"").standard_output, expected + "\n");
+  }
+}
+
+std::string shell_error(std::string_view command) {
+  try {
+    sh(command);
+  } catch (const WorkflowError& e) {
+    EXPECT_EQ(e.kind(), WorkflowError::Kind::Shell);
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST(RunShell, FailsCleanlyWhenTheShellCannotBeStarted) {
+  {
+    ScopedEnv env("SHELL", "/nonexistent/shell");
+    EXPECT_EQ(shell_error("true"),
+              "could not start the shell: No such file or directory (os error 2)");
+  }
+  ScopedEnv env("SHELL", "/bin/sh");
+  EXPECT_EQ(shell_error("echo " + std::string(200000, 'x')),
+            "could not start the shell: Argument list too long (os error 7)");
+  EXPECT_EQ(shell_error(std::string("echo a\0; echo b", 15)),
+            "could not start the shell: the command line contains a NUL character");
+}
+
+TEST(ShellOutputJson, WritesTheMembersInOrder) {
+  ShellOutput out{"a\n", "", 3, 12, false};
+  EXPECT_EQ(to_json(out),
+            R"({"stdout":"a\n","stderr":"","code":3,"durationMs":12,"timedOut":false})");
+  out.code.reset();
+  out.timed_out = true;
+  EXPECT_EQ(to_json(out),
+            R"({"stdout":"a\n","stderr":"","code":null,"durationMs":12,"timedOut":true})");
+}
+
+}  // namespace
+}  // namespace workflow_engine::flow
