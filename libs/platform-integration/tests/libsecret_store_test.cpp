@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform_integration/error.hpp"
@@ -110,6 +113,24 @@ ChildResult run(const std::vector<std::string>& argv, const std::vector<std::str
   return result;
 }
 
+// Collects the session's daemons, which leave their parents and end when the bus goes away;
+// they come to this process rather than to a PID 1 that may not reap.
+class AdoptOrphans {
+ public:
+  AdoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~AdoptOrphans() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+      if (pid < 0) break;  // none left
+      if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
+  AdoptOrphans(const AdoptOrphans&) = delete;
+  AdoptOrphans& operator=(const AdoptOrphans&) = delete;
+};
+
 std::string self() {
   return std::filesystem::read_symlink("/proc/self/exe").string();
 }
@@ -174,14 +195,16 @@ TEST(LibsecretStore, AgainstGnomeKeyring) {
   std::filesystem::create_directories(home);
   std::filesystem::create_directories(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  const ChildResult r =
-      run({"dbus-run-session", "--", "sh", "-c",
-           "printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
-           "exec \"$0\" --gtest_filter=LibsecretChild.StoresReplacesAndRemoves",
-           self()},
-          {std::string(kRole) + "=keyring", "HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
-           "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + runtime},
-          {"DISPLAY", "WAYLAND_DISPLAY"});
+  const ChildResult r = [&] {
+    AdoptOrphans adopt;
+    return run({"dbus-run-session", "--", "sh", "-c",
+                "printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
+                "exec \"$0\" --gtest_filter=LibsecretChild.StoresReplacesAndRemoves",
+                self()},
+               {std::string(kRole) + "=keyring", "HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                "XDG_CONFIG_HOME=" + home + "/config", "XDG_RUNTIME_DIR=" + runtime},
+               {"DISPLAY", "WAYLAND_DISPLAY"});
+  }();
   EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << r.output;
   EXPECT_THAT(r.output, HasSubstr("[       OK ] LibsecretChild.StoresReplacesAndRemoves"))
       << r.output;

@@ -52,7 +52,7 @@ struct PasteboardImage {
 
 // One reading of the clipboard.
 struct PasteboardContent {
-  std::vector<std::string> files;  // paths of the offered file URLs, in offered order
+  std::vector<std::string> files;   // paths of the offered file URLs, in offered order
   std::optional<std::string> text;  // absent when none is offered or it is empty
   std::optional<std::string> html;  // as offered; absent when only white space
   // Looked for only when there are neither files nor text: a text wins over an image.

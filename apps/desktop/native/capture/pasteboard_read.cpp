@@ -37,9 +37,8 @@ std::uint32_t big_endian32(const std::uint8_t* p) {
 // Width and height from a PNG's IHDR chunk, which the format puts first; nothing when the bytes
 // are no PNG.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(std::span<const std::uint8_t> b) {
-  static constexpr std::array<std::uint8_t, 16> kStart = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a,
-                                                          '\n', 0,    0,   0,   13,  'I',  'H',
-                                                          'D',  'R'};
+  static constexpr std::array<std::uint8_t, 16> kStart = {
+      0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
   if (b.size() < 24 || !std::equal(kStart.begin(), kStart.end(), b.begin())) return std::nullopt;
   return std::pair{big_endian32(b.data() + 16), big_endian32(b.data() + 20)};
 }
@@ -61,8 +60,8 @@ std::optional<PasteboardImage> read_image(pi::Clipboard& clipboard, std::uint64_
     return std::nullopt;
   }
   if (png.status != pi::Fetched::Status::Ok) return std::nullopt;
-  const std::span<const std::uint8_t> bytes(
-      reinterpret_cast<const std::uint8_t*>(png.bytes.data()), png.bytes.size());
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(png.bytes.data()),
+                                            png.bytes.size());
   const auto size = png_size(bytes);
   if (!size) return std::nullopt;
   if (!fits(size->first, size->second, limit)) {
@@ -70,7 +69,8 @@ std::optional<PasteboardImage> read_image(pi::Clipboard& clipboard, std::uint64_
     return std::nullopt;
   }
   try {
-    image_tools::Image image = image_tools::to_rgba(image_tools::decode(bytes, "clipboard.png").image);
+    image_tools::Image image =
+        image_tools::to_rgba(image_tools::decode(bytes, "clipboard.png").image);
     // The header decided the limit; a decoder that disagrees with it is not trusted further.
     if (!fits(image.width, image.height, limit)) {
       too_large = true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/droplet_commands.hpp"
 #include "foundation/time.hpp"
 #include "foundation/utf8.hpp"
 #include "terminal/command_list.hpp"
@@ -69,12 +70,12 @@ terminal::PreparedCommand prepare(Call& call) {
 
 std::string run(Call& call) {
   const terminal::PreparedCommand prepared = prepare(call);
-  // The worker keeps its own reference to the flag.
-  const std::shared_ptr<std::atomic<bool>> cancel = call.state().cancel;
-  cancel->store(false);
+  // A flag of this run's own: starting it never clears the cancel of another run.
+  RunFlag flag(call.state());
   try {
     // Already on a pool thread, where waiting for the shell holds up nobody.
-    return flow::to_json(flow::run_shell(prepared.command, prepared.folder, kRunLimit, *cancel));
+    return flow::to_json(
+        flow::run_shell(prepared.command, prepared.folder, kRunLimit, flag.flag()));
   } catch (const workflow_engine::WorkflowError& e) {
     if (e.kind() == workflow_engine::WorkflowError::Kind::Shell) throw CommandError(e.detail());
     throw;
@@ -82,7 +83,7 @@ std::string run(Call& call) {
 }
 
 std::string cancel(Call& call) {
-  call.state().cancel->store(true);
+  cancel_runs(call.state());
   return "null";
 }
 

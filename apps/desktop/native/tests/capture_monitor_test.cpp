@@ -17,9 +17,9 @@ namespace {
 namespace pi = platform_integration;
 using std::chrono::milliseconds;
 using testing::CaptureHarness;
+using ::testing::ElementsAre;
 using testing::png_of;
 using testing::text_offer;
-using ::testing::ElementsAre;
 
 const pi::FrontApp kEditor{"org.gnome.TextEditor", "Text Editor", 4242};
 
@@ -41,11 +41,13 @@ std::string describe(const clipboard_core::ClipItem& item) {
   std::string text = item.text.value_or("");
   if (text.size() > 40) {
     char digits[24];
-    text = "<" + std::string(digits, std::to_chars(digits, digits + 24, text.size()).ptr) + " bytes>";
+    text =
+        "<" + std::string(digits, std::to_chars(digits, digits + 24, text.size()).ptr) + " bytes>";
   }
   std::string out = std::string(clipboard_core::clip_kind_name(item.kind)) + " " + text;
   for (const std::string& f : item.files) out += " " + f;
-  if (item.image) out += " " + std::to_string(item.image->width) + "x" + std::to_string(item.image->height);
+  if (item.image)
+    out += " " + std::to_string(item.image->width) + "x" + std::to_string(item.image->height);
   if (item.html) out += " html:" + *item.html;
   return out + " [" + item.source_app.value_or("-") + "]";
 }
@@ -68,14 +70,15 @@ TEST(CaptureRulesTest, EachCopyIsCapturedOrSkippedAsTheSettingsAndContentsSay) {
       {"text with html", none, kEditor,
        pi::Offer{}.add(pi::kHtml, "<b>hi</b>").add(pi::kPlainText, "hi"),
        "rich hi html:<b>hi</b> [Text Editor]"},
-      {"excluded application, other case", [](Settings& s) { s.excluded_apps = {"ORG.gnome.texteditor"}; },
-       kEditor, text_offer("hello"), "skip"},
+      {"excluded application, other case",
+       [](Settings& s) { s.excluded_apps = {"ORG.gnome.texteditor"}; }, kEditor,
+       text_offer("hello"), "skip"},
       {"the program by its identifier", none, pi::FrontApp{"app.vorlix.desktop", "VORLIX", 1},
        text_offer("hello"), "skip"},
       {"the program by its process", none, pi::FrontApp{"vorlix", "vorlix", ::getpid()},
        text_offer("hello"), "skip"},
-      {"concealed marker", none, std::nullopt,
-       text_offer("pw").add(pi::kConcealedType, ""), "skip"},
+      {"concealed marker", none, std::nullopt, text_offer("pw").add(pi::kConcealedType, ""),
+       "skip"},
       {"KDE password hint", none, kEditor, text_offer("pw").add(pi::kKdePasswordHintType, "secret"),
        "skip"},
       {"marker test off", [](Settings& s) { s.skip_concealed = false; }, std::nullopt,
@@ -86,7 +89,8 @@ TEST(CaptureRulesTest, EachCopyIsCapturedOrSkippedAsTheSettingsAndContentsSay) {
       {"secret test off", [](Settings& s) { s.skip_secrets = false; }, std::nullopt,
        text_offer(secret), "text " + secret + " [-]"},
       {"secret-looking text with files", none, std::nullopt,
-       text_offer(secret).add(pi::kFileUrls, "file:///tmp/a\r\n"), "files " + secret + " /tmp/a [-]"},
+       text_offer(secret).add(pi::kFileUrls, "file:///tmp/a\r\n"),
+       "files " + secret + " /tmp/a [-]"},
       {"text of the largest size", none, std::nullopt, text_offer(max_text),
        "text <2000000 bytes> [-]"},
       {"one byte more", none, std::nullopt, text_offer(max_text + "a"), "skip"},
@@ -97,12 +101,15 @@ TEST(CaptureRulesTest, EachCopyIsCapturedOrSkippedAsTheSettingsAndContentsSay) {
        pi::Offer{}.add(pi::kPng, png_of(2, 2)).add(pi::kPlainText, "caption"), "text caption [-]"},
       {"blank text beside an image", none, std::nullopt,
        pi::Offer{}.add(pi::kPng, png_of(2, 2)).add(pi::kPlainText, " "), "skip"},
-      {"invalid UTF-8 repaired", none, std::nullopt, text_offer("a\xff" "b"),
-       "text a\xef\xbf\xbd" "b [-]"},
+      {"invalid UTF-8 repaired", none, std::nullopt,
+       text_offer("a\xff"
+                  "b"),
+       "text a\xef\xbf\xbd"
+       "b [-]"},
       {"html alone", none, kEditor, pi::Offer{}.add(pi::kHtml, "<p>x</p>"), "skip"},
       {"nothing offered", none, kEditor, pi::Offer{}, "skip"},
-      {"files", none, std::nullopt, pi::Offer{}.add(pi::kFileUrls, "file:///a%20b\r\nfile:///c\r\n"),
-       "files  /a b /c [-]"},
+      {"files", none, std::nullopt,
+       pi::Offer{}.add(pi::kFileUrls, "file:///a%20b\r\nfile:///c\r\n"), "files  /a b /c [-]"},
       {"image at the limit", [](Settings& s) { s.max_image_mb = 1; }, kEditor,
        pi::Offer{}.add(pi::kPng, png_of(512, 512)), "image  512x512 [Text Editor]"},
       {"image one row over", [](Settings& s) { s.max_image_mb = 1; }, kEditor,
@@ -281,23 +288,26 @@ TEST(MonitorTest, RunsOnItsOwnNamedThread) {
   CaptureHarness h;
   pi::fake::FakeSpawner spawner(&h.fake.log, pi::fake::FakeSpawner::Mode::Queue);
   pi::Platform platform = h.fake.platform();
-  pi::Platform queued{platform.clipboard, platform.apps,        platform.keys,
-                      platform.key_tap,   platform.accessibility, platform.permission,
-                      platform.secrets,   platform.launcher,    platform.clock,
-                      spawner};
+  pi::Platform queued{platform.clipboard,     platform.apps,
+                      platform.keys,          platform.key_tap,
+                      platform.accessibility, platform.permission,
+                      platform.secrets,       platform.launcher,
+                      platform.clock,         spawner};
   capture::spawn_monitor(h.state, h.shell, queued);
   EXPECT_EQ(spawner.pending(), 1u);
-  EXPECT_THAT(h.fake.log.lines({pi::fake::Event::Kind::Spawn}), ElementsAre("spawn clipboard-monit"));
+  EXPECT_THAT(h.fake.log.lines({pi::fake::Event::Kind::Spawn}),
+              ElementsAre("spawn clipboard-monit"));
 }
 
 // ---- store_image ----
 
 std::string expected_hash(std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& rgba) {
   foundation::Sha256 sha;
-  const std::uint8_t size[8] = {static_cast<std::uint8_t>(w),       static_cast<std::uint8_t>(w >> 8),
-                                static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24),
-                                static_cast<std::uint8_t>(h),       static_cast<std::uint8_t>(h >> 8),
-                                static_cast<std::uint8_t>(h >> 16), static_cast<std::uint8_t>(h >> 24)};
+  const std::uint8_t size[8] = {
+      static_cast<std::uint8_t>(w),       static_cast<std::uint8_t>(w >> 8),
+      static_cast<std::uint8_t>(w >> 16), static_cast<std::uint8_t>(w >> 24),
+      static_cast<std::uint8_t>(h),       static_cast<std::uint8_t>(h >> 8),
+      static_cast<std::uint8_t>(h >> 16), static_cast<std::uint8_t>(h >> 24)};
   sha.update(size, 8);
   sha.update(rgba.data(), rgba.size());
   return foundation::to_hex(sha.finish().data(), 16);
@@ -306,7 +316,8 @@ std::string expected_hash(std::uint32_t w, std::uint32_t h, const std::vector<st
 TEST(StoreImageTest, NamesFilesByPixelHashAndReusesThem) {
   CaptureHarness h;
   capture::PasteboardImage image{720, 300, std::vector<std::uint8_t>(720 * 300 * 4)};
-  for (std::size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < image.rgba.size(); ++i)
+    image.rgba[i] = static_cast<std::uint8_t>(i * 7);
   const std::string hash = expected_hash(720, 300, image.rgba);
   ASSERT_EQ(hash.size(), 32u);
 

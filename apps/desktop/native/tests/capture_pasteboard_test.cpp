@@ -13,10 +13,10 @@ namespace {
 
 namespace pi = platform_integration;
 using capture::PasteboardContent;
-using testing::png_of;
-using testing::text_offer;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::png_of;
+using testing::text_offer;
 
 constexpr std::uint64_t kMiB = 1'048'576;
 
@@ -25,7 +25,8 @@ std::string describe(const PasteboardContent& c) {
   for (const std::string& f : c.files) out += "file:" + f + " ";
   if (c.text) out += "text:[" + *c.text + "] ";
   if (c.html) out += "html:[" + *c.html + "] ";
-  if (c.image) out += "image:" + std::to_string(c.image->width) + "x" + std::to_string(c.image->height) + " ";
+  if (c.image)
+    out += "image:" + std::to_string(c.image->width) + "x" + std::to_string(c.image->height) + " ";
   if (c.text_too_large) out += "text-too-large ";
   if (c.image_too_large) out += "image-too-large ";
   return out.empty() ? "nothing" : out.substr(0, out.size() - 1);
@@ -48,7 +49,9 @@ class PasteboardTest : public ::testing::Test {
     pi::Clipboard& clipboard = fake_.desktop.clipboard();
     return capture::read(clipboard, capture::offered_types(clipboard), max_image_bytes);
   }
-  std::vector<std::string> fetched() const { return fake_.log.lines({pi::fake::Event::Kind::Fetch}); }
+  std::vector<std::string> fetched() const {
+    return fake_.log.lines({pi::fake::Event::Kind::Fetch});
+  }
 
   template <class F>
   std::string failure(F&& write) {
@@ -71,8 +74,9 @@ TEST_F(PasteboardTest, SnapshotIsNormalised) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"files hide an image", pi::Offer{}.add(pi::kFileUrls, "file:///a\r\n").add(pi::kPng, png_of(2, 2)),
-       40 * kMiB, "file:/a"},
+      {"files hide an image",
+       pi::Offer{}.add(pi::kFileUrls, "file:///a\r\n").add(pi::kPng, png_of(2, 2)), 40 * kMiB,
+       "file:/a"},
       {"html without text", pi::Offer{}.add(pi::kHtml, "<i>x</i>"), 40 * kMiB, "html:[<i>x</i>]"},
       {"blank html", pi::Offer{}.add(pi::kHtml, " \u00a0\n\u3000"), 40 * kMiB, "nothing"},
       {"html keeps its spaces", pi::Offer{}.add(pi::kHtml, "  <b>x</b> "), 40 * kMiB,
@@ -211,7 +215,9 @@ TEST_F(PasteboardTest, RefusedWritesKeepTheClipboard) {
   EXPECT_EQ(failure([](pi::Clipboard& c) { capture::write_text(c, "x", std::string("<b>x</b>")); }),
             refused);
   EXPECT_EQ(failure([](pi::Clipboard& c) { capture::write_files(c, {"/"}); }), refused);
-  EXPECT_EQ(failure([](pi::Clipboard& c) { capture::write_image(c, 1, 1, std::vector<std::uint8_t>(4)); }),
+  EXPECT_EQ(failure([](pi::Clipboard& c) {
+              capture::write_image(c, 1, 1, std::vector<std::uint8_t>(4));
+            }),
             refused);
   EXPECT_EQ(fake_.desktop.offer(), text_offer("before"));
 

@@ -56,18 +56,18 @@ TEST_F(PeekNoticeTest, PeekOpensInTheCornerOfTheMonitorUnderThePointer) {
   h_.fake.desktop.set_front(kEditor);
   set(false, true, "card");
   h_.shell.set_cursor(shell::Point{-1900, 500});
-  EXPECT_THAT(notice(3), ElementsAre("emit_to island island-copied 3", "size peek 430x118",
-                                     "position peek -444,34", "emit_to peek peek-item 3",
-                                     "order_front peek"));
+  EXPECT_THAT(notice(3),
+              ElementsAre("emit_to island island-copied 3", "size peek 430x118",
+                          "position peek -444,34", "emit_to peek peek-item 3", "order_front peek"));
   EXPECT_EQ(h_.state->previous_app(), (FrontApp{"org.gnome.TextEditor", "Text Editor"}));
 
   // Any other style is the larger glass card; a pointer on the right edge of the left monitor
   // belongs to the next monitor.
   set(false, true, "");
   h_.shell.set_cursor(shell::Point{0, 10});
-  EXPECT_THAT(notice(4), ElementsAre("emit_to island island-copied 4", "size peek 560x420",
-                                     "position peek 1346,34", "emit_to peek peek-item 4",
-                                     "order_front peek"));
+  EXPECT_THAT(notice(4),
+              ElementsAre("emit_to island island-copied 4", "size peek 560x420",
+                          "position peek 1346,34", "emit_to peek peek-item 4", "order_front peek"));
 
   // Without a peek window only the island hears of it.
   h_.shell.remove_window("peek");

@@ -13,9 +13,9 @@ namespace pi = platform_integration;
 using clipboard_core::ClipItem;
 using clipboard_core::ClipKind;
 using testing::CaptureHarness;
-using testing::text_offer;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::text_offer;
 
 const pi::FrontApp kEditor{"org.gnome.TextEditor", "Text Editor", 4242};
 const pi::FrontApp kTerminal{"org.gnome.Terminal", "Terminal", 4343};
@@ -56,9 +56,12 @@ TEST_F(WriterTest, EachKindGoesOnTheClipboardAndIsRememberedAsOurs) {
   files.files = {h_.dir.path()};
   const std::vector<Case> cases = {
       {"rich with its html", rich, false,
-       pi::Offer{}.add(pi::kHtml, capture::html_document("<b>bold</b>")).add(pi::kPlainText, "bold")},
+       pi::Offer{}
+           .add(pi::kHtml, capture::html_document("<b>bold</b>"))
+           .add(pi::kPlainText, "bold")},
       {"rich as plain text", rich, true, text_offer("bold")},
-      {"url", text_item(ClipKind::Url, "https://example.com"), false, text_offer("https://example.com")},
+      {"url", text_item(ClipKind::Url, "https://example.com"), false,
+       text_offer("https://example.com")},
       {"text without a text", text_item(ClipKind::Text, std::nullopt), false, text_offer("")},
       {"files", files, false,
        pi::Offer{}.add(pi::kFileUrls, capture::file_url_list(
@@ -125,19 +128,45 @@ TEST_F(WriterTest, PasteGoesBackToThePreviousApplication) {
   const std::vector<std::string> hide_all = {"hide main", "hide peek",
                                              "emit_to island island-collapse null"};
   const std::vector<Case> cases = {
-      {"no permission", false, false, kEditor, false, {}, {},
+      {"no permission",
+       false,
+       false,
+       kEditor,
+       false,
+       {},
+       {},
        R"({"copied":true,"pasted":false,"needsPermission":true,"message":"Copied. This desktop )"
        R"(does not let VORLIX press keys – press Ctrl+V to paste."})"},
-      {"previous application", true, false, kEditor, false, hide_all,
+      {"previous application",
+       true,
+       false,
+       kEditor,
+       false,
+       hide_all,
        {"activate org.gnome.TextEditor", "sleep 140", "keys Control+V"},
        R"({"copied":true,"pasted":true,"needsPermission":false,"message":null})"},
-      {"pinned island, nobody to go back to", true, true, std::nullopt, false,
-       {"hide main", "hide peek"}, {"sleep 140", "keys Control+V"},
+      {"pinned island, nobody to go back to",
+       true,
+       true,
+       std::nullopt,
+       false,
+       {"hide main", "hide peek"},
+       {"sleep 140", "keys Control+V"},
        R"({"copied":true,"pasted":true,"needsPermission":false,"message":null})"},
-      {"previous application has quit", true, false, pi::FrontApp{"org.example.Gone", "Gone", 7},
-       false, hide_all, {"activate org.example.Gone (not running)", "sleep 140", "keys Control+V"},
+      {"previous application has quit",
+       true,
+       false,
+       pi::FrontApp{"org.example.Gone", "Gone", 7},
+       false,
+       hide_all,
+       {"activate org.example.Gone (not running)", "sleep 140", "keys Control+V"},
        R"({"copied":true,"pasted":true,"needsPermission":false,"message":null})"},
-      {"key cannot be pressed", true, false, kEditor, true, hide_all,
+      {"key cannot be pressed",
+       true,
+       false,
+       kEditor,
+       true,
+       hide_all,
        {"activate org.gnome.TextEditor", "sleep 140", "keys Control+V (refused)"},
        R"({"copied":true,"pasted":false,"needsPermission":false,)"
        R"("message":"could not create the keyboard event"})"},

@@ -68,10 +68,12 @@ TEST_F(PasteCommandsTest, ItemPasteFailuresStopBeforeThePaste) {
   shell_.clear_calls();
 
   EXPECT_EQ(error("item_paste", payload(999)), "not found");
-  EXPECT_EQ(error("item_paste", payload(image)).rfind("image file could not be read: could not read ", 0),
-            0u);
-  EXPECT_EQ(error("item_paste", "{}"),
-            "invalid args `id` for command `item_paste`: command item_paste missing required key id");
+  EXPECT_EQ(
+      error("item_paste", payload(image)).rfind("image file could not be read: could not read ", 0),
+      0u);
+  EXPECT_EQ(
+      error("item_paste", "{}"),
+      "invalid args `id` for command `item_paste`: command item_paste missing required key id");
   EXPECT_EQ(error("item_paste", payload(image, R"(,"plain":"yes")"))
                 .rfind("invalid args `plain` for command `item_paste`: invalid type", 0),
             0u);
@@ -105,13 +107,15 @@ TEST_F(PasteCommandsTest, PasteTextLeavesTheHistoryAlone) {
 
 TEST_F(PasteCommandsTest, MonitorStatusReportsPauseAndPermission) {
   const std::string dir = json::quote(state_->data_dir);
-  EXPECT_EQ(ok("monitor_status"),
-            R"({"paused":false,"pastePermission":"granted","platform":"linux","dataDir":)" + dir + "}");
+  EXPECT_EQ(
+      ok("monitor_status"),
+      R"({"paused":false,"pastePermission":"granted","platform":"linux","dataDir":)" + dir + "}");
   state_->paused = true;
   fake_.desktop.set_trusted(false);
-  EXPECT_EQ(ok("monitor_status"),
-            R"({"paused":true,"pastePermission":"needsAccessibility","platform":"linux","dataDir":)" +
-                dir + "}");
+  EXPECT_EQ(
+      ok("monitor_status"),
+      R"({"paused":true,"pastePermission":"needsAccessibility","platform":"linux","dataDir":)" +
+          dir + "}");
 }
 
 }  // namespace

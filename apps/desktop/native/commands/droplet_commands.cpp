@@ -1,0 +1,182 @@
+#include "commands/droplet_commands.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/settings_table.hpp"
+#include "foundation/time.hpp"
+#include "foundation/utf8.hpp"
+#include "workflow_engine/builtins.hpp"
+#include "workflow_engine/run.hpp"
+#include "workflow_engine/shell.hpp"
+#include "workflow_engine/validate.hpp"
+
+namespace vorlix::commands {
+
+namespace {
+
+namespace we = workflow_engine;
+using we::Droplet;
+
+// ---- run flags ------------------------------------------------------------------------------
+
+// The flags of the runs under way. Entries live exactly as long as their run, which ends before
+// its state does, so a state's address names only its own runs.
+struct Runs {
+  std::mutex mutex;
+  std::vector<std::pair<const AppState*, std::atomic<bool>*>> flags;
+};
+
+Runs& runs() {
+  static Runs r;
+  return r;
+}
+
+// ---- stored lists ---------------------------------------------------------------------------
+
+std::vector<Droplet> load_saved(AppState& state) {
+  try {
+    auto store = state.lock_store();
+    if (auto list = load_value(*store, kDropletsKey, we::parse_droplets)) return std::move(*list);
+  } catch (const std::exception&) {
+    // A database that cannot be read has nothing saved as far as the lists go.
+  }
+  return {};
+}
+
+void save_list(AppState& state, const std::vector<Droplet>& list) {
+  auto store = state.lock_store();
+  save_value(*store, kDropletsKey, we::to_json(list),
+             [](std::string_view text) { we::parse_droplets(text); });
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+std::string list(Call& call) {
+  return we::to_json(load_droplets(call.state()));
+}
+
+std::string save(Call& call) {
+  Droplet droplet = call.args().record("droplet", we::read_droplet);
+  we::validate(droplet);
+  std::vector<Droplet> saved = load_saved(call.state());
+  detail::give_identity(droplet, "custom-", foundation::now_ms(), saved, we::builtin_droplets());
+  std::erase_if(saved, [&](const Droplet& d) { return d.id == droplet.id; });
+  saved.push_back(droplet);
+  save_list(call.state(), saved);
+  return we::to_json(droplet);
+}
+
+std::string remove(Call& call) {
+  const std::string id = call.args().text("id");
+  const bool hide = call.args().flag("remove");
+  std::vector<Droplet> saved = load_saved(call.state());
+  std::erase_if(saved, [&](const Droplet& d) { return d.id == id; });
+  save_list(call.state(), saved);
+  if (hide && detail::has_id(we::builtin_droplets(), id)) {
+    std::vector<std::string> hidden = load_hidden_ids(call.state(), kHiddenDropletsKey);
+    if (std::find(hidden.begin(), hidden.end(), id) == hidden.end()) hidden.push_back(id);
+    save_hidden_ids(call.state(), kHiddenDropletsKey, hidden);
+  }
+  return "null";
+}
+
+std::string hidden_counts(Call& call) {
+  foundation::json::Writer w;
+  w.begin_array();
+  w.unsigned_integer(load_hidden_ids(call.state(), kHiddenDropletsKey).size());
+  w.unsigned_integer(load_hidden_ids(call.state(), kHiddenWorkflowsKey).size());
+  w.end_array();
+  return w.str();
+}
+
+std::string restore(Call& call) {
+  const std::string kind = call.args().text("kind");
+  save_hidden_ids(call.state(), kind == "workflows" ? kHiddenWorkflowsKey : kHiddenDropletsKey, {});
+  call.shell().emit("workflows-changed");
+  return "null";
+}
+
+// The chosen folder with "~" expanded as for workflows, else "VORLIX Output" beside the first
+// path.
+std::string output_folder(const Droplet& droplet, const std::vector<std::string>& paths) {
+  if (const auto* folder = std::get_if<we::OutputTarget::Folder>(&droplet.output.kind)) {
+    if (!foundation::utf8::is_blank(folder->path)) return we::flow::expand_home(folder->path);
+  }
+  return we::resolve_output(droplet.output, paths);
+}
+
+std::string run(Call& call) {
+  const std::string id = call.args().text("id");
+  const std::vector<std::string> paths = call.args().texts("paths");
+  std::vector<Droplet> droplets = load_droplets(call.state());
+  auto it =
+      std::find_if(droplets.begin(), droplets.end(), [&](const Droplet& d) { return d.id == id; });
+  if (it == droplets.end()) throw CommandError("droplet not found");
+  if (paths.empty()) throw CommandError("Drop files onto the droplet to run it.");
+  const std::string out = output_folder(*it, paths);
+  RunFlag flag(call.state());
+  shell::Shell& shell = call.shell();
+  // Already on a pool thread: the run blocks nobody, and its events are queued before the answer.
+  return we::to_json(we::run(
+      *it, paths, out, we::today_utc(), flag.flag(),
+      [&shell](const we::RunProgress& p) { shell.emit("droplet-progress", we::to_json(p)); }));
+}
+
+std::string cancel(Call& call) {
+  cancel_runs(call.state());
+  return "null";
+}
+
+}  // namespace
+
+RunFlag::RunFlag(AppState& state) : state_(state) {
+  std::lock_guard lock(runs().mutex);
+  runs().flags.emplace_back(&state_, &flag_);
+}
+
+RunFlag::~RunFlag() {
+  std::lock_guard lock(runs().mutex);
+  std::erase_if(runs().flags, [this](const auto& entry) { return entry.second == &flag_; });
+}
+
+void cancel_runs(AppState& state) {
+  state.cancel->store(true);
+  std::lock_guard lock(runs().mutex);
+  for (const auto& [owner, flag] : runs().flags) {
+    if (owner == &state) flag->store(true);
+  }
+}
+
+std::vector<Droplet> load_droplets(AppState& state) {
+  const std::vector<Droplet> saved = load_saved(state);
+  return detail::merge_builtins(we::builtin_droplets(), saved,
+                                load_hidden_ids(state, kHiddenDropletsKey));
+}
+
+std::vector<std::string> load_hidden_ids(AppState& state, std::string_view key) {
+  auto store = state.lock_store();
+  return load_string_list(*store, key);
+}
+
+void save_hidden_ids(AppState& state, std::string_view key, const std::vector<std::string>& ids) {
+  auto store = state.lock_store();
+  save_string_list(*store, key, ids);
+}
+
+void register_droplet_commands(Dispatcher& d) {
+  d.add("droplets_list", list);
+  d.add("droplet_save", save);
+  d.add("droplet_delete", remove);
+  d.add("builtins_hidden", hidden_counts);
+  d.add("builtins_restore", restore);
+  d.add("droplet_run", run);
+  d.add("droplet_cancel", cancel);
+}
+
+}  // namespace vorlix::commands
