@@ -13,13 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "capture/monitor.hpp"
 #include "clipboard_core/model.hpp"
 #include "file_tools/files.hpp"
 #include "file_tools/zip.hpp"
 #include "foundation/paths.hpp"
-#include "foundation/sha256.hpp"
 #include "foundation/utf8.hpp"
-#include "image_tools/clipboard.hpp"
 #include "image_tools/decode.hpp"
 #include "image_tools/files.hpp"
 #include "image_tools/image.hpp"
@@ -37,7 +36,6 @@ namespace {
 constexpr std::string_view kNoImages = "No images selected.";
 constexpr std::string_view kOwnSource = "VORLIX";
 constexpr std::uint8_t kPdfQuality = 88;
-constexpr std::uint32_t kThumbBound = 360;
 
 std::string count_answer(std::uint64_t n) {
   json::Writer w;
@@ -91,38 +89,6 @@ class RemoveOnExit {
   std::string path_;
 };
 
-// Stores pixels as a history image: "{hash}.png" and "{hash}_t.webp" in the images folder, named
-// by the pixels, so an image stored before is found again rather than written twice.
-clipboard_core::ClipImage store_image(const AppState& state, const image_tools::Image& rgba) {
-  foundation::Sha256 digest;
-  auto put_u32 = [&](std::uint32_t n) {
-    const std::array<std::uint8_t, 4> le = {
-        static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-        static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
-    digest.update(le.data(), le.size());
-  };
-  put_u32(rgba.width);
-  put_u32(rgba.height);
-  digest.update(rgba.pixels.data(), rgba.pixels.size());
-  const foundation::Sha256Digest d = digest.finish();
-
-  clipboard_core::ClipImage image;
-  image.hash = foundation::to_hex(d.data(), 16);
-  image.path = paths::join(state.images_dir, image.hash + ".png");
-  image.thumb = paths::join(state.images_dir, image.hash + "_t.webp");
-  image.width = rgba.width;
-  image.height = rgba.height;
-  struct stat png {};
-  struct stat thumb {};
-  if (::stat(image.path.c_str(), &png) == 0 && ::stat(image.thumb.c_str(), &thumb) == 0) {
-    image.bytes = static_cast<std::uint64_t>(png.st_size);
-  } else {
-    image.bytes = image_tools::save_clipboard_image(rgba.width, rgba.height, rgba.pixels,
-                                                    image.path, image.thumb, kThumbBound);
-  }
-  return image;
-}
-
 std::string process(Call& call) {
   const ImageJob job = call.args().record("job", read_image_job);
   const std::vector<std::string> inputs = image_paths(call.state(), job.ids);
@@ -173,9 +139,10 @@ std::string to_clipboard(Call& call, ClipboardWriter& writer) {
   const std::string output = paths::join(tmp, paths::file_name(result.output));
   const RemoveOnExit temporary(output);
 
-  const image_tools::Image rgba = image_tools::to_rgba(image_tools::open(output).image);
+  image_tools::Image rgba = image_tools::to_rgba(image_tools::open(output).image);
   clipboard_core::Capture capture;
-  capture.image = store_image(state, rgba);
+  capture.image = capture::store_image(
+      state, capture::PasteboardImage{rgba.width, rgba.height, std::move(rgba.pixels)});
   capture.source_app = std::string(kOwnSource);
 
   bool history_changed = false;
