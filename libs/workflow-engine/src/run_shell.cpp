@@ -113,12 +113,6 @@ std::string password_database_shell() {
   return {};
 }
 
-std::string choose_shell() {
-  const char* env = std::getenv("SHELL");
-  if (env != nullptr && env[0] != '\0' && foundation::utf8::valid(env)) return env;
-  std::string user = password_database_shell();
-  return user.empty() ? std::string("/bin/sh") : user;
-}
 
 bool is_folder(std::string_view path) {
   struct stat st {};
@@ -207,13 +201,20 @@ std::uint64_t whole_ms(Clock::duration d) {
 
 }  // namespace
 
+std::string login_shell() {
+  const char* env = std::getenv("SHELL");
+  if (env != nullptr && env[0] != '\0' && foundation::utf8::valid(env)) return env;
+  std::string user = password_database_shell();
+  return user.empty() ? std::string("/bin/sh") : user;
+}
+
 ShellOutput run_shell(std::string_view command, std::string_view working_dir,
                       std::chrono::milliseconds limit, const std::atomic<bool>& cancel) {
   // An argument ends at its first NUL: the shell would run a different, shorter command.
   if (command.find('\0') != std::string_view::npos) {
     throw WorkflowError::shell("the command line contains a NUL character");
   }
-  std::string shell = choose_shell();
+  std::string shell = login_shell();
 
   auto capture = std::make_shared<Capture>();
   int out_pipe[2];

@@ -41,6 +41,10 @@ struct ShellOutput {
 void write_json(foundation::json::Writer& w, const ShellOutput& output);
 std::string to_json(const ShellOutput& output);
 
+// The shell commands run in: $SHELL when it is set, valid UTF-8 and not empty; else the user's
+// shell from the password database; else "/bin/sh".
+std::string login_shell();
+
 // Runs `command` as `$SHELL -l -c command` and waits for it.
 //
 // The shell is $SHELL when it is set, valid UTF-8 and not empty; else the user's shell from the
