@@ -71,22 +71,7 @@ std::string get(Call& call) {
 }
 
 std::string copy(Call& call, ClipboardWriter& writer) {
-  const std::int64_t id = call.args().id("id");
-  const bool plain = call.args().optional_flag("plain");
-  AppState& state = call.state();
-  ClipItem item;
-  {
-    auto store = state.lock_store();
-    item = store->get(id);
-  }
-  writer.write_item(item, plain);
-  try {
-    auto store = state.lock_store();
-    store->touch(id);
-  } catch (const std::exception&) {
-    // The item is on the clipboard, which is what the user asked for.
-  }
-  call.shell().emit("history-changed");
+  copy_item(call, writer);
   return null_answer();
 }
 
@@ -328,6 +313,24 @@ void register_history_commands(Dispatcher& d, HistoryServices services) {
   d.add("hide_window", hide);
   d.add("frontmost_before_open", frontmost_before_open);
   d.add("quit_app", quit);
+}
+
+void copy_item(Call& call, ClipboardWriter& writer) {
+  const std::int64_t id = call.args().id("id");
+  const bool plain = call.args().optional_flag("plain");
+  AppState& state = call.state();
+  ClipItem item;
+  {
+    auto store = state.lock_store();
+    item = store->get(id);
+  }
+  writer.write_item(item, plain);
+  try {
+    auto store = state.lock_store();
+    store->touch(id);
+  } catch (const std::exception&) {
+  }
+  call.shell().emit("history-changed");
 }
 
 }  // namespace vorlix::commands

@@ -27,4 +27,9 @@ struct HistoryServices {
 
 void register_history_commands(Dispatcher& d, HistoryServices services);
 
+// The common part of item_copy and item_paste: puts the entry `id` (and the flag `plain`) of the
+// call's arguments on the clipboard, marks it used and sends "history-changed". A failure to mark
+// it used is ignored: the entry is on the clipboard, which is what the user asked for.
+void copy_item(Call& call, ClipboardWriter& writer);
+
 }  // namespace vorlix::commands

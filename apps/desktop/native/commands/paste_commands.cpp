@@ -4,6 +4,7 @@
 #include <string>
 
 #include "capture/desktop.hpp"
+#include "commands/history_commands.hpp"
 #include "foundation/json.hpp"
 
 namespace vorlix::commands {
@@ -13,22 +14,7 @@ namespace {
 namespace json = foundation::json;
 
 std::string item_paste(Call& call, ClipboardWriter& writer) {
-  const std::int64_t id = call.args().id("id");
-  const bool plain = call.args().optional_flag("plain");
-  AppState& state = call.state();
-  clipboard_core::ClipItem item;
-  {
-    auto store = state.lock_store();
-    item = store->get(id);
-  }
-  writer.write_item(item, plain);
-  try {
-    auto store = state.lock_store();
-    store->touch(id);
-  } catch (const std::exception&) {
-    // The entry is on the clipboard; an unchanged use time does not stop the paste.
-  }
-  call.shell().emit("history-changed");
+  copy_item(call, writer);
   return to_json(writer.paste_into_previous());
 }
 
