@@ -1,0 +1,133 @@
+#include "capture/replace.hpp"
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "capture/desktop.hpp"
+#include "capture/key_handler.hpp"
+#include "commands/args.hpp"
+#include "foundation/sha256.hpp"
+#include "foundation/utf8.hpp"
+
+namespace vorlix::capture {
+
+namespace pi = platform_integration;
+
+namespace {
+
+constexpr std::string_view kCannotPressShiftLeft = "Accessibility permission missing";
+
+void bring_back_previous_app(AppState& state, pi::Platform& platform) {
+  const std::optional<FrontApp> previous = state.previous_app();
+  if (!previous) return;
+  activate_app(platform.apps, previous->id);
+  for (int i = 0; i < kActivationPolls; ++i) {
+    platform.clock.sleep(kActivationPoll);
+    const std::optional<pi::FrontApp> front = platform.apps.front();
+    if (front && front->bundle_id == previous->id) break;
+  }
+  platform.clock.sleep(kAfterActivation);
+}
+
+// Whether `range` of the focused text may hold the pasted text: false only when the text can be
+// read and that range holds something else.
+bool may_hold_paste(pi::Accessibility& accessibility, pi::TextRange range,
+                    const LastPaste& paste) {
+  if (range.start < 0 || range.length < 0) return false;
+  const std::optional<std::string> text = accessibility.text();
+  if (!text) return true;
+  const std::string_view all = *text;
+  const std::size_t total = foundation::utf8::count(all);
+  if (static_cast<std::uint64_t>(range.end()) > total) return false;
+  const std::size_t from = foundation::utf8::byte_offset(all, static_cast<std::size_t>(range.start));
+  const std::size_t to = foundation::utf8::byte_offset(all, static_cast<std::size_t>(range.end()));
+  return foundation::sha256_hex(all.substr(from, to - from)) == paste.sha256;
+}
+
+// Selects the pasted text by one of the two methods; false leaves the undo.
+bool select_paste(const LastPaste& paste, pi::Platform& platform) {
+  const auto chars = static_cast<std::int64_t>(paste.chars);
+  if (paste.caret) {
+    const pi::TextRange range{*paste.caret - chars, chars};
+    if (may_hold_paste(platform.accessibility, range, paste) &&
+        select_text_range(platform.accessibility, range)) {
+      return true;
+    }
+  }
+  if (paste.chars >= kMaxShiftLeft) return false;
+  // Shift+Left extends from wherever the caret is now.
+  if (const std::optional<pi::TextRange> now = platform.accessibility.selection()) {
+    if (!may_hold_paste(platform.accessibility, {now->end() - chars, chars}, paste)) return false;
+  }
+  try {
+    press_shift_left(platform.permission, platform.keys, paste.graphemes);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool select_text_range(pi::Accessibility& accessibility, pi::TextRange range) {
+  if (!focused_text_element(accessibility)) return false;
+  if (!accessibility.select(range)) return false;
+  return accessibility.selection() == range;
+}
+
+void press_shift_left(pi::Permission& permission, pi::Keys& keys, std::uint64_t count) {
+  if (!permission.trusted()) throw commands::CommandError(std::string(kCannotPressShiftLeft));
+  for (std::uint64_t i = 0; i < count; ++i) keys.press({pi::Key::Left, {.shift = true}});
+}
+
+commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
+                                          pi::Platform platform) {
+  if (!platform.permission.trusted()) return {true, false, true, std::nullopt};
+  bring_back_previous_app(state, platform);
+  const std::optional<LastPaste> last = last_paste();
+  try {
+    if (!last || last->length == 0 || !select_paste(*last, platform)) {
+      press_command_key(platform.permission, platform.keys, pi::Key::Z);
+    }
+    platform.clock.sleep(kBeforeReplacingPaste);
+    press_command_key(platform.permission, platform.keys, pi::Key::V);
+  } catch (const std::exception& e) {
+    return {true, false, false, std::string(e.what())};
+  }
+  if (last) {
+    std::optional<std::int64_t> caret;
+    if (last->caret) {
+      caret = *last->caret - static_cast<std::int64_t>(last->chars) +
+              static_cast<std::int64_t>(foundation::utf8::count(text));
+    }
+    set_last_paste(measure_paste(text, caret));
+  }
+  return {true, true, false, std::nullopt};
+}
+
+void register_replace_command(commands::Dispatcher& d, commands::ClipboardWriter& writer,
+                              pi::Platform platform) {
+  d.add("paste_replace", [&writer, platform](commands::Call& call) {
+    const std::int64_t id = call.args().id("id");
+    AppState& state = call.state();
+    clipboard_core::ClipItem item;
+    {
+      auto store = state.lock_store();
+      item = store->get(id);
+    }
+    writer.write_item(item, false);
+    try {
+      auto store = state.lock_store();
+      store->touch(id);
+    } catch (const std::exception&) {
+      // The entry is on the clipboard; an unchanged use time does not stop the replacement.
+    }
+    call.shell().emit("history-changed");
+    // The command runs on the worker pool already, where the blocking replacement belongs.
+    return commands::to_json(
+        replace_last_paste(item.text ? *item.text : item.preview, state, platform));
+  });
+}
+
+}  // namespace vorlix::capture

@@ -1,0 +1,57 @@
+// Replacing the text pasted last in another application with another history entry.
+//
+//   paste_replace  {id}  puts the entry on the clipboard (with its HTML), marks it used, sends
+//                        "history-changed", then selects the text pasted last in the previous
+//                        application and pastes over it; answers the PasteOutcome
+//
+// The pasted text is found, in this order: by setting the selection to the recorded range, by
+// pressing Shift+Left once per user-perceived character (fewer than kMaxShiftLeft of them), or
+// by undoing the paste. Text is never deleted unless it is known to be what was pasted: when the
+// element lets us read its text, a range is used only if it holds exactly the pasted text (by
+// its digest), and otherwise the paste is undone instead.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+
+#include "app/state.hpp"
+#include "commands/clipboard_writer.hpp"
+#include "commands/dispatcher.hpp"
+#include "platform_integration/accessibility.hpp"
+#include "platform_integration/keys.hpp"
+#include "platform_integration/platform.hpp"
+
+namespace vorlix::capture {
+
+// Shift+Left is used only for pastes of fewer characters than this.
+inline constexpr std::uint64_t kMaxShiftLeft = 601;
+// Waiting for the previous application to come to the front: polls, their interval, and the
+// pause after.
+inline constexpr int kActivationPolls = 30;
+inline constexpr std::chrono::milliseconds kActivationPoll{20};
+inline constexpr std::chrono::milliseconds kAfterActivation{60};
+// Between selecting the old text and pasting over it.
+inline constexpr std::chrono::milliseconds kBeforeReplacingPaste{50};
+
+// Selects `range` (code points) in the focused text element; true only when the element reads
+// the same range back afterwards.
+bool select_text_range(platform_integration::Accessibility& accessibility,
+                       platform_integration::TextRange range);
+
+// Presses Shift+Left `count` times without pauses. Throws commands::CommandError without the
+// permission to press keys, or the keyboard's PlatformError; presses already made stay.
+void press_shift_left(platform_integration::Permission& permission,
+                      platform_integration::Keys& keys, std::uint64_t count);
+
+// With the new entry already on the clipboard: brings the previous application back, selects
+// the text pasted last, pastes over it and records `text` as the last paste. Blocks; never
+// throws, every problem is in the outcome.
+commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
+                                          platform_integration::Platform platform);
+
+// Both must outlive the dispatcher.
+void register_replace_command(commands::Dispatcher& d, commands::ClipboardWriter& writer,
+                              platform_integration::Platform platform);
+
+}  // namespace vorlix::capture
