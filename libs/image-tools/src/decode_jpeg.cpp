@@ -11,6 +11,7 @@
 
 #include "codec.hpp"
 #include "image_tools/error.hpp"
+#include "jpeg_errors.hpp"
 #include "image_tools/rotate.hpp"
 
 namespace image_tools::detail {
@@ -20,22 +21,11 @@ namespace {
 // Progressive files can repeat scans without end; real ones have a few dozen.
 constexpr int kMaxScans = 500;
 
-struct JpegErrors {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void on_error(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<JpegErrors*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
-  std::longjmp(err->jump, 1);
-}
 
 void on_message(j_common_ptr cinfo, int level) {
   // Corrupt-data warnings are tolerated as every viewer does, but a file that ends early would
   // be completed with grey: that is a damaged file.
-  if (level == -1 && cinfo->err->msg_code == JWRN_JPEG_EOF) on_error(cinfo);
+  if (level == -1 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpeg_on_error(cinfo);
 }
 
 void on_progress(j_common_ptr cinfo) {
@@ -112,7 +102,7 @@ Image decode_jpeg(std::span<const std::uint8_t> bytes, const Limits& limits) {
   std::memset(&cinfo, 0, sizeof cinfo);
   std::memset(&err, 0, sizeof err);
   cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = on_error;
+  err.pub.error_exit = jpeg_on_error;
   err.pub.emit_message = on_message;
   jpeg_create_decompress(&cinfo);
   JpegGuard guard{&cinfo};

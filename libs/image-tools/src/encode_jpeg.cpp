@@ -12,22 +12,13 @@
 #include "encoders.hpp"
 #include "image_tools/encode.hpp"
 #include "image_tools/error.hpp"
+#include "jpeg_errors.hpp"
 
 namespace image_tools {
 
 namespace {
 
-struct JpegErrors {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void on_error(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<JpegErrors*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
-  std::longjmp(err->jump, 1);
-}
+using detail::JpegErrors;
 
 void on_message(j_common_ptr, int) {}
 
@@ -85,7 +76,7 @@ std::vector<std::uint8_t> encode_jpeg(ImageView image, std::uint8_t quality) {
   std::memset(&cinfo, 0, sizeof cinfo);
   std::memset(&err, 0, sizeof err);
   cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = on_error;
+  err.pub.error_exit = detail::jpeg_on_error;
   err.pub.emit_message = on_message;
   jpeg_create_compress(&cinfo);
   JpegOutput out;
