@@ -1,0 +1,152 @@
+// The harness's own rules, seen from outside: the token, the origin and size checks, image
+// confinement, and the WebSocket bridge's answers and event order.
+import { test, expect, useHarness, openWindow, type Harness } from '../support/harness';
+import type { Page } from '@playwright/test';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+const h = useHarness();
+
+// A raw GET that keeps the path exactly as written (fetch would normalise "..").
+function rawGet(h: Harness, target: string, headers: Record<string, string> = {}) {
+  const { port } = new URL(h.url);
+  return new Promise<number>((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port, path: target, headers }, (res) => {
+      res.resume();
+      resolve(res.statusCode ?? 0);
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+// Sends the requests over a WebSocket of its own from inside the page and collects every frame
+// until each request has its answer.
+async function exchange(page: Page, h: Harness, window: string, requests: object[]) {
+  return page.evaluate(
+    ({ url, token, window, requests }) =>
+      new Promise<any[]>((resolve, reject) => {
+        const ws = new WebSocket(`${url.replace('http', 'ws')}/ws?token=${token}&window=${window}`);
+        const frames: any[] = [];
+        let answered = 0;
+        ws.onerror = () => reject(new Error('websocket failed'));
+        ws.onopen = () => requests.forEach((r) => ws.send(JSON.stringify(r)));
+        ws.onmessage = (e) => {
+          const f = JSON.parse(e.data);
+          frames.push(f);
+          if ('id' in f && ++answered === requests.length) {
+            ws.close();
+            resolve(frames);
+          }
+        };
+      }),
+    { url: h.url, token: h.token, window, requests },
+  );
+}
+
+async function itemCount(page: Page): Promise<number> {
+  const [answer] = await exchange(page, h, 'main', [
+    { id: 1, kind: 'command', name: 'history_list', args: { query: {} } },
+  ]);
+  expect(answer.ok).toBe(true);
+  return answer.result.length;
+}
+
+test.beforeEach(async () => {
+  await h.control('reset');
+});
+
+test('requests without the token, from elsewhere or too large change nothing', async ({ page }) => {
+  const copy = (headers: Record<string, string>, body = JSON.stringify({ text: 'x' })) =>
+    fetch(`${h.url}/control/copy`, { method: 'POST', headers, body }).then((r) => r.status);
+  const bearer = { authorization: `Bearer ${h.token}` };
+
+  expect(await copy({})).toBe(403);
+  expect(await copy({ authorization: 'Bearer wrong' })).toBe(403);
+  expect(await copy({ ...bearer, origin: 'http://evil.example' })).toBe(403);
+  expect(await copy({ ...bearer, 'sec-fetch-site': 'cross-site' })).toBe(403);
+  expect(await copy(bearer, JSON.stringify({ text: 'y'.repeat(33 << 20) }))).toBe(413);
+  expect(await rawGet(h, '/', {})).toBe(403);
+  expect(await rawGet(h, `/?token=${h.token}`, { host: 'localhost' })).toBe(403);
+  expect(await rawGet(h, `/?token=${h.token}&window=settings`)).toBe(400);
+
+  await openWindow(page, h);
+  expect(await itemCount(page)).toBe(0);
+  expect(await copy(bearer)).toBe(200);
+  expect(await itemCount(page)).toBe(1);
+});
+
+test('only image files inside the images folder are served', async () => {
+  const images = h.images;
+  fs.writeFileSync(path.join(images, 'in side.png'), 'png');
+  fs.writeFileSync(path.join(images, 'notes.txt'), 'text');
+  fs.writeFileSync(path.join(h.data, 'outside.png'), 'secret');
+  fs.symlinkSync(path.join(h.data, 'outside.png'), path.join(images, 'link.png'));
+  const get = (p: string) => rawGet(h, `/img${p}?token=${h.token}`);
+
+  expect(await get(`${images}/in%20side.png`)).toBe(200);
+  for (const refused of [
+    `${images}/../outside.png`,
+    `${images}/%2E%2E/outside.png`,
+    `${images}/link.png`,
+    `${images}/notes.txt`,
+    `${images}/missing.png`,
+    `${h.data}/outside.png`,
+    `${h.data}/vorlix.db`,
+    `${images}/in%20side.png%00.png`,
+  ]) {
+    expect([403, 404, 400], refused).toContain(await get(refused));
+  }
+});
+
+test('the bridge answers like the desktop bridge, events first', async ({ page }) => {
+  await openWindow(page, h);
+  const id = await h.control<number>('copy', { text: 'pin me' });
+  await h.control('dialog', { kind: 'confirm', answer: true });
+  const frames = await exchange(page, h, 'main', [
+    { id: 1, kind: 'command', name: 'item_set_pinned', args: { id, on: true } },
+    { id: 2, kind: 'command', name: 'no_such_command', args: {} },
+    { id: 3, kind: 'command', name: 'item_get', args: {} },
+    { id: 4, kind: 'shell', name: 'confirm', args: { message: 'Sure?' } },
+    { id: 5, kind: 'shell', name: 'confirm', args: { message: 'Again?' } },
+    { id: 6, kind: 'shell', name: 'open_url', args: { url: 'file:///etc/passwd' } },
+  ]);
+  const pinned = frames.findIndex((f) => f.id === 1);
+  expect(frames.findIndex((f) => f.event === 'history-changed')).toBeLessThan(pinned);
+  expect(frames[pinned]).toEqual({ id: 1, ok: true, result: null });
+  expect(frames.find((f) => f.id === 2)).toEqual({
+    id: 2,
+    ok: false,
+    error: 'Command no_such_command not found',
+  });
+  expect(frames.find((f) => f.id === 3)?.error).toMatch(/^invalid args `id` for command `item_get`/);
+  expect(frames.find((f) => f.id === 4)?.result).toBe(true);
+  expect(frames.find((f) => f.id === 5)?.result).toBe(false);
+  expect(frames.find((f) => f.id === 6)?.error).toBe('Only web and mail addresses can be opened.');
+});
+
+test('events for one window reach only that window', async ({ page }) => {
+  await openWindow(page, h);
+  await page.evaluate(
+    ({ url, token }) => {
+      const got: any[] = [];
+      (window as any).__frames = got;
+      const open = (w: string) =>
+        new Promise<void>((r) => {
+          const ws = new WebSocket(`${url.replace('http', 'ws')}/ws?token=${token}&window=${w}`);
+          ws.onmessage = (e) => got.push({ w, ...JSON.parse(e.data) });
+          ws.onopen = () => r();
+        });
+      return Promise.all([open('island'), open('peek')]).then(() => undefined);
+    },
+    { url: h.url, token: h.token },
+  );
+  await h.control('copy', { text: 'for the island' });
+  await h.control('emit', { window: 'peek', event: 'peek-pasted' });
+  await page.waitForFunction(() => (window as any).__frames.some((f: any) => f.event === 'peek-pasted'));
+  const frames: any[] = await page.evaluate(() => (window as any).__frames);
+  const seen = (w: string) => frames.filter((f) => f.w === w).map((f) => f.event);
+  expect(seen('island')).toEqual(['history-changed', 'island-copied']);
+  expect(seen('peek')).toEqual(['history-changed', 'peek-pasted']);
+});
