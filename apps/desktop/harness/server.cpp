@@ -153,7 +153,14 @@ struct Server::Impl {
 
   void asset(SoupServerMessage* msg, std::string_view path) {
     const ui_assets::Asset* a = ui_assets::find_asset(path.substr(1));
-    if (a == nullptr || path == "/") return respond_error(msg, SOUP_STATUS_NOT_FOUND, "not found");
+    if (a == nullptr && path == "/favicon.ico") {
+      // Browsers ask for it unprompted; the app's webviews never do.
+      return soup_server_message_set_status(msg, SOUP_STATUS_NO_CONTENT, nullptr);
+    }
+    if (a == nullptr) {
+      std::cerr << "harness: 404 " << path << '\n';
+      return respond_error(msg, SOUP_STATUS_NOT_FOUND, "not found");
+    }
     respond(msg, SOUP_STATUS_OK, a->mime, ui_assets::decompress(*a));
   }
 

@@ -1,6 +1,6 @@
 // The harness's own rules, seen from outside: the token, the origin and size checks, image
 // confinement, and the WebSocket bridge's answers and event order.
-import { test, expect, useHarness, openWindow, type Harness } from '../support/harness';
+import { test, expect, useHarness, openWindow, exchange, type Harness } from '../support/harness';
 import type { Page } from '@playwright/test';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -19,30 +19,6 @@ function rawGet(h: Harness, target: string, headers: Record<string, string> = {}
     req.on('error', reject);
     req.end();
   });
-}
-
-// Sends the requests over a WebSocket of its own from inside the page and collects every frame
-// until each request has its answer.
-async function exchange(page: Page, h: Harness, window: string, requests: object[]) {
-  return page.evaluate(
-    ({ url, token, window, requests }) =>
-      new Promise<any[]>((resolve, reject) => {
-        const ws = new WebSocket(`${url.replace('http', 'ws')}/ws?token=${token}&window=${window}`);
-        const frames: any[] = [];
-        let answered = 0;
-        ws.onerror = () => reject(new Error('websocket failed'));
-        ws.onopen = () => requests.forEach((r) => ws.send(JSON.stringify(r)));
-        ws.onmessage = (e) => {
-          const f = JSON.parse(e.data);
-          frames.push(f);
-          if ('id' in f && ++answered === requests.length) {
-            ws.close();
-            resolve(frames);
-          }
-        };
-      }),
-    { url: h.url, token: h.token, window, requests },
-  );
 }
 
 async function itemCount(page: Page): Promise<number> {

@@ -106,12 +106,44 @@ export function useHarness(args: string[] = []): Harness {
   return h;
 }
 
-// Loads the page of `window` and waits until its WebSocket is open.
+// Loads the page of `window`; the main window's page is ready once its view title shows (it has
+// asked for the settings over its WebSocket by then).
 export async function openWindow(page: Page, h: Harness, window: WindowLabel = 'main'): Promise<Page> {
-  const connected = page.waitForEvent('websocket', (ws) => ws.url().includes('/ws?'));
   await page.goto(h.pageUrl(window));
-  await connected;
+  if (window === 'main') await page.locator('.view-title h1').first().waitFor();
   return page;
+}
+
+// Sends the requests over a WebSocket of its own from inside the page (the page's origin, so the
+// harness's origin check passes) and collects every frame until each request has its answer.
+export async function exchange(page: Page, h: Harness, window: WindowLabel, requests: object[]) {
+  return page.evaluate(
+    ({ url, token, window, requests }) =>
+      new Promise<any[]>((resolve, reject) => {
+        const ws = new WebSocket(`${url.replace('http', 'ws')}/ws?token=${token}&window=${window}`);
+        const frames: any[] = [];
+        let answered = 0;
+        ws.onerror = () => reject(new Error('websocket failed'));
+        ws.onopen = () => requests.forEach((r) => ws.send(JSON.stringify(r)));
+        ws.onmessage = (e) => {
+          const f = JSON.parse(e.data);
+          frames.push(f);
+          if ('id' in f && ++answered === requests.length) {
+            ws.close();
+            resolve(frames);
+          }
+        };
+      }),
+    { url: h.url, token: h.token, window, requests },
+  );
+}
+
+// The result of one command sent from inside the page; throws its error message.
+export async function command<T = any>(page: Page, h: Harness, name: string, args: object = {}): Promise<T> {
+  const frames = await exchange(page, h, 'main', [{ id: 1, kind: 'command', name, args }]);
+  const answer = frames.find((f) => f.id === 1);
+  if (!answer.ok) throw new Error(answer.error);
+  return answer.result as T;
 }
 
 // `problems` collects what the test's page reports from its first load on.
