@@ -4,7 +4,9 @@
 //
 //   vorlix-harness [--data DIR] [--port N] [--ai-endpoint URL]
 //
-// Without --data it works in a fresh temporary folder that it removes at the end.
+// Without --data it works in a fresh temporary folder that it removes at the end. The assistant
+// talks to the harness's own stand-in service (answers scripted by the control "ai_answer")
+// unless --ai-endpoint names another local server.
 #include <glib-unix.h>
 #include <glib.h>
 #include <stdlib.h>
@@ -64,7 +66,7 @@ int usage(const std::string& why) {
 int main(int argc, char** argv) {
   std::optional<std::string> data;
   unsigned port = 0;
-  vorlix::ai::ClientOptions ai;
+  std::optional<std::string> ai_endpoint;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return usage("missing value after " + arg);
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
           !value.starts_with("http://[::1]:")) {
         return usage("the assistant's endpoint must be https or http://127.0.0.1:PORT");
       }
-      ai.endpoint = value;
+      ai_endpoint = value;
     } else {
       return usage("unknown option " + arg);
     }
@@ -107,9 +109,12 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(*data);
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     {
-      vorlix::harness::World world(*data, ai);
+      vorlix::harness::World world(*data);
       const std::string token = random_token();
       vorlix::harness::Server server(world, token, port);
+      vorlix::ai::ClientOptions ai;
+      ai.endpoint = ai_endpoint.value_or(server.origin().url + "/ai/messages?token=" + token);
+      world.start(std::move(ai));
 
       foundation::json::Writer w;
       w.begin_object()

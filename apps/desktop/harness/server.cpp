@@ -164,6 +164,16 @@ struct Server::Impl {
     respond(msg, SOUP_STATUS_OK, a->mime, ui_assets::decompress(*a));
   }
 
+  // ---- POST /ai/messages: the assistant's stand-in service ----
+  void ai(SoupServerMessage* msg) {
+    GBytes* bytes = soup_message_body_flatten(soup_server_message_get_request_body(msg));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    World::AiAnswer a = world.answer_ai(std::string(data, size));
+    g_bytes_unref(bytes);
+    respond(msg, a.status, "application/json", a.body);
+  }
+
   // ---- POST /control/{name} ----
   void control(SoupServerMessage* msg, std::string_view name) {
     SoupMessageBody* body = soup_server_message_get_request_body(msg);
@@ -191,6 +201,7 @@ struct Server::Impl {
     if (method == "POST" && path.starts_with("/control/")) {
       return control(msg, std::string_view(path).substr(9));
     }
+    if (method == "POST" && path == "/ai/messages") return ai(msg);
     if (method != "GET" && method != "HEAD") {
       return respond_error(msg, SOUP_STATUS_METHOD_NOT_ALLOWED, "method not allowed");
     }

@@ -5,6 +5,7 @@
 //   GET  /{asset}                     the embedded page's other files
 //   GET  /ws?token=T&window=W         the page's WebSocket: commands, shell requests, events
 //   POST /control/{name}              a test control (JSON body and answer)
+//   POST /ai/messages                 the assistant's stand-in service (World::answer_ai)
 // Every request needs the token (query "token", the cookie set with the page, or "Authorization:
 // Bearer"), the Host 127.0.0.1:PORT and, when the browser names one, this origin; otherwise 403
 // and nothing happens. Bodies over kMaxBody get 413 unread.

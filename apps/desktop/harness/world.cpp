@@ -54,14 +54,26 @@ std::string file_urls(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-World::World(std::string data_dir, ai::ClientOptions ai)
+World::World(std::string data_dir)
     : data_dir_(std::move(data_dir)),
       state_(open_state(data_dir_)),
       writer_(*state_, shell_, fake_.platform()),
       monitor_(*state_, shell_, fake_.platform()),
-      dispatcher_(std::make_unique<commands::Dispatcher>(state_, shell_)) {
+      dispatcher_(std::make_unique<commands::Dispatcher>(state_, shell_)) {}
+
+void World::start(ai::ClientOptions ai) {
   register_commands(*dispatcher_, {fake_.platform(), writer_, hooks_, std::move(ai)});
   monitor_.start();
+}
+
+World::AiAnswer World::answer_ai(std::string request_body) {
+  ai_requests_.push_back(std::move(request_body));
+  if (ai_answers_.empty()) {
+    return {500, R"({"type":"error","error":{"type":"api_error","message":"no scripted answer"}})"};
+  }
+  AiAnswer a = std::move(ai_answers_.front());
+  ai_answers_.pop_front();
+  return a;
 }
 
 World::~World() {
@@ -141,6 +153,13 @@ std::string World::control(std::string_view name, const json::Value& args) {
       throw ControlError("unknown dialog " + kind);
     }
     dialogs_[kind].push_back(r.required("answer"));
+    return "null";
+  }
+  if (name == "ai_answer") {
+    json::Record r(args, "struct AiAnswer", {"status", "body"});
+    const json::Value* status = r.non_null("status");
+    ai_answers_.push_back({status != nullptr ? json::as_u32(*status) : 200u,
+                           json::write(r.required("body"))});
     return "null";
   }
   if (name == "permission") {
@@ -243,6 +262,8 @@ std::string World::reset() {
   fake_.desktop.set_front(std::nullopt);
   fake_.log.clear();
   dialogs_.clear();
+  ai_answers_.clear();
+  ai_requests_.clear();
   shell_.clear_calls();
   return "null";
 }
@@ -253,6 +274,8 @@ std::string World::log() const {
   for (const std::string& line : fake_.log.lines()) w.string(line);
   w.end_array().key("shell").begin_array();
   for (const std::string& line : shell_.calls()) w.string(line);
+  w.end_array().key("ai").begin_array();
+  for (const std::string& body : ai_requests_) w.string(body);
   w.end_array().end_object();
   return w.take();
 }

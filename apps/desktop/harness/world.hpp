@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ai/client.hpp"
 #include "app/state.hpp"
@@ -47,7 +48,7 @@ class RecordingHooks final : public commands::AppHooks {
 class World {
  public:
   // Opens (creating when needed) the store in `data_dir`, which must exist.
-  World(std::string data_dir, ai::ClientOptions ai);
+  explicit World(std::string data_dir);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -55,6 +56,18 @@ class World {
   HarnessShell& shell() { return shell_; }
   commands::Dispatcher& dispatcher() { return *dispatcher_; }
   const AppState& state() const { return *state_; }
+
+  // Registers every command body, the assistant's pointing at `ai`, and starts watching the
+  // clipboard. Call once, before the first page connects.
+  void start(ai::ClientOptions ai);
+
+  // The built-in stand-in for the language-model service: each request is kept for the log and
+  // gets the next answer scripted with the control "ai_answer", else a 500.
+  struct AiAnswer {
+    unsigned status = 200;
+    std::string body;
+  };
+  AiAnswer answer_ai(std::string request_body);
 
   // A page's request outside the command table (kind "shell"): the answer's JSON text. Dialogs
   // take the answer a test scripted for them, else they were cancelled. Throws ControlError.
@@ -80,6 +93,8 @@ class World {
   capture::PlatformWriter writer_;
   capture::Monitor monitor_;
   std::map<std::string, std::deque<foundation::json::Value>, std::less<>> dialogs_;
+  std::deque<AiAnswer> ai_answers_;
+  std::vector<std::string> ai_requests_;
   std::unique_ptr<commands::Dispatcher> dispatcher_;  // last: its tasks use everything above
 };
 

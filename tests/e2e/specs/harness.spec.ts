@@ -126,3 +126,27 @@ test('events for one window reach only that window', async ({ page }) => {
   expect(seen('island')).toEqual(['history-changed', 'island-copied']);
   expect(seen('peek')).toEqual(['history-changed', 'peek-pasted']);
 });
+
+test('the assistant talks to the stand-in service the test scripts', async ({ page }) => {
+  await openWindow(page, h);
+  const draft = { title: 'Up', command: 'uptime', description: 'How long', risky: false };
+  await h.control('ai_answer', {
+    body: { content: [{ type: 'text', text: JSON.stringify(draft) }], stop_reason: 'end_turn' },
+  });
+  await h.control('ai_answer', { status: 429, body: { type: 'error', error: { message: 'slow down' } } });
+  const frames = await exchange(page, h, 'main', [
+    { id: 1, kind: 'command', name: 'ai_set_key', args: { key: 'sk-ant-test-0123456789' } },
+  ]);
+  expect(frames[0]).toMatchObject({ id: 1, ok: true });
+  const [first] = await exchange(page, h, 'main', [
+    { id: 2, kind: 'command', name: 'ai_command', args: { request: 'show the uptime' } },
+  ]);
+  expect(first).toEqual({ id: 2, ok: true, result: draft });
+  const [second] = await exchange(page, h, 'main', [
+    { id: 3, kind: 'command', name: 'ai_command', args: { request: 'again' } },
+  ]);
+  expect(second).toEqual({ id: 3, ok: false, error: 'Rate limit reached – try again in a moment.' });
+  const log = await h.control<{ ai: string[] }>('log');
+  expect(log.ai).toHaveLength(2);
+  expect(JSON.parse(log.ai[0]).messages.at(-1).content).toContain('show the uptime');
+});
