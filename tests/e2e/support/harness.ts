@@ -4,6 +4,7 @@
 import { test as base, expect, type Page } from '@playwright/test';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { createInterface } from 'node:readline';
+import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -100,7 +101,9 @@ export function useHarness(args: string[] = []): Harness {
   });
   test.afterEach(async ({}, testInfo) => {
     if (testInfo.status !== testInfo.expectedStatus) {
-      await testInfo.attach('harness.log', { body: h.log.join(''), contentType: 'text/plain' });
+      const file = testInfo.outputPath('harness.log');
+      fs.writeFileSync(file, h.log.join(''));
+      await testInfo.attach('harness.log', { path: file, contentType: 'text/plain' });
     }
   });
   return h;
@@ -148,12 +151,9 @@ export async function command<T = any>(page: Page, h: Harness, name: string, arg
 
 // `problems` collects what the test's page reports from its first load on.
 export const test = base.extend<{ problems: PageProblems }>({
-  problems: [
-    async ({ page }, use) => {
-      await use(await watch(page));
-    },
-    { auto: true },
-  ],
+  problems: async ({ page }, use) => {
+    await use(await watch(page));
+  },
 });
 
 export { expect };
