@@ -22,7 +22,7 @@ void Palette::set_island_opener(std::function<void()> open) {
 }
 
 bool Palette::ui_in_island() const {
-  return state_ && shell_.has_window(shell::kIsland) && state_->settings().island;
+  return state_ && open_island_ && shell_.has_window(shell::kIsland) && state_->settings().island;
 }
 
 void Palette::show_window() {

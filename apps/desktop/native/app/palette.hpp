@@ -31,10 +31,11 @@ class Palette {
   // Start-up hands over the state once it is built; before that the island mode is off.
   void set_state(std::shared_ptr<AppState> state);
   // What opens the interface inside the island (sizes, shows and focuses it, sends
-  // "island-open-app" and "palette-shown"). Without one the island mode shows nothing.
+  // "island-open-app" and "palette-shown"). Island mode needs it: without one the palette
+  // opens in "main" whatever the setting says.
   void set_island_opener(std::function<void()> open);
 
-  // The window "island" exists and the `island` setting is on. Main thread.
+  // The window "island" exists, it has an opener and the `island` setting is on. Main thread.
   bool ui_in_island() const;
   void show_window();
   // show_window, then "picker-opened" to every window.
