@@ -88,6 +88,12 @@ test('the bridge answers like the desktop bridge, events first', async ({ page }
     { id: 5, kind: 'shell', name: 'confirm', args: { message: 'Again?' } },
     { id: 6, kind: 'shell', name: 'open_url', args: { url: 'file:///etc/passwd' } },
   ]);
+  // A task (run on the worker pool) sends its events before its answer too.
+  const removed = await exchange(page, h, 'main', [
+    { id: 7, kind: 'command', name: 'items_delete', args: { ids: [id] } },
+  ]);
+  expect(removed.at(-1)).toEqual({ id: 7, ok: true, result: 1 });
+  expect(removed.slice(0, -1).map((f) => f.event)).toContain('history-changed');
   const pinned = frames.findIndex((f) => f.id === 1);
   expect(frames.findIndex((f) => f.event === 'history-changed')).toBeLessThan(pinned);
   expect(frames[pinned]).toEqual({ id: 1, ok: true, result: null });
@@ -149,4 +155,32 @@ test('the assistant talks to the stand-in service the test scripts', async ({ pa
   const log = await h.control<{ ai: string[] }>('log');
   expect(log.ai).toHaveLength(2);
   expect(JSON.parse(log.ai[0]).messages.at(-1).content).toContain('show the uptime');
+});
+
+// A 2×1 PNG: one red and one blue pixel.
+const tinyPng = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAADUlEQVR4nGP4zwAE/wEHAAH/4iOeWQAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+test('a copied image is stored and shown through the image address', async ({ page, problems }) => {
+  const file = path.join(h.data, 'copied.png');
+  fs.writeFileSync(file, tinyPng);
+  await openWindow(page, h);
+  const id = await h.control<number>('copy', { pngFile: file });
+  const [answer] = await exchange(page, h, 'main', [
+    { id: 1, kind: 'command', name: 'item_get', args: { id } },
+  ]);
+  const image = answer.result.image;
+  expect(image.width).toBe(2);
+  expect(path.dirname(image.path)).toBe(fs.realpathSync(h.images));
+  // The page's own rule for addresses: imageBase + the path, percent-encoded.
+  const size = await page.evaluate(async (p) => {
+    const img = document.createElement('img');
+    img.src = (window as any).__VORLIX_SHELL__.imageBase + encodeURI(p);
+    await img.decode();
+    return [img.naturalWidth, img.naturalHeight];
+  }, image.path);
+  expect(size).toEqual([2, 1]);
+  expect(problems.errors).toEqual([]);
 });
