@@ -50,12 +50,16 @@ void HarnessShell::note(std::string line) {
   calls_.push_back(std::move(line));
 }
 
-void HarnessShell::record(std::string line) {
+void HarnessShell::on_main(std::function<void()> task) {
   if (is_main_thread()) {
-    note(std::move(line));
+    task();
   } else {
-    post([this, line = std::move(line)]() mutable { note(std::move(line)); });
+    post(std::move(task));
   }
+}
+
+void HarnessShell::record(std::string line) {
+  on_main([this, line = std::move(line)]() mutable { note(std::move(line)); });
 }
 
 // Each post queues one task and one idle source; each source runs the oldest task, so tasks run
@@ -92,31 +96,26 @@ void HarnessShell::send_event(std::string_view window, std::string_view event,
   std::string target(window);
   std::string line = "emit" + (target.empty() ? std::string() : "_to " + target) + " " +
                      std::string(event);
-  auto deliver = [this, target = std::move(target), frame = w.take(), line = std::move(line)] {
+  on_main([this, target = std::move(target), frame = w.take(), line = std::move(line)] {
     note(line);
     if (sink_) sink_(target, frame);
-  };
-  if (is_main_thread()) {
-    deliver();
-  } else {
-    post(std::move(deliver));
-  }
+  });
 }
 
 void HarnessShell::show_window(std::string_view label) {
-  if (is_main_thread()) {
+  on_main([this, l = std::string(label)] {
+    note("show " + l);
     std::lock_guard lock(mutex_);
-    visible_.insert(std::string(label));
-  }
-  record("show " + std::string(label));
+    visible_.insert(l);
+  });
 }
 
 void HarnessShell::hide_window(std::string_view label) {
-  if (is_main_thread()) {
+  on_main([this, l = std::string(label)] {
+    note("hide " + l);
     std::lock_guard lock(mutex_);
-    visible_.erase(std::string(label));
-  }
-  record("hide " + std::string(label));
+    visible_.erase(l);
+  });
 }
 
 void HarnessShell::unminimize_window(std::string_view label) {

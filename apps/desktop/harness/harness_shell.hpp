@@ -70,6 +70,8 @@ class HarnessShell final : public shell::Shell {
 
  private:
   static int run_one(void* self);  // GSourceFunc
+  // Runs `task` now on the main thread, else posts it there, keeping the order of requests.
+  void on_main(std::function<void()> task);
   // Records `line` on the main thread, in order with the events.
   void record(std::string line);
 
