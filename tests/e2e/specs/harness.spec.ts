@@ -184,3 +184,46 @@ test('a copied image is stored and shown through the image address', async ({ pa
   expect(size).toEqual([2, 1]);
   expect(problems.errors).toEqual([]);
 });
+
+test('the controls play the rest of the desktop', async ({ page }) => {
+  await openWindow(page, h);
+  await h.control('front_app', { bundleId: 'org.gnome.TextEditor', name: 'Text Editor' });
+  const id = await h.control<number>('copy', { text: 'from the editor', html: '<b>from</b>' });
+  const [got] = await exchange(page, h, 'main', [{ id: 1, kind: 'command', name: 'item_get', args: { id } }]);
+  expect(got.result).toMatchObject({ text: 'from the editor', sourceApp: 'Text Editor' });
+
+  // Without the right to press keys a paste only copies, and says so.
+  await h.control('permission', { granted: false });
+  const paste = await exchange(page, h, 'main', [
+    { id: 2, kind: 'command', name: 'item_paste', args: { id } },
+  ]);
+  expect(paste.find((f) => f.id === 2).result).toMatchObject({ copied: true, pasted: false, needsPermission: true });
+  await h.control('permission', { granted: true });
+  const pasted = await exchange(page, h, 'main', [
+    { id: 3, kind: 'command', name: 'item_paste', args: { id } },
+  ]);
+  expect(pasted.find((f) => f.id === 3).result).toMatchObject({ copied: true, pasted: true });
+  const log = await h.control<{ platform: string[]; shell: string[] }>('log');
+  expect(log.platform.some((l) => l.startsWith('publish'))).toBe(true);
+  expect(log.shell).toContain('hide main');
+
+  // A drop: enter, over, then the drop with its paths, at the given position.
+  await page.evaluate(
+    ({ url, token }) =>
+      new Promise<void>((r) => {
+        const ws = new WebSocket(`${url.replace('http', 'ws')}/ws?token=${token}&window=main`);
+        (window as any).__drops = [];
+        ws.onmessage = (e) => (window as any).__drops.push(JSON.parse(e.data));
+        ws.onopen = () => r();
+      }),
+    { url: h.url, token: h.token },
+  );
+  await h.control('drop', { window: 'main', paths: ['/tmp/a b.png'], x: 10, y: 20.5 });
+  await page.waitForFunction(() => (window as any).__drops.length === 3);
+  expect(await page.evaluate(() => (window as any).__drops)).toEqual([
+    { event: 'file-drop', payload: { type: 'enter', paths: [], x: 10, y: 20.5 } },
+    { event: 'file-drop', payload: { type: 'over', paths: [], x: 10, y: 20.5 } },
+    { event: 'file-drop', payload: { type: 'drop', paths: ['/tmp/a b.png'], x: 10, y: 20.5 } },
+  ]);
+  await expect(h.control('nonsense')).rejects.toThrow('unknown control nonsense');
+});
