@@ -1,5 +1,6 @@
 #include "world.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -204,11 +205,19 @@ std::string World::copy(const json::Value& args) {
     for (const std::string& type : json::as_strings(*v)) offer.add(type, "");
   }
   fake_.desktop.external_copy(std::move(offer));
+  const std::size_t before = shell_.calls().size();
   monitor_.tick();
+  // A saved copy (new, or an existing entry moved to the top) announces itself; a skipped one
+  // answers null.
+  const std::vector<std::string> calls = shell_.calls();
+  if (std::find(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
+                "emit history-changed") == calls.end()) {
+    return "null";
+  }
   auto store = state_->lock_store();
-  auto st = store->connection().prepare("SELECT MAX(id) FROM items");
-  st.step();
-  return st.is_null(0) ? "null" : std::to_string(st.column_int(0));
+  auto st = store->connection().prepare("SELECT id FROM items ORDER BY used_at DESC, id DESC LIMIT 1");
+  if (!st.step()) return "null";
+  return std::to_string(st.column_int(0));
 }
 
 std::string World::seed(const json::Value& args) {

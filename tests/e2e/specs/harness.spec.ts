@@ -191,6 +191,11 @@ test('the controls play the rest of the desktop', async ({ page }) => {
   const id = await h.control<number>('copy', { text: 'from the editor', html: '<b>from</b>' });
   const [got] = await exchange(page, h, 'main', [{ id: 1, kind: 'command', name: 'item_get', args: { id } }]);
   expect(got.result).toMatchObject({ text: 'from the editor', sourceApp: 'Text Editor' });
+  // A copy while paused is not recorded; the same copy later is the same entry again.
+  await exchange(page, h, 'main', [{ id: 9, kind: 'command', name: 'monitor_set_paused', args: { paused: true } }]);
+  expect(await h.control('copy', { text: 'from the editor', html: '<b>from</b>' })).toBeNull();
+  await exchange(page, h, 'main', [{ id: 9, kind: 'command', name: 'monitor_set_paused', args: { paused: false } }]);
+  expect(await h.control('copy', { text: 'from the editor', html: '<b>from</b>' })).toBe(id);
 
   // Without the right to press keys a paste only copies, and says so.
   await h.control('permission', { granted: false });
