@@ -94,8 +94,8 @@ void HarnessShell::send_event(std::string_view window, std::string_view event,
   foundation::json::Writer w;
   w.begin_object().key("event").string(event).key("payload").raw(payload).end_object();
   std::string target(window);
-  std::string line = "emit" + (target.empty() ? std::string() : "_to " + target) + " " +
-                     std::string(event);
+  std::string line =
+      "emit" + (target.empty() ? std::string() : "_to " + target) + " " + std::string(event);
   on_main([this, target = std::move(target), frame = w.take(), line = std::move(line)] {
     note(line);
     if (sink_) sink_(target, frame);

@@ -118,10 +118,14 @@ int main(int argc, char** argv) {
 
       foundation::json::Writer w;
       w.begin_object()
-          .key("url").string(server.origin().url)
-          .key("token").string(token)
-          .key("data").string(*data)
-          .key("images").string(world.state().images_dir)
+          .key("url")
+          .string(server.origin().url)
+          .key("token")
+          .string(token)
+          .key("data")
+          .string(*data)
+          .key("images")
+          .string(world.state().images_dir)
           .end_object();
       std::cout << w.str() << std::endl;
 

@@ -30,8 +30,7 @@ std::optional<std::string> query_param(SoupServerMessage* msg, const char* name)
 }
 
 std::optional<std::string> header(SoupServerMessage* msg, const char* name) {
-  const char* v =
-      soup_message_headers_get_one(soup_server_message_get_request_headers(msg), name);
+  const char* v = soup_message_headers_get_one(soup_server_message_get_request_headers(msg), name);
   return v != nullptr ? std::optional<std::string>(v) : std::nullopt;
 }
 
@@ -105,8 +104,7 @@ struct Server::Impl {
     if (enc == SOUP_ENCODING_CHUNKED || enc == SOUP_ENCODING_EOF) {
       respond_error(msg, SOUP_STATUS_LENGTH_REQUIRED, "a body needs a Content-Length");
     } else if (enc == SOUP_ENCODING_CONTENT_LENGTH &&
-               static_cast<std::uint64_t>(soup_message_headers_get_content_length(h)) >
-                   kMaxBody) {
+               static_cast<std::uint64_t>(soup_message_headers_get_content_length(h)) > kMaxBody) {
       respond_error(msg, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, "request body too large");
     }
   }
@@ -117,13 +115,16 @@ struct Server::Impl {
     if (!window) return respond_error(msg, SOUP_STATUS_BAD_REQUEST, "unknown window");
     const ui_assets::Asset* asset = ui_assets::find_asset("index.html");
     if (asset == nullptr) return respond_error(msg, SOUP_STATUS_NOT_FOUND, "no index.html");
-    const std::optional<std::string> html = inject_shell_tag(ui_assets::decompress(*asset), *window);
-    if (!html) return respond_error(msg, SOUP_STATUS_INTERNAL_SERVER_ERROR, "index.html has no head");
+    const std::optional<std::string> html =
+        inject_shell_tag(ui_assets::decompress(*asset), *window);
+    if (!html)
+      return respond_error(msg, SOUP_STATUS_INTERNAL_SERVER_ERROR, "index.html has no head");
     respond(msg, SOUP_STATUS_OK, asset->mime, *html);
     SoupMessageHeaders* h = soup_server_message_get_response_headers(msg);
     soup_message_headers_replace(h, "Content-Security-Policy",
                                  web::content_security_policy(origin.url, origin.ws).c_str());
-    const std::string cookie = cookie_name(origin) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
+    const std::string cookie =
+        cookie_name(origin) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict";
     soup_message_headers_append(h, "Set-Cookie", cookie.c_str());
   }
 
@@ -182,7 +183,8 @@ struct Server::Impl {
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
     const std::string text = size == 0 ? std::string("{}") : std::string(data, size);
     g_bytes_unref(bytes);
-    if (text.size() > kMaxBody) return respond_error(msg, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, "too large");
+    if (text.size() > kMaxBody)
+      return respond_error(msg, SOUP_STATUS_REQUEST_ENTITY_TOO_LARGE, "too large");
     try {
       const json::Value args = json::parse(text);
       const std::string answer = world.control(name, args);

@@ -52,7 +52,6 @@ std::string file_urls(const std::vector<std::string>& paths) {
   return out;
 }
 
-
 }  // namespace
 
 World::World(std::string data_dir)
@@ -114,8 +113,8 @@ std::string World::shell_request(std::string_view name, const json::Value& args)
     return w.take();
   }
   if (name == "open_url") {
-    const std::string url = json::as_string(json::Record(args, "struct OpenUrl", {"url"})
-                                                .required("url"));
+    const std::string url =
+        json::as_string(json::Record(args, "struct OpenUrl", {"url"}).required("url"));
     if (!url.starts_with("http://") && !url.starts_with("https://") &&
         !url.starts_with("mailto:")) {
       throw ControlError("Only web and mail addresses can be opened.");
@@ -159,8 +158,8 @@ std::string World::control(std::string_view name, const json::Value& args) {
   if (name == "ai_answer") {
     json::Record r(args, "struct AiAnswer", {"status", "body"});
     const json::Value* status = r.non_null("status");
-    ai_answers_.push_back({status != nullptr ? json::as_u32(*status) : 200u,
-                           json::write(r.required("body"))});
+    ai_answers_.push_back(
+        {status != nullptr ? json::as_u32(*status) : 200u, json::write(r.required("body"))});
     return "null";
   }
   if (name == "permission") {
@@ -215,7 +214,8 @@ std::string World::copy(const json::Value& args) {
     return "null";
   }
   auto store = state_->lock_store();
-  auto st = store->connection().prepare("SELECT id FROM items ORDER BY used_at DESC, id DESC LIMIT 1");
+  auto st =
+      store->connection().prepare("SELECT id FROM items ORDER BY used_at DESC, id DESC LIMIT 1");
   if (!st.step()) return "null";
   return std::to_string(st.column_int(0));
 }

@@ -74,8 +74,8 @@ class World {
   std::string shell_request(std::string_view name, const foundation::json::Value& args);
 
   // A test control by name: the answer's JSON text ("copy" answers the id of the entry the copy
-  // saved or moved to the top, null when it was skipped). Throws ControlError or the error of what it
-  // drove (a store error, a JSON field error).
+  // saved or moved to the top, null when it was skipped). Throws ControlError or the error of what
+  // it drove (a store error, a JSON field error).
   std::string control(std::string_view name, const foundation::json::Value& args);
 
  private:

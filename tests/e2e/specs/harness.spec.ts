@@ -189,20 +189,29 @@ test('the controls play the rest of the desktop', async ({ page }) => {
   await openWindow(page, h);
   await h.control('front_app', { bundleId: 'org.gnome.TextEditor', name: 'Text Editor' });
   const id = await h.control<number>('copy', { text: 'from the editor', html: '<b>from</b>' });
-  const [got] = await exchange(page, h, 'main', [{ id: 1, kind: 'command', name: 'item_get', args: { id } }]);
+  const [got] = await exchange(page, h, 'main', [
+    { id: 1, kind: 'command', name: 'item_get', args: { id } },
+  ]);
   expect(got.result).toMatchObject({ text: 'from the editor', sourceApp: 'Text Editor' });
   // A copy while paused is not recorded; the same copy later is the same entry again.
-  await exchange(page, h, 'main', [{ id: 9, kind: 'command', name: 'monitor_set_paused', args: { paused: true } }]);
-  expect(await h.control('copy', { text: 'from the editor', html: '<b>from</b>' })).toBeNull();
-  await exchange(page, h, 'main', [{ id: 9, kind: 'command', name: 'monitor_set_paused', args: { paused: false } }]);
-  expect(await h.control('copy', { text: 'from the editor', html: '<b>from</b>' })).toBe(id);
+  const pause = (paused: boolean) =>
+    exchange(page, h, 'main', [{ id: 9, kind: 'command', name: 'monitor_set_paused', args: { paused } }]);
+  const copyAgain = () => h.control('copy', { text: 'from the editor', html: '<b>from</b>' });
+  await pause(true);
+  expect(await copyAgain()).toBeNull();
+  await pause(false);
+  expect(await copyAgain()).toBe(id);
 
   // Without the right to press keys a paste only copies, and says so.
   await h.control('permission', { granted: false });
   const paste = await exchange(page, h, 'main', [
     { id: 2, kind: 'command', name: 'item_paste', args: { id } },
   ]);
-  expect(paste.find((f) => f.id === 2).result).toMatchObject({ copied: true, pasted: false, needsPermission: true });
+  expect(paste.find((f) => f.id === 2).result).toMatchObject({
+    copied: true,
+    pasted: false,
+    needsPermission: true,
+  });
   await h.control('permission', { granted: true });
   const pasted = await exchange(page, h, 'main', [
     { id: 3, kind: 'command', name: 'item_paste', args: { id } },

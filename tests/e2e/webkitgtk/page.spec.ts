@@ -30,7 +30,12 @@ async function command(name: string, args: object = {}) {
      return await new Promise((resolve, reject) => {
        ws.onerror = () => reject('websocket failed');
        ws.onopen = () => ws.send(JSON.stringify({ id: 1, kind: 'command', name, args }));
-       ws.onmessage = (e) => { const f = JSON.parse(e.data); if (f.id === 1) { ws.close(); f.ok ? resolve(f.result) : reject(f.error); } };
+       ws.onmessage = (e) => {
+         const f = JSON.parse(e.data);
+         if (f.id !== 1) return;
+         ws.close();
+         f.ok ? resolve(f.result) : reject(f.error);
+       };
      });`,
     h.url,
     h.token,
