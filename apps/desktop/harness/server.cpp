@@ -371,7 +371,9 @@ Server::Server(World& world, std::string token, unsigned port)
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   impl_->origin = origin_for_port(static_cast<unsigned>(bound));
 
+  // libsoup looks handlers up by the most specific path, early ones too: "/ws" needs its own.
   soup_server_add_early_handler(impl_->server, nullptr, early_cb, impl_.get(), nullptr);
+  soup_server_add_early_handler(impl_->server, "/ws", early_cb, impl_.get(), nullptr);
   soup_server_add_handler(impl_->server, nullptr, handler_cb, impl_.get(), nullptr);
   soup_server_add_handler(impl_->server, "/ws", ws_check_cb, impl_.get(), nullptr);
   soup_server_add_websocket_handler(impl_->server, "/ws", impl_->origin.url.c_str(), nullptr, ws_cb,

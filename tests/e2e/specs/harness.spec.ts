@@ -53,6 +53,30 @@ test('requests without the token, from elsewhere or too large change nothing', a
   expect(await itemCount(page)).toBe(1);
 });
 
+test('a WebSocket from another origin is refused even with the token', async ({ page }) => {
+  const connect = (target: string) =>
+    page.evaluate(
+      (u) =>
+        new Promise<string>((resolve) => {
+          const ws = new WebSocket(u);
+          ws.onopen = () => {
+            ws.close();
+            resolve('open');
+          };
+          ws.onerror = () => resolve('refused');
+        }),
+      target,
+    );
+  const ws = `${h.url.replace('http', 'ws')}/ws?token=${h.token}&window=main`;
+  await page.goto('about:blank');
+  expect(await connect(ws)).toBe('refused');
+  await openWindow(page, h);
+  expect(await connect(ws)).toBe('open');
+  expect(await connect(ws.replace(h.token, 'wrong'))).toBe('refused');
+  // Without a token in the address, the cookie that came with the page carries it.
+  expect(await connect(ws.replace(`token=${h.token}&`, ''))).toBe('open');
+});
+
 test('only image files inside the images folder are served', async () => {
   const images = h.images;
   fs.writeFileSync(path.join(images, 'in side.png'), 'png');
