@@ -38,7 +38,9 @@ const char* const kFiles[] = {"", "-wal", "-shm"};
 std::string holding_text(const std::string& db) {
   std::string found;
   for (const char* suffix : kFiles) {
-    if (file_bytes(db + suffix).find(canary()) != std::string::npos) found += "[db" + std::string(suffix) + "]";
+    if (file_bytes(db + suffix).find(canary()) != std::string::npos) {
+      found += "[db" + std::string(suffix) + "]";
+    }
   }
   return found;
 }

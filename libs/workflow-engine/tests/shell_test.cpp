@@ -143,7 +143,8 @@ TEST(RenderCommand, GivesAWordThatBeginsWithADashAsARelativePath) {
   const std::vector<Case> cases = {
       {"tar cf {out}/b.tar {name}", "tar cf '/o'/b.tar './-x.png'"},
       {"cp \"{file}\" '{stem}'", "cp \"./-x.png\" './-x'"},
-      {"mv {file} {out}/{stem}-small.{ext} >{name}", "mv './-x.png' '/o'/'-x'-small.'png' >'./-x.png'"},
+      {"mv {file} {out}/{stem}-small.{ext} >{name}",
+       "mv './-x.png' '/o'/'-x'-small.'png' >'./-x.png'"},
       {"echo x{name} # {name}", "echo x'-x.png' # -x.png"},
   };
   for (const Case& c : cases) {
