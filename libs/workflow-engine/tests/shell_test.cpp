@@ -396,15 +396,17 @@ TEST(RunShell, TheChildGetsOnlyStandardDescriptorsAndDefaultSignals) {
   ::pthread_sigmask(SIG_BLOCK, &block, &old_mask);
 
   ShellOutput out =
-      sh("ls /proc/$$/fd | tr '\\n' ' '; echo; grep -E '^Sig(Blk|Ign)' /proc/$$/status; read x; "
-         "echo \"read=$?\"");
+      // No pipe is open while ls looks, and the shell reads its own status: a child reading it
+      // could catch the shell blocking signals while it waits for that child.
+      sh("ls /proc/$$/fd; while read -r l; do case $l in Sig[BI][lg]*) echo \"$l\";; esac; "
+         "done < /proc/$$/status; read x; echo \"read=$?\"");
 
   ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   ::sigaction(SIGUSR2, &old_action, nullptr);
   ::close(57);
   ::close(leaked);
   EXPECT_EQ(out.standard_output,
-            "0 1 2 \nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\nread=1\n");
+            "0\n1\n2\nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\nread=1\n");
 }
 
 TEST(RunShell, RunsInTheWorkingFolderOnlyWhenItIsAFolder) {
