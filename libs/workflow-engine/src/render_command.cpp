@@ -77,12 +77,24 @@ bool in_subscript(std::string_view word) {
   return k < word.size() && word[k] == '[' && word.find(']', k) == std::string_view::npos;
 }
 
-bool is_reserved_word(std::string_view w) {
+// Words after which the next word is still a command name: reserved words, and the builtins
+// that run the builtin named by their argument.
+bool keeps_command_start(std::string_view w, std::string_view unquoted) {
   for (std::string_view r : {"if", "then", "else", "elif", "do", "while", "until", "!", "{",
                              "time"}) {
     if (w == r) return true;
   }
-  return false;
+  return unquoted == "command" || unquoted == "builtin";
+}
+
+// The word as the shell hands it on: quoting removed. Builtins run whatever their name's
+// quoting, so `\eval` and 'let' are still eval and let.
+std::string without_quotes(std::string_view w) {
+  std::string out;
+  for (char c : w) {
+    if (c != '\'' && c != '"' && c != '\\') out += c;
+  }
+  return out;
 }
 
 bool is_cond_arith_operator(std::string_view w) {
@@ -476,15 +488,16 @@ class Renderer {
       return;
     }
     if (!f->command_start) return;
+    const std::string unquoted = without_quotes(w);
     if (w == "[[") {
       f->cond = true;
-    } else if (w == "let" || w == "eval") {
-      f->reparse = w;
+    } else if (unquoted == "let" || unquoted == "eval") {
+      f->reparse = unquoted;
     } else if (w == "case" && f->subst) {
       // A case pattern's ")" does not end the $(…), but this reading cannot tell them apart.
       lost_ = "after a case statement inside $(…)";
     }
-    if (!is_reserved_word(w)) f->command_start = false;
+    if (!keeps_command_start(w, unquoted)) f->command_start = false;
   }
 
   // "<<" or "<<-" and the delimiter word after it.

@@ -248,6 +248,8 @@ TEST(RenderCommand, HostileFileNamesNeverRunAsCode) {
       {"(( {stem} ))", Expect::Refused},
       {"a[{stem}]=1", Expect::Refused},
       {"let {stem}", Expect::Refused},
+      {"\\eval \"printf '>%s<\\n' {name}\"", Expect::Refused},
+      {"command 'eval' printf {name}", Expect::Refused},
       {"printf '>%s<\\n' \"`echo \\`printf %s {name}\\``\"", Expect::Refused},
   };
   // A login shell reads ~/.profile; an empty home keeps the user's start-up files out.
