@@ -68,9 +68,10 @@ bool is_identifier_start(char c) {
 
 bool is_identifier_char(char c) { return is_identifier_start(c) || (c >= '0' && c <= '9'); }
 
-// A word such as "a[" or "list[x": a placeholder now stands in an array subscript, which bash
-// evaluates as arithmetic.
+// A word such as "a[", "list[x" or, in a compound assignment a=([…]=v), "[": a placeholder
+// now stands in an array subscript, which bash evaluates as arithmetic.
 bool in_subscript(std::string_view word) {
+  if (word.starts_with('[')) return word.find(']') == std::string_view::npos;
   if (word.empty() || !is_identifier_start(word[0])) return false;
   std::size_t k = 1;
   while (k < word.size() && is_identifier_char(word[k])) ++k;

@@ -247,6 +247,7 @@ TEST(RenderCommand, HostileFileNamesNeverRunAsCode) {
       {"[[ {stem} -eq 1 ]]", Expect::Refused},
       {"(( {stem} ))", Expect::Refused},
       {"a[{stem}]=1", Expect::Refused},
+      {"a=([{stem}]=1)", Expect::Refused},
       {"let {stem}", Expect::Refused},
       {"\\eval \"printf '>%s<\\n' {name}\"", Expect::Refused},
       {"command 'eval' printf {name}", Expect::Refused},
