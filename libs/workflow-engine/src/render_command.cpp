@@ -45,7 +45,10 @@ struct Frame {
   bool cond = false;              // inside [[ … ]]
   bool cond_arith = false;        // … which holds an arithmetic comparison or -v
   std::string cond_placeholder;   // … and the first placeholder in it
-  std::string reparse;            // "let" or "eval": the command reads its words as code
+  std::string reparse;            // why the command reads its words as code, when it does
+  bool word_expands = false;      // the current word holds an expansion
+  bool redirect_target = false;   // the next word follows a redirection operator
+  bool compound = false;          // a Plain frame for the words of a=( … )
 };
 
 Frame frame(Context context) {
@@ -86,6 +89,24 @@ bool keeps_command_start(std::string_view w, std::string_view unquoted) {
     if (w == r) return true;
   }
   return unquoted == "command" || unquoted == "builtin";
+}
+
+// "name=", "name+=", "name[…]=": a word that assigns, before the command name.
+bool is_assignment(std::string_view w) {
+  if (w.empty() || !is_identifier_start(w[0])) return false;
+  std::size_t k = 1;
+  while (k < w.size() && is_identifier_char(w[k])) ++k;
+  if (k < w.size() && w[k] == '[') {
+    k = w.find(']', k);
+    if (k == std::string_view::npos) return false;
+    ++k;
+  }
+  if (k < w.size() && w[k] == '+') ++k;
+  return k < w.size() && w[k] == '=';
+}
+
+bool is_digits(std::string_view w) {
+  return !w.empty() && w.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // The word as the shell hands it on: quoting removed. Builtins run whatever their name's
@@ -233,7 +254,7 @@ class Renderer {
       case Context::Comment:
         if (c == '\n') {
           stack_.pop_back();
-          boundary(c);
+          boundary(c, i);
         } else if (c == '`' && stack_.size() > 1 &&
                    stack_[stack_.size() - 2].context == Context::Backtick) {
           // A `…` ends at its closing backtick before its contents are read, comments included.
@@ -355,12 +376,30 @@ class Renderer {
       word_empty_ = false;
       return 2;
     }
+    if (c == '(' && !top.word.empty() && top.word.back() == '=' && is_assignment(top.word)) {
+      // a=( … ): the words of an array, which the assignment word goes on after.
+      Frame f = frame(Context::Plain);
+      f.compound = true;
+      stack_.push_back(f);
+      word_start_ = true;
+      word_empty_ = true;
+      return 1;
+    }
+    if (top.compound && (c == '(' || c == '<' || c == '>')) {
+      lost_ = "after an array assignment holding ( < or >";
+    }
     if (c == '<' && i + 1 < t_.size() && t_[i + 1] == '<') {
       if (i + 2 < t_.size() && t_[i + 2] == '<') {
-        boundary(c);
+        boundary(c, i);
         return 3;
       }
       return heredoc_operator(i);
+    }
+    if (c == ')' && top.compound) {
+      end_word();
+      stack_.pop_back();
+      after_substitution();
+      return 1;
     }
     if (is_blank_or_operator(c)) {
       if (c == ')' && top.subst) {
@@ -374,7 +413,7 @@ class Renderer {
       } else if (c == '(' && top.subst) {
         ++top.depth;
       }
-      boundary(c);
+      boundary(c, i);
       return 1;
     }
     literal(c);
@@ -385,7 +424,13 @@ class Renderer {
   std::size_t dollar(std::size_t i, bool in_command) {
     const char next = i + 1 < t_.size() ? t_[i + 1] : '\0';
     const char after = i + 2 < t_.size() ? t_[i + 2] : '\0';
-    if (Frame* w = word_frame(); w != nullptr && in_command) w->word += '$';
+    if (Frame* w = word_frame()) {
+      if (in_command) w->word += '$';
+      if (next == '(' || next == '{' || next == '[' || is_identifier_char(next) ||
+          std::string_view("@*#?$!-").find(next) != std::string_view::npos) {
+        w->word_expands = true;
+      }
+    }
     word_start_ = false;
     word_empty_ = false;
     if (in_command && next == '\'') {
@@ -424,6 +469,7 @@ class Renderer {
   }
 
   std::size_t open_backtick() {
+    if (Frame* w = word_frame()) w->word_expands = true;
     stack_.push_back(frame(Context::Backtick));
     word_start_ = true;
     word_empty_ = true;
@@ -443,6 +489,13 @@ class Renderer {
         inside_backticks()) {
       lost_ = "after \\\\, \\` or \\$ inside backquotes";
     }
+    // A line continuation vanishes before the text is read: between two non-blank characters it
+    // joins them into one token ($ and ( into $(, e and val into eval), which is not followed.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    if (i + 2 < t_.size() && t_[i + 1] == '\n' && i > 0 && !blank(t_[i - 1]) &&
+        !blank(t_[i + 2])) {
+      lost_ = "after a line continuation inside a word";
+    }
     saved_word_start_ = word_start_;
     saved_word_empty_ = word_empty_;
     escape_pending_ = true;
@@ -460,23 +513,37 @@ class Renderer {
   }
 
   // A blank, a line break or an operator character in command text.
-  void boundary(char c) {
-    end_word();
+  void boundary(char c, std::size_t i) {
+    const bool redirect = c == '<' || c == '>';
+    // ">&", "<&" and ">|" are redirection operators, not a background job or a pipe.
+    const bool after_redirect = i > 0 && (t_[i - 1] == '<' || t_[i - 1] == '>');
+    end_word(redirect);
     Frame& top = stack_.back();
-    if (std::string_view(";&|()\n").find(c) != std::string_view::npos) {
+    if (redirect) {
+      top.redirect_target = true;
+    } else if (!after_redirect && std::string_view(";&|()\n").find(c) != std::string_view::npos) {
       top.command_start = true;
       top.reparse.clear();
+      top.redirect_target = false;
     }
     if (c == '\n' && !pending_.empty()) start_heredoc();
   }
 
-  void end_word() {
+  // `before_redirect`: the word is followed by < or >, so digits alone name a descriptor.
+  void end_word(bool before_redirect = false) {
     Frame* f = word_frame();
     word_start_ = true;
     word_empty_ = true;
     if (f == nullptr || f->word.empty()) return;
     const std::string w = std::move(f->word);
+    const bool expands = f->word_expands;
     f->word.clear();
+    f->word_expands = false;
+    if (f->redirect_target) {
+      f->redirect_target = false;
+      return;
+    }
+    if (before_redirect && is_digits(w)) return;
     if (f->cond) {
       if (w == "]]") {
         f->cond = false;
@@ -488,12 +555,15 @@ class Renderer {
       }
       return;
     }
-    if (!f->command_start) return;
+    if (!f->command_start || is_assignment(w)) return;
     const std::string unquoted = without_quotes(w);
     if (w == "[[") {
       f->cond = true;
     } else if (unquoted == "let" || unquoted == "eval") {
-      f->reparse = unquoted;
+      f->reparse = "as an argument of " + unquoted;
+    } else if (expands && unquoted.find('/') == std::string::npos) {
+      // Could name any builtin, eval included; a path cannot.
+      f->reparse = "as an argument of a command whose name is an expansion";
     } else if (w == "case" && f->subst) {
       // A case pattern's ")" does not end the $(…), but this reading cannot tell them apart.
       lost_ = "after a case statement inside $(…)";
@@ -510,9 +580,16 @@ class Renderer {
       spec.strip_tabs = true;
       ++j;
     }
-    while (j < t_.size() && (t_[j] == ' ' || t_[j] == '\t')) ++j;
+    auto continuation = [&] { return t_[j] == '\\' && j + 1 < t_.size() && t_[j + 1] == '\n'; };
+    while (j < t_.size() && (t_[j] == ' ' || t_[j] == '\t' || continuation())) {
+      j += t_[j] == '\\' ? 2 : 1;
+    }
     const std::size_t start = j;
     while (j < t_.size() && !is_blank_or_operator(t_[j])) {
+      if (continuation()) {
+        j += 2;
+        continue;
+      }
       if (std::string_view name = placeholder_at_(owner_, j); !name.empty()) {
         refuse(name, "as a here-document's delimiter");
       }
@@ -644,7 +721,7 @@ class Renderer {
     if (top.context == Context::Comment) return;
     Frame* w = word_frame();
     if (w == nullptr) return;
-    if (!w->reparse.empty()) refuse(name, "as an argument of " + w->reparse);
+    if (!w->reparse.empty()) refuse(name, w->reparse);
     if (w->cond) {
       if (w->cond_arith) refuse(name, kCondWhere);
       if (w->cond_placeholder.empty()) w->cond_placeholder = std::string(name);
