@@ -55,7 +55,7 @@ constexpr std::string_view kWorkflowPrompt =
     "\n"
     R"P(- {"type":"copyTo","source":…,"folder":"~/path"}  copy files into a folder (created if missing). Use this when the user wants results copied/moved somewhere.)P"
     "\n"
-    R"P(- {"type":"shell","source":…,"command":"…","perFile":true|false}  only if nothing above can do it. Placeholders are inserted already quoted – never add quotes around them: {file} {files} {name} {stem} {ext} {dir} {out} (output folder). The shell is {}. Never delete or overwrite the user's files; prefer writing into {out}. Steps that put a placeholder inside $((…)), ((…)), $[…], ${…}, $'…', an array subscript, a [[ … ]] test with -eq/-lt/-v or the like, after let or eval, as a here-document delimiter, or after a case inside $(…) are refused.)P"
+    R"P(- {"type":"shell","source":…,"command":"…","perFile":true|false}  only if nothing above can do it. Placeholders are inserted already quoted – never add quotes around them: {file} {files} {name} {stem} {ext} {dir} {out} (output folder). The shell is {}. Never delete or overwrite the user's files; prefer writing into {out}. Steps that put a placeholder inside $((…)), ((…)), $[…], ${…}, $'…', an array subscript, a [[ … ]] test with -eq/-lt/-v or the like, after let or eval or a command named by a variable, as a here-document delimiter, or after a case inside $(…) are refused.)P"
     "\n"
     "\n"
     R"P("Make a smaller version" means an image step with about 1600 px and quality 80 unless the user says otherwise. Example: "smaller copy as image, a preview PDF, then copy both to ~/Shared/Review" →)P"

@@ -96,10 +96,12 @@ std::string shell_quote(std::string_view text);
 // Throws WorkflowError::Kind::Invalid, naming the placeholder and the place, when a placeholder
 // stands where no quoting makes it inert or where the reading of the template is uncertain:
 // inside ${…}, $((…)), ((…)), $[…], $'…' or $"…"; in an array subscript; in a [[ … ]] test with
-// -eq, -ne, -lt, -le, -gt, -ge or -v; among the words of let or eval; as a here-document's
-// delimiter, inside a substitution within a here-document body or after a backslash there;
-// after a case statement inside $(…), after \\, \` or \$ inside backquotes; and when a value
-// would end a here-document early (a line equal to its delimiter).
+// -eq, -ne, -lt, -le, -gt, -ge or -v; among the words of let or eval (however quoted, also
+// after command or builtin) or of a command whose name is an expansion without a "/"; as a
+// here-document's delimiter, inside a substitution within a here-document body or after a
+// backslash there; after a case statement inside $(…), after \\, \` or \$ inside backquotes,
+// after a line continuation between two non-blank characters, after an array assignment holding
+// ( < or >; and when a value would end a here-document early (a line equal to its delimiter).
 std::string render_command(std::string_view tmpl, const std::optional<std::string>& current,
                            const std::vector<std::string>& files, std::string_view output_dir);
 
