@@ -48,6 +48,7 @@ struct Frame {
   std::string reparse;            // why the command reads its words as code, when it does
   bool word_expands = false;      // the current word holds an expansion
   bool redirect_target = false;   // the next word follows a redirection operator
+  bool dup_target = false;        // … which is >& or <&
   bool compound = false;          // a Plain frame for the words of a=( … )
 };
 
@@ -184,6 +185,7 @@ class Renderer {
   // Writes the values of the placeholder `name` (several for {files}, joined by spaces).
   void insert(std::string_view name, const std::vector<const std::string*>& values) {
     check_context(name);
+    if (first_placeholder_.empty()) first_placeholder_ = std::string(name);
     if (escape_pending_) {
       // A backslash before the placeholder would escape the value's opening quote; followed by
       // a line break it is a line continuation, which the shell removes.
@@ -216,7 +218,15 @@ class Renderer {
   }
 
   std::string finish() {
-    if (!stack_.empty() && stack_.back().context == Context::HereDoc) end_heredoc_line("");
+    if (stack_.back().context == Context::HereDoc) end_heredoc_line("");
+    if (stack_.back().context == Context::Comment) stack_.pop_back();
+    // A here-document may run to the end of the text, but a quote, a substitution or anything
+    // else left open is read differently by each shell at the end of the text.
+    const bool open = stack_.size() > 2 ||
+                      (stack_.size() == 2 && stack_.back().context != Context::HereDoc);
+    if (open && !first_placeholder_.empty()) {
+      refuse(first_placeholder_, "in a template that ends inside a quote or substitution");
+    }
     return std::move(out_);
   }
 
@@ -385,8 +395,9 @@ class Renderer {
       word_empty_ = true;
       return 1;
     }
-    if (top.compound && (c == '(' || c == '<' || c == '>')) {
-      lost_ = "after an array assignment holding ( < or >";
+    if (top.compound && std::string_view("(<>;&|\n#").find(c) != std::string_view::npos) {
+      // bash reads these inside a=( … ) in ways of its own.
+      lost_ = "after an array assignment holding ( < > ; & | # or a line break";
     }
     if (c == '<' && i + 1 < t_.size() && t_[i + 1] == '<') {
       if (i + 2 < t_.size() && t_[i + 2] == '<') {
@@ -425,7 +436,7 @@ class Renderer {
     const char next = i + 1 < t_.size() ? t_[i + 1] : '\0';
     const char after = i + 2 < t_.size() ? t_[i + 2] : '\0';
     if (Frame* w = word_frame()) {
-      if (in_command) w->word += '$';
+      if (in_command && next != '\'' && next != '"') w->word += '$';
       if (next == '(' || next == '{' || next == '[' || is_identifier_char(next) ||
           std::string_view("@*#?$!-").find(next) != std::string_view::npos) {
         w->word_expands = true;
@@ -521,6 +532,9 @@ class Renderer {
     Frame& top = stack_.back();
     if (redirect) {
       top.redirect_target = true;
+    } else if (after_redirect && c == '&') {
+      // bash expands the word after >& and <& a second time when it is no number.
+      top.dup_target = true;
     } else if (!after_redirect && std::string_view(";&|()\n").find(c) != std::string_view::npos) {
       top.command_start = true;
       top.reparse.clear();
@@ -541,6 +555,7 @@ class Renderer {
     f->word_expands = false;
     if (f->redirect_target) {
       f->redirect_target = false;
+      f->dup_target = false;
       return;
     }
     if (before_redirect && is_digits(w)) return;
@@ -722,6 +737,7 @@ class Renderer {
     Frame* w = word_frame();
     if (w == nullptr) return;
     if (!w->reparse.empty()) refuse(name, w->reparse);
+    if (w->dup_target) refuse(name, "as the target of >& or <&");
     if (w->cond) {
       if (w->cond_arith) refuse(name, kCondWhere);
       if (w->cond_placeholder.empty()) w->cond_placeholder = std::string(name);
@@ -792,6 +808,7 @@ class Renderer {
   std::size_t out_line_begin_ = 0;
   bool line_has_value_ = false;
   std::string value_name_;
+  std::string first_placeholder_;
 };
 
 // The last component when it is "..", which has no file name but is still the name the user
