@@ -49,24 +49,26 @@ class Error : public std::runtime_error {
   int column_;
 };
 
-enum class Type { Null, Bool, Number, String, Array, Object };
+enum class Type : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
 // How a number was written: digits only, with a leading minus, or with a fraction or exponent.
 // `-0` is Negative and reads as the integer 0.
-enum class NumberKind { Unsigned, Negative, Float };
+enum class NumberKind : std::uint8_t { Unsigned, Negative, Float };
 
 struct Value;
 using Member = std::pair<std::string, Value>;
 
+// Every record reader holds documents of these: the small fields come first, packed, so that
+// none of them costs padding.
 struct Value {
   Type type = Type::Null;
-  bool boolean = false;
   NumberKind number_kind = NumberKind::Unsigned;
+  bool boolean = false;
+  int line = 0;                 // where the value ends (1-based line, column of its last byte);
+  int column = 0;               // 0 for values built in code
   std::string text;             // String: the decoded text. Number: the lexeme as written.
   std::vector<Value> items;     // Array
   std::vector<Member> members;  // Object, in document order, duplicates kept
-  int line = 0;                 // where the value ends (1-based line, column of its last byte);
-  int column = 0;               // 0 for values built in code
 
   bool is_null() const { return type == Type::Null; }
   // First member named `key`, or nullptr (also when this is not an object).
