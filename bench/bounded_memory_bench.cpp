@@ -6,6 +6,7 @@
 //        bounded_memory_bench --job NAME FILE   runs one job (used by the above)
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "action_engine/text.hpp"
 #include "foundation/json.hpp"
 #include "image_tools/decode.hpp"
+#include "image_tools/rotate.hpp"
 #include "peak_memory.hpp"
 
 #include <zlib.h>
@@ -104,6 +106,17 @@ int run_job(const std::string& name, const std::string& file) {
     if (name == "pretty") return action_engine::text::run("text.json_pretty", text).empty();
     if (name == "minify") return action_engine::text::run("text.json_minify", text).empty();
     if (name == "parse") return foundation::json::parse(text).items.empty();
+    if (name == "turn") {
+      // A quarter turn of 100 megapixels of RGB, as an EXIF orientation asks for.
+      image_tools::Image image = image_tools::make_image(10000, 10000, 3);
+      for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i);
+      const auto t0 = std::chrono::steady_clock::now();
+      image = image_tools::apply_orientation(std::move(image), 6);
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      write_all(file, std::to_string(ms));
+      return image.width == 10000 ? 0 : 1;
+    }
     if (name == "gif" || name == "png") {
       const std::vector<std::uint8_t> bytes(text.begin(), text.end());
       image_tools::decode(bytes);
@@ -137,6 +150,7 @@ int main(int argc, char** argv) {
   const std::string zeros_file = dir + "/zeros.json";
   const std::string gif_file = dir + "/tiny.gif";
   const std::string png_file = dir + "/cut.png";
+  const std::string turn_file = dir + "/turn-time.txt";
   const std::string records_text = records(50'000'000);
   write_all(json_file, records_text);
   const std::string pretty = action_engine::text::run("text.json_pretty", records_text);
@@ -155,30 +169,33 @@ int main(int argc, char** argv) {
     double input;
     double goal;  // bytes
     const char* goal_text;
+    double reference;  // MiB, this program on the tree before streaming and the row-wise decoders
   };
   const Figure figures[] = {
       {"pretty", "json_pretty of a 50 MB file", json_file, double(records_text.size()),
-       double(records_text.size() + 2 * pretty.size()), "file + 2 x output"},
+       double(records_text.size() + 2 * pretty.size()), "file + 2 x output", 868.1},
       {"minify", "json_minify of a 50 MB file", json_file, double(records_text.size()),
-       double(records_text.size() + 2 * minified.size()), "file + 2 x output"},
+       double(records_text.size() + 2 * minified.size()), "file + 2 x output", 838.5},
       {"parse", "parse of 32 MiB of [0,0,...]", zeros_file, double(zeros_bytes),
-       double(zeros_bytes) / 2 * 40 + double(zeros_bytes), "file + 40 bytes a value"},
+       double(zeros_bytes) / 2 * 40 + double(zeros_bytes), "file + 40 bytes a value", 1747.6},
       {"gif", "tiny GIF declaring 10000 x 10000", gif_file, double(tiny_gif().size()), 16 << 20,
-       "16 MiB"},
+       "16 MiB", 381.3},
       {"png", "PNG declaring 10000 x 10000, cut short", png_file, double(truncated_png().size()),
-       16 << 20, "16 MiB"},
+       16 << 20, "16 MiB", 381.5},
+      {"turn", "quarter turn of 10000 x 10000 RGB", turn_file, 300e6, 300e6 + (16 << 20),
+       "the image + 16 MiB", 571.7},
   };
   for (const Figure& f : figures) {
     const long kib = peak_kib(f.job, f.file);
     const double bytes = (kib - base) * 1024.0;
     std::printf("%-40s file %8.1f MiB: peak %8.1f MiB above the idle program (target at most "
-                "%.1f MiB = %s) %s\n",
-                f.what, mib(f.input), mib(bytes), mib(f.goal), f.goal_text,
+                "%.1f MiB = %s; reference before: %.1f MiB) %s\n",
+                f.what, mib(f.input), mib(bytes), mib(f.goal), f.goal_text, f.reference,
                 kib >= 0 && bytes <= f.goal ? "ok" : "OVER");
   }
-  std::printf("(reference: before streaming, json_pretty of 50 MB peaked at 3.4 GB and parsing 32 "
-              "MiB of zeros at 1.7 GB)\n");
-  for (const std::string& f : {json_file, zeros_file, gif_file, png_file}) ::unlink(f.c_str());
+  std::printf("the quarter turn took %s ms\n", read_all(turn_file).c_str());
+  for (const std::string& f : {json_file, zeros_file, gif_file, png_file, turn_file})
+    ::unlink(f.c_str());
   ::rmdir(dir.c_str());
   return 0;
 }
