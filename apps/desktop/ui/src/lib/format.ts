@@ -15,6 +15,11 @@ export const MOD_KEY = names.mod;
 export const ALT_KEY = names.alt;
 export const SHIFT_KEY = names.shift;
 
+/** A key together with the command key, as a hint: "Ctrl+1" (Linux), "⌘1" (Mac). */
+export function withMod(key: string, mod: string = MOD_KEY): string {
+  return mod.length > 1 ? `${mod}+${key}` : `${mod}${key}`;
+}
+
 /** "CommandOrControl+Shift+V" -> "Ctrl+Shift+V" (Linux) or "⌘⇧V" (Mac); "" -> "—". */
 export function formatShortcut(accelerator: string, mac = isMac()): string {
   if (accelerator === "") return "—";
