@@ -16,18 +16,12 @@ import { outcomeNotice } from "./outcome";
 import { VIEW_COMPONENTS } from "./viewComponents";
 import { isViewId, type ViewId } from "./views";
 
-/** "linux" until monitor_status says otherwise; a Mac browser shows Mac names in previews. */
-export function initialPlatform(): string {
-  const nav = typeof navigator === "undefined" ? "" : `${navigator.platform} ${navigator.userAgent}`;
-  return /mac/i.test(nav) ? "macos" : "linux";
-}
-
 export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }) {
   const [route, setRoute] = useState<Route>({ view: initialView, imageIds: [], imagePreset: null, intent: {} });
   const [settings, setSettings] = useState<Settings | null>(null);
   const [stackCount, setStackCount] = useState(0);
   const [paused, setPausedState] = useState(false);
-  const [platform, setPlatform] = useState(initialPlatform);
+  const [platform, setPlatform] = useState("linux");
   const [shown, setShown] = useState(0);
 
   const go = useCallback((view: ViewId, options?: GoOptions) => {
@@ -103,14 +97,14 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const dialogOpen = document.querySelector('[role="dialog"]') !== null;
-      const action = globalKeyAction(e, viewRef.current, dialogOpen, platform === "macos");
+      const action = globalKeyAction(e, viewRef.current, dialogOpen);
       if (!action) return;
       if (action.prevent) e.preventDefault();
       go(action.go);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [go, platform]);
+  }, [go]);
 
   const setPaused = useCallback(async (p: boolean) => {
     setPausedState(p);

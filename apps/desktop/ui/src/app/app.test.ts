@@ -47,10 +47,6 @@ describe("global keys", () => {
     expect(globalKeyAction(key(k), view, dialog)).toEqual(action);
   });
 
-  it("uses Command instead of Control only on a Mac", () => {
-    expect(globalKeyAction(key({ key: "2", metaKey: true }), "clipboard", false, true)).toEqual({ go: "stack", prevent: true });
-    expect(globalKeyAction(key({ key: "2", ctrlKey: true }), "clipboard", false, true)).toBeNull();
-  });
 });
 
 describe("hide on focus loss", () => {

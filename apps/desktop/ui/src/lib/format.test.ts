@@ -1,31 +1,26 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { setLanguage } from "../texts";
 import {
-  baseName, dirName, extensionOf, formatBytes, formatSavings, formatShortcut, isMac, kindLabel, modifierNames,
-  relativeTime, withMod,
+  baseName, dirName, extensionOf, formatBytes, formatSavings, formatShortcut, kindLabel, relativeTime, withMod,
 } from "./format";
 
 afterEach(() => setLanguage("en"));
 
 describe("formatShortcut", () => {
   it.each([
-    ["CommandOrControl+Shift+V", "Ctrl+Shift+V", "⌘⇧V"],
-    ["CmdOrCtrl+Alt+V", "Ctrl+Alt+V", "⌘⌥V"],
-    ["Super+Space", "Win+Space", "⌘Space"],
-    ["Control+Option+KeyK", "Ctrl+Alt+K", "⌃⌥K"],
-    ["Ctrl+Digit1", "Ctrl+1", "⌃1"],
-    ["", "—", "—"],
-  ])("%s -> %s (Linux), %s (Mac)", (accel, linux, mac) => {
-    expect(formatShortcut(accel, false)).toBe(linux);
-    expect(formatShortcut(accel, true)).toBe(mac);
+    ["CommandOrControl+Shift+V", "Ctrl+Shift+V"],
+    ["CmdOrCtrl+Alt+V", "Ctrl+Alt+V"],
+    ["Super+Space", "Super+Space"],
+    ["Control+Option+KeyK", "Ctrl+Alt+K"],
+    ["cmd+Digit1", "Super+1"],
+    ["", "—"],
+  ])("%s -> %s", (accel, text) => {
+    expect(formatShortcut(accel)).toBe(text);
   });
 
-  it("Linux names everywhere off the Mac: never ⌘ or Option", () => {
-    expect(isMac({ platform: "Linux x86_64", userAgent: "Mozilla/5.0 (X11; Linux x86_64)" })).toBe(false);
-    expect(isMac({ platform: "MacIntel" })).toBe(true);
-    expect(modifierNames(false)).toEqual({ mod: "Ctrl", alt: "Alt", shift: "Shift" });
-    expect(withMod("3", "Ctrl")).toBe("Ctrl+3");
-    expect(withMod("3", "⌘")).toBe("⌘3");
+  it("hints use Ctrl, never Mac symbols", () => {
+    expect(withMod("3")).toBe("Ctrl+3");
+    expect(formatShortcut("Command+Option+Shift+V")).not.toMatch(/[⌘⌥⇧⌃]|Option/);
   });
 });
 
