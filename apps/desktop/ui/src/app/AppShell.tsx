@@ -16,6 +16,14 @@ import { outcomeNotice } from "./outcome";
 import { VIEW_COMPONENTS } from "./viewComponents";
 import { isViewId, type ViewId } from "./views";
 
+// The palette is hidden and shown again rather than reloaded: play the panel's opening again.
+function replayPanelAnimation(el: HTMLElement | null): void {
+  if (!el || typeof el.animate !== "function") return;
+  if (window.matchMedia?.("(prefers-reduced-motion: reduce)").matches) return;
+  el.animate([{ opacity: 0, transform: "scale(.985)" }, { opacity: 1, transform: "none" }],
+    { duration: 140, easing: "cubic-bezier(.2, .9, .3, 1)" });
+}
+
 export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }) {
   const [route, setRoute] = useState<Route>({ view: initialView, imageIds: [], imagePreset: null, intent: {} });
   const [settings, setSettings] = useState<Settings | null>(null);
@@ -23,6 +31,7 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
   const [paused, setPausedState] = useState(false);
   const [platform, setPlatform] = useState("linux");
   const [shown, setShown] = useState(0);
+  const panel = useRef<HTMLDivElement>(null);
 
   const go = useCallback((view: ViewId, options?: GoOptions) => {
     setRoute((previous) => goRoute(previous, view, options));
@@ -49,7 +58,10 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
         if (typeof payload === "boolean") setPausedState(payload);
         else api.monitorStatus().then(applyStatus, () => {});
       }),
-      onEvent("palette-shown", () => setShown((n) => n + 1)),
+      onEvent("palette-shown", () => {
+        setShown((n) => n + 1);
+        replayPanelAnimation(panel.current);
+      }),
       onEvent("navigate", (payload) => {
         if (isViewId(payload)) go(payload);
       }),
@@ -155,7 +167,7 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
   const View = VIEW_COMPONENTS[view];
   return (
     <AppContext.Provider value={context}>
-      <div class="panel">
+      <div class="panel" ref={panel}>
         <View />
       </div>
       {settings && !settings.onboarded && (
