@@ -60,7 +60,8 @@ try {
       await page.addInitScript(fakeShell(language, language === "en" ? "images" : "settings"));
       await page.goto(`${base}/index.html`);
       await page.waitForTimeout(400);
-      // A notice and a tooltip, as the user would see them.
+      // A refused resume (the stand-in shell has no monitor) shows its error notice; then a tooltip.
+      await page.click(".chip-paused");
       await page.hover(".view-nav button:nth-child(2)");
       await page.waitForTimeout(600);
       await page.screenshot({ path: join(out, `main-${language}-${scheme}.png`) });
