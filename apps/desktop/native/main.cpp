@@ -203,7 +203,9 @@ int main(int argc, char** argv) {
     program->app = gtk_application_new("app.vorlix.desktop", G_APPLICATION_NON_UNIQUE);
   }
   // In a second copy, run() only asks the running one to activate, then answers 0.
-  g_application_hold(G_APPLICATION(program->app));  // hidden windows alone keep nothing alive
+  if (!g_application_get_is_remote(G_APPLICATION(program->app))) {
+    g_application_hold(G_APPLICATION(program->app));  // hidden windows alone keep nothing alive
+  }
   g_signal_connect(program->app, "activate", G_CALLBACK(on_activate), program);
   const int status = g_application_run(G_APPLICATION(program->app), 0, nullptr);
   std::fflush(nullptr);
