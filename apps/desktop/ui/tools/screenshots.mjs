@@ -16,10 +16,16 @@ const server = createServer((req, res) => {
   const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^\/+/, "") || "index.html";
   const file = join(dist, path);
   if (!file.startsWith(dist) || !existsSync(file)) {
+    console.log(`404 ${req.url}`);
     res.writeHead(404).end();
     return;
   }
-  res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
+  // The app's content policy, so a page that breaks it shows here first.
+  res.writeHead(200, {
+    "content-type": types[extname(file)] ?? "application/octet-stream",
+    "content-security-policy": "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; " +
+      "font-src 'self' data:; connect-src 'self'; object-src 'none'; base-uri 'none'; frame-ancestors 'none'; form-action 'none'",
+  });
   res.end(readFileSync(file));
 });
 await new Promise((r) => server.listen(0, "127.0.0.1", r));
@@ -46,6 +52,20 @@ function fakeShell(language, view) {
     window.addEventListener("load", () => setTimeout(() => window.__vorlixEvent("navigate", JSON.stringify("${view}")), 50));`;
 }
 
+let problems = 0;
+function watch(page) {
+  page.on("console", (m) => {
+    if (m.type() === "error" || m.type() === "warning") {
+      problems++;
+      console.log(`console ${m.type()}: ${m.text()}`);
+    }
+  });
+  page.on("pageerror", (e) => {
+    problems++;
+    console.log(`page error: ${e.message}`);
+  });
+}
+
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
   args: ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
@@ -57,6 +77,7 @@ try {
     for (const language of ["en", "de"]) {
       const context = await browser.newContext({ viewport: { width: 920, height: 600 }, colorScheme: scheme });
       const page = await context.newPage();
+      watch(page);
       await page.addInitScript(fakeShell(language, language === "en" ? "images" : "settings"));
       await page.goto(`${base}/index.html`);
       await page.waitForTimeout(400);
@@ -70,6 +91,7 @@ try {
   }
   const context = await browser.newContext({ viewport: { width: 920, height: 600 }, colorScheme: "dark" });
   const page = await context.newPage();
+  watch(page);
   await page.goto(`${base}/index.html?lang=de`);
   await page.waitForTimeout(300);
   await page.screenshot({ path: join(out, "preview-de-dark.png") });
@@ -78,4 +100,4 @@ try {
   await browser.close();
   server.close();
 }
-console.log(`screenshots in ${out}`);
+console.log(`screenshots in ${out}; ${problems} console errors or warnings`);
