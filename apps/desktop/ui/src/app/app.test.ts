@@ -130,3 +130,21 @@ describe("paste outcome notices", () => {
     expect(plain?.tone).toBe("info");
   });
 });
+
+describe("islandPinned", () => {
+  it("stores the flag as 1/0, tells subscribers, and survives a storage that cannot be written", async () => {
+    const { islandPinned, onIslandPinned, setIslandPinned } = await import("./islandPinned");
+    const seen: boolean[] = [];
+    const off = onIslandPinned((v) => seen.push(v));
+    setIslandPinned(true);
+    expect(window.localStorage.getItem("vorlix.islandPinned")).toBe("1");
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new Error("quota");
+    });
+    setIslandPinned(false);
+    off();
+    setIslandPinned(true);
+    expect(seen).toEqual([true, false]);
+    expect(islandPinned()).toBe(true);
+  });
+});
