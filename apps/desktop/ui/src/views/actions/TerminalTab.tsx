@@ -1,6 +1,6 @@
 // The terminal tab: saved shell commands with {{placeholders}}, run here, in a terminal, or pasted.
 import { ClipboardPaste, Copy, Pencil, Play, Plus, SquareTerminal, Trash2 } from "lucide-preact";
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { useApp } from "../../app/AppContext";
 import { confirmDialog, errorText } from "../../bridge";
 import { api } from "../../bridge/api";
@@ -29,7 +29,8 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
   const [commands, setCommands] = useState<TerminalCommand[]>([]);
   const [search, setSearch] = useState("");
   const [selected, setSelected] = useState<string | null>(null);
-  const [values, setValues] = useState<Record<string, string>>({});
+  // The fields belong to one command; another command starts with empty ones.
+  const [typed, setTyped] = useState<{ id: string | null; values: Record<string, string> }>({ id: null, values: {} });
   const [runs, setRuns] = useState<Runs>(NO_RUNS);
   const [editing, setEditing] = useState<Editing | null>(null);
   const searchField = useRef<HTMLInputElement>(null);
@@ -48,16 +49,17 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
   const current = currentCommand(shown, selected);
   const currentId = current?.id ?? null;
   const names = current ? placeholderNames(current.command) : [];
+  const values = typed.id === currentId ? typed.values : {};
   const output = currentId !== null ? runs.outputs[currentId] : undefined;
   const running = runs.running !== null;
 
-  // Another command came first (click, keys or search): its fields and output start empty.
+  // Another command came first (click, keys or search): the output of the one left goes.
   const lastId = useRef<string | null>(currentId);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (lastId.current === currentId) return;
+    const left = lastId.current;
     lastId.current = currentId;
-    setValues({});
-    setRuns(selectionChanged);
+    setRuns((r) => selectionChanged(r, left));
   }, [currentId]);
 
   const run = async (command: TerminalCommand | null) => {
@@ -165,7 +167,7 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
                     <label key={name} class="term-field">
                       <span>{name}</span>
                       <TextInput class="mono" value={values[name] ?? ""} placeholder={name}
-                        onValue={(v) => setValues((old) => ({ ...old, [name]: v }))} />
+                        onValue={(v) => setTyped({ id: currentId, values: { ...values, [name]: v } })} />
                     </label>
                   ))}
                 </div>

@@ -53,12 +53,15 @@ describe("editor and output texts", () => {
 describe("runs by command id", () => {
   it("shows a late answer under the command that produced it", () => {
     let runs = runStarted(NO_RUNS, "a");
-    runs = selectionChanged(runs); // the user moved on to another command
+    runs = selectionChanged(runs, "a"); // the user moved on to "b"
     expect(runs.running).toBe("a");
     runs = runEnded(runs, "a", out(0));
     expect(runs.running).toBeNull();
     expect(runs.outputs.a?.code).toBe(0);
     expect(runs.outputs.b).toBeUndefined();
+    runs = selectionChanged(runs, "b"); // back to "a": its answer is still there
+    expect(runs.outputs.a?.code).toBe(0);
+    expect(selectionChanged(runs, "a").outputs.a).toBeUndefined();
   });
 
   it("a failed run keeps no output and ends the run", () => {

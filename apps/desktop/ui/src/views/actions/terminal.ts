@@ -100,7 +100,10 @@ export function runEnded(runs: Runs, id: string, output: ShellOutput | null): Ru
   };
 }
 
-/** Another command was selected: the shown outputs go, except the one a run under way will fill. */
-export function selectionChanged(runs: Runs): Runs {
-  return { running: runs.running, outputs: {} };
+/** The user left command `left`: its output goes; a run under way keeps its place for the answer. */
+export function selectionChanged(runs: Runs, left: string | null): Runs {
+  if (left === null || !(left in runs.outputs)) return runs;
+  const outputs = { ...runs.outputs };
+  delete outputs[left];
+  return { running: runs.running, outputs };
 }
