@@ -101,7 +101,7 @@ export function DropletEditor({ droplet, onClose, onSaved }: { droplet: Droplet;
       <div class="editor-heading">{tr("Steps (in order)")}</div>
       <div class="step-list">
         {d.steps.map((step, i) => (
-          <div key={i} class="step-box step-line" data-step={step.type}>
+          <div key={i} class="step-box step-line droplet-step" data-step={step.type}>
             <span class="flow-num">{i + 1}</span>
             <span class="step-kind">{dropletKindLabel(step.type)}</span>
             <div class="step-controls"><Controls step={step} onChange={(s) => setSteps(replaceStep(d.steps, i, s))} /></div>
