@@ -6,7 +6,7 @@ import { pickFolder } from "../../bridge";
 import { TextInput } from "../../components/TextInput";
 import { baseName } from "../../lib/format";
 import { tr } from "../../texts";
-import { joinSubfolder, loadStandardFolders, splitOutputPath, standardLabel, type StandardFolder } from "./outputPath";
+import { cleanSubfolder, joinSubfolder, loadStandardFolders, splitOutputPath, standardLabel, type StandardFolder } from "./outputPath";
 
 export interface OutputFolderPickerProps {
   value: string | null;
@@ -33,10 +33,11 @@ export function OutputFolderPicker({ value, onChange, nextToFiles = false, onNex
   }, []);
 
   // A value that already names a new folder inside a standard folder shows it as such.
+  // (Typing keeps its own spelling: "My " stays while the value already reads "…/My".)
   useEffect(() => {
     if (split.sub !== null) {
       setNewFolder(true);
-      setName(split.sub);
+      setName((typed) => (cleanSubfolder(typed) === split.sub ? typed : (split.sub as string)));
     }
   }, [split.sub]);
 

@@ -52,14 +52,15 @@ export function WorkflowsTab({ ai }: { ai: AiStatus | null }) {
     return () => offs.forEach((off) => off());
   }, [reload]); // the intent is read once, when the tab opens
 
-  const run = async (workflow: Workflow, paths: string[]) => {
+  // A test run sends the edited record as a draft, even for a saved workflow.
+  const run = async (workflow: Workflow, paths: string[], asDraft = false) => {
     if (paths.length === 0 || busy.current) return;
     busy.current = true;
     setRunning(runKey(workflow));
     setProgress({ done: 0, total: workflow.steps.length, current: "" });
     setReport(null);
     try {
-      const answer = workflow.id === ""
+      const answer = asDraft || workflow.id === ""
         ? await api.workflowRun(paths, null, workflow as unknown as Record<string, unknown>)
         : await api.workflowRun(paths, workflow.id, null);
       const flow = answer as unknown as FlowReport;
@@ -170,7 +171,7 @@ export function WorkflowsTab({ ai }: { ai: AiStatus | null }) {
           }}
           onTest={(wf, paths) => {
             setEditing(null);
-            void run(wf, paths);
+            void run(wf, paths, true);
           }} />
       )}
     </>

@@ -143,6 +143,25 @@ describe("workflows tab", () => {
 });
 
 describe("workflow editor", () => {
+  it("test-runs an edited saved workflow as a draft, with its progress on that card", async () => {
+    mount(<WorkflowsTab ai={CONFIGURED} />);
+    await screen.findByText("Alpha");
+    fireEvent.click(screen.getAllByRole("button", { name: "Edit" })[0]);
+    await screen.findByRole("dialog", { name: "Edit “Alpha”" });
+    fireEvent.click(screen.getAllByRole("button", { name: "Remove step" })[0]);
+    h.picked = ["/t/1.png"];
+    mocked.workflowRun.mockReturnValue(new Promise(() => {}));
+    fireEvent.click(screen.getByRole("button", { name: "Test run…" }));
+    await waitFor(() => expect(mocked.workflowRun).toHaveBeenCalledTimes(1));
+    const [paths, id, draft] = mocked.workflowRun.mock.calls[0];
+    expect([paths, id]).toEqual([["/t/1.png"], null]);
+    expect(draft).toMatchObject({ id: "wf-a", steps: [{ type: "zip" }] });
+    expect(mocked.workflowSave).not.toHaveBeenCalled();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    const card = screen.getByRole("article", { name: "Alpha" });
+    expect(card.textContent).toContain("0/1");
+  });
+
   it("opens a drafted workflow for review and stores nothing until Save; a refused save keeps the editor", async () => {
     mocked.aiWorkflow.mockResolvedValue({ ...flow("", "Drafted"), prompt: "shrink my photos" });
     mount(<WorkflowsTab ai={CONFIGURED} />);
