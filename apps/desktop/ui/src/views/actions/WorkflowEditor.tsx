@@ -16,7 +16,7 @@ import { WORKFLOW_ICONS } from "./icons";
 import { OutputFolderPicker } from "./OutputFolderPicker";
 import { targetFolder } from "./runTypes";
 import {
-  clampNumber, duplicateOf, FLOW_STEP_KINDS, flowKindDescription, flowKindLabel, hasShellStep, moveStep, removeStep,
+  clampNumber, duplicateOf, MAX_SIDE, FLOW_STEP_KINDS, flowKindDescription, flowKindLabel, hasShellStep, moveStep, removeStep,
   replaceStep, targetKbValue, type FlowStep, type Workflow,
 } from "./workflows";
 
@@ -43,9 +43,9 @@ function StepControls({ step, onChange }: { step: FlowStep; onChange: (step: Flo
       return (
         <div class="step-controls">
           <TextInput type="number" class="num" value={numText(step.maxWidth)} title={tr("Max width in px (0 = keep)")}
-            aria-label={tr("Max width in px (0 = keep)")} onValue={(v) => set("maxWidth", clampNumber(v, 0, 100000, 0))} />
+            aria-label={tr("Max width in px (0 = keep)")} onValue={(v) => set("maxWidth", clampNumber(v, 0, MAX_SIDE, 0))} />
           <TextInput type="number" class="num" value={numText(step.maxHeight)} title={tr("Max height in px (0 = keep)")}
-            aria-label={tr("Max height in px (0 = keep)")} onValue={(v) => set("maxHeight", clampNumber(v, 0, 100000, 0))} />
+            aria-label={tr("Max height in px (0 = keep)")} onValue={(v) => set("maxHeight", clampNumber(v, 0, MAX_SIDE, 0))} />
           <Segmented value={str(step.format) || "keep"} onChange={(v) => set("format", v)} label={tr("Format")}
             options={[{ value: "keep", label: tr("Keep") }, { value: "jpeg", label: "JPG" }, { value: "webp", label: "WebP" }, { value: "png", label: "PNG" }]} />
           <TextInput type="number" class="num" value={numText(step.quality)} title={tr("Quality 1–100")}

@@ -125,6 +125,9 @@ export function removeStep<T>(steps: readonly T[], index: number): T[] {
   return steps.filter((_, i) => i !== index);
 }
 
+/** The largest side a step accepts (an unsigned 32-bit number). */
+export const MAX_SIDE = 4294967295;
+
 /** A number field's value: not a number -> `fallback`, then kept within [min, max]. */
 export function clampNumber(raw: string, min: number, max: number, fallback: number): number {
   const n = Number.parseInt(raw, 10);

@@ -14,7 +14,7 @@ import { tr } from "../../texts";
 import { DROPLET_ICONS } from "../actions/icons";
 import { OutputFolderPicker } from "../actions/OutputFolderPicker";
 import { targetFolder } from "../actions/runTypes";
-import { clampNumber, duplicateOf, removeStep, replaceStep, targetKbValue } from "../actions/workflows";
+import { clampNumber, duplicateOf, MAX_SIDE, removeStep, replaceStep, targetKbValue } from "../actions/workflows";
 import { acceptsFromSteps, DROPLET_STEP_KINDS, dropletKindLabel, type Droplet, type DropletStep } from "./droplets";
 
 const str = (v: unknown) => (typeof v === "string" ? v : "");
@@ -27,9 +27,9 @@ function Controls({ step, onChange }: { step: DropletStep; onChange: (s: Droplet
       return (
         <>
           <TextInput type="number" class="num" value={numText(step.maxWidth)} aria-label={tr("Max width")} title={tr("Max width")}
-            onValue={(v) => set("maxWidth", clampNumber(v, 0, 100000, 0))} />
+            onValue={(v) => set("maxWidth", clampNumber(v, 0, MAX_SIDE, 0))} />
           <TextInput type="number" class="num" value={numText(step.maxHeight)} aria-label={tr("Max height")} title={tr("Max height")}
-            onValue={(v) => set("maxHeight", clampNumber(v, 0, 100000, 0))} />
+            onValue={(v) => set("maxHeight", clampNumber(v, 0, MAX_SIDE, 0))} />
           <span>px</span>
         </>
       );
