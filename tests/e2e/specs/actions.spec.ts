@@ -9,8 +9,14 @@ import zlib from 'node:zlib';
 
 const h = useHarness();
 
+const made: string[] = [];
+
 test.beforeEach(async () => {
   await h.control('reset');
+});
+
+test.afterEach(() => {
+  for (const dir of made.splice(0)) fs.rmSync(dir, { recursive: true, force: true });
 });
 
 // A real PNG of w × h pixels of noise, so that processing it takes a moment.
@@ -56,6 +62,7 @@ function png(file: string, w: number, hgt: number, seed: number) {
 
 function images(count: number, size = 1400): string[] {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-e2e-drop-'));
+  made.push(dir);
   return Array.from({ length: count }, (_, i) => {
     const file = path.join(dir, `photo-${i + 1}.png`);
     png(file, size, size, i + 7);
@@ -93,7 +100,7 @@ test('a two-step workflow built in the editor is saved and runs on chosen files'
   await openView(page, 'actions');
   await page.getByRole('button', { name: /New workflow/ }).click();
   const dialog = page.getByRole('dialog', { name: 'New workflow' });
-  await dialog.getByRole('textbox', { name: 'Name' }).fill('Shrink and pack');
+  await dialog.getByRole('textbox', { name: 'Name', exact: true }).fill('Shrink and pack');
   await dialog.getByRole('combobox', { name: '+ Add step…' }).selectOption('zip');
   await dialog.getByRole('combobox', { name: 'Source' }).nth(1).selectOption('previous');
   await dialog.getByRole('button', { name: 'Save', exact: true }).click();
