@@ -188,6 +188,7 @@ describe("workflow editor", () => {
     const dialog = await screen.findByRole("dialog", { name: "New workflow" });
     const add = screen.getByRole("combobox", { name: "+ Add step…" });
     fireEvent.change(add, { target: { value: "shell" } });
+    expect((add as HTMLSelectElement).value).toBe("");
     expect(screen.getByText(/Shell steps run with your user rights/)).toBeTruthy();
     expect(dialog.querySelectorAll("[data-step]")).toHaveLength(2);
     // The first step's source reads "dropped files"; moved down it reads "previous result".
