@@ -225,6 +225,7 @@ Store Store::open(const std::string& path) {
     }
     if (version <= 0) db->exec(kSchema);
     search_index::ensure(*db);
+    search_index::attach_terms(*db);
     return Store(std::move(db));
   } catch (...) {
     // The connection is closed by now; a file this call made is not left behind.

@@ -9,7 +9,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 #include "clipboard_core/fuzzy.hpp"
@@ -53,6 +55,13 @@ constexpr std::string_view kWordCondition =
 // rows (measured at 100,000 entries).
 constexpr std::int64_t kSampleRows = 8192;
 constexpr double kScanPerCandidate = 3.0;
+// Steps of the database engine a scan in list order may take before the candidates are read
+// instead: a few milliseconds, a few thousand entries.
+constexpr int kScanBudget = 200'000;
+std::atomic<int> g_scan_budget{kScanBudget};
+// Trigrams per word that name the candidates, and words whose trigrams make the estimate.
+constexpr std::size_t kCandidateTrigrams = 10;
+constexpr std::size_t kEstimateWords = 4;
 
 std::string decimal(std::int64_t n) {
   char buf[24];
@@ -189,21 +198,21 @@ std::string json_ids(const std::vector<std::int64_t>& ids, std::size_t from, std
 // The candidates the trigram index names, and the few rows whose values it holds only in part,
 // put in list order first; then the words are tested on them in that order until the page is
 // full, so a long row is read only when it can still reach the page.
+// An empty `match` stands for a word that no indexed row holds.
 std::vector<ClipItem> candidate_list(sqlite::Connection& db, const ListQuery& q, const Filter& f,
                                      const std::string& match) {
   std::vector<std::int64_t> order;
   {
-    std::string sql =
-        "SELECT id FROM items WHERE id IN (SELECT rowid FROM items_fts WHERE items_fts MATCH ? "
-        "UNION ALL SELECT id FROM items WHERE " +
-        search_index::unindexed_rows() + ")";
+    std::string sql = "SELECT id FROM items WHERE id IN (";
+    if (!match.empty()) sql += "SELECT rowid FROM items_fts WHERE items_fts MATCH ?1 UNION ALL ";
+    sql += "SELECT id FROM items WHERE " + search_index::unindexed_rows() + ")";
     // The unary "+" keeps the planner from walking a whole kind or all favourites in list
     // order instead of looking the candidates up.
-    if (q.kind) sql += " AND +kind = ?";
+    if (q.kind) sql += " AND +kind = ?2";
     if (q.favorites_only) sql += " AND +favorite = 1";
     sql += kListOrder;
     auto st = db.cached(sql);
-    st->bind_text(1, match);
+    if (!match.empty()) st->bind_text(1, match);
     bind_flags(*st, f, 2);
     while (st->step()) order.push_back(st->column_int(0));
   }
@@ -305,6 +314,89 @@ std::vector<ClipItem> fuzzy_list(sqlite::Connection& db, const ListQuery& q) {
   return out;
 }
 
+// The words' trigram queries joined with AND; empty when no word has one.
+std::string trigram_match(const std::vector<std::string_view>& words, std::size_t per_word) {
+  std::string match;
+  for (std::string_view word : words) {
+    std::string part = search_index::trigram_query(word, per_word);
+    if (part.empty()) continue;
+    if (!match.empty()) match += " AND ";
+    match += part;
+  }
+  return match;
+}
+
+// Whether a word of three or more characters has a trigram that no indexed row holds, as a
+// typo mostly has: then only the rows the index holds in part can match. Each test reads the
+// start of one list of the index.
+bool has_missing_trigram(sqlite::Connection& db, const std::vector<std::string_view>& words) {
+  auto st = db.cached("SELECT 1 FROM items_fts WHERE items_fts MATCH ?1 LIMIT 1");
+  for (std::string_view word : words) {
+    for (const std::string& group : search_index::trigram_groups(word, kCandidateTrigrams)) {
+      st->bind_text(1, group);
+      const bool found = st->step();
+      st->reset();
+      if (!found) return true;
+    }
+  }
+  return false;
+}
+
+// A cheap query for the estimate of how common the words are: the first and the last trigram
+// of the longest few words. It names more rows than all words would, which favours the scan,
+// and a scan that finds the words rarer than they looked stops early (scan_within_budget).
+std::string estimate_match(std::vector<std::string_view> words) {
+  std::stable_sort(words.begin(), words.end(),
+                   [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+  if (words.size() > kEstimateWords) words.resize(kEstimateWords);
+  return trigram_match(words, 2);
+}
+
+// The query naming the candidates of all words, short ones included; an empty text when no
+// indexed row can hold them all; nothing when no word narrows the search.
+std::optional<std::string> candidate_match(sqlite::Connection& db,
+                                           const std::vector<std::string_view>& words) {
+  std::string match = trigram_match(words, kCandidateTrigrams);
+  bool narrowed = !match.empty();
+  for (std::string_view word : words) {
+    if (!search_index::trigram_query(word, 1).empty()) continue;
+    std::optional<std::string> part = search_index::short_word_query(db, word);
+    if (!part) continue;
+    if (part->empty()) return std::string();
+    narrowed = true;
+    if (!match.empty()) match += " AND ";
+    match += *part;
+  }
+  if (!narrowed) return std::nullopt;
+  return match;
+}
+
+// The plain query in list order, given up once it has run kScanBudget steps of the database
+// engine without filling the page: words rarer than they looked are then found through the
+// index instead. True with `out` filled when the scan finished.
+bool scan_within_budget(sqlite::Connection& db, const ListQuery& q, const Filter& f,
+                        std::vector<ClipItem>& out) {
+  struct Budget {
+    sqlite3* db;
+    bool spent = false;
+    ~Budget() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+  } budget{db.handle()};
+  sqlite3_progress_handler(
+      db.handle(), g_scan_budget.load(std::memory_order_relaxed),
+      [](void* b) {
+        static_cast<Budget*>(b)->spent = true;
+        return 1;
+      },
+      &budget);
+  try {
+    out = plain_list(db, q, f);
+    return true;
+  } catch (const StoreError&) {
+    if (!budget.spent) throw;
+    return false;
+  }
+}
+
 void attach_collections(sqlite::Connection& db, std::vector<ClipItem>& items) {
   if (items.empty()) return;
   std::unordered_map<std::int64_t, std::size_t> index;
@@ -325,27 +417,32 @@ void attach_collections(sqlite::Connection& db, std::vector<ClipItem>& items) {
 
 }  // namespace
 
+void set_scan_budget_for_testing(int steps) {
+  g_scan_budget.store(steps > 0 ? steps : kScanBudget, std::memory_order_relaxed);
+}
+
 std::vector<ClipItem> Store::list(const ListQuery& q) const {
   sqlite::Connection& db = *db_;
   const std::vector<std::string_view> words = split_words(q.query);
   const Filter filter =
       build_filter(q, words, sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1));
 
-  std::string match;
-  if (!q.collection) {
-    for (std::string_view word : words) {
-      std::string part = search_index::trigram_query(word);
-      if (part.empty()) continue;
-      if (!match.empty()) match += " AND ";
-      match += part;
-    }
-  }
-
   std::vector<ClipItem> items;
-  if (!match.empty() && prefer_candidates(db, q, match)) {
-    items = candidate_list(db, q, filter, match);
-  } else {
+  if (q.collection || words.empty()) {
     items = plain_list(db, q, filter);
+  } else {
+    bool scanned = false;
+    if (has_missing_trigram(db, words)) {
+      items = candidate_list(db, q, filter, std::string());
+      scanned = true;
+    } else if (const std::string estimate = estimate_match(words);
+               estimate.empty() || !prefer_candidates(db, q, estimate)) {
+      scanned = scan_within_budget(db, q, filter, items);
+    }
+    if (!scanned) {
+      std::optional<std::string> match = candidate_match(db, words);
+      items = match ? candidate_list(db, q, filter, *match) : plain_list(db, q, filter);
+    }
   }
 
   if (items.empty() && !q.collection && q.offset == 0 && !utf8::is_blank(q.query)) {
