@@ -253,6 +253,20 @@ std::string trigram_query(std::string_view word, std::size_t max_trigrams) {
   return out;
 }
 
+bool short_word_absent(sqlite::Connection& db, std::string_view word) {
+  const std::vector<std::size_t> starts = char_starts(word);
+  if (starts.size() < 2 || starts.size() > 3 || !exists(db, "items_fts")) return false;
+  auto st =
+      db.cached("SELECT term FROM temp.items_fts_terms WHERE term >= ?1 AND term < ?2 LIMIT 1");
+  for (const std::string& prefix : ascii_case_spellings(word)) {
+    st->bind_text(1, prefix).bind_text(2, prefix + "\xFF");
+    const bool found = st->step() && st->column_text(0).starts_with(prefix);
+    st->reset();
+    if (found) return false;
+  }
+  return true;
+}
+
 std::optional<std::string> short_word_query(sqlite::Connection& db, std::string_view word) {
   const std::vector<std::size_t> starts = char_starts(word);
   if (starts.size() < 2 || starts.size() > 3 || !exists(db, "items_fts")) return std::nullopt;

@@ -53,5 +53,8 @@ std::vector<std::string> trigram_groups(std::string_view word, std::size_t max_t
 // nothing when the index cannot narrow the search (more terms than pay, a NUL character,
 // invalid UTF-8, another length).
 std::optional<std::string> short_word_query(sqlite::Connection& db, std::string_view word);
+// Whether no index term begins with a word of one or two characters in any ASCII case, so no
+// indexed row holds it; false when that cannot be told (see short_word_query). Reads one term.
+bool short_word_absent(sqlite::Connection& db, std::string_view word);
 
 }  // namespace clipboard_core::search_index

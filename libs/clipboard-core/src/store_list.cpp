@@ -57,10 +57,14 @@ constexpr std::int64_t kSampleRows = 8192;
 constexpr double kScanPerCandidate = 3.0;
 // Steps of the database engine a scan in list order may take before the candidates are read
 // instead: a few milliseconds, a few thousand entries.
-constexpr int kScanBudget = 200'000;
+constexpr int kScanBudget = 100'000;
 std::atomic<int> g_scan_budget{kScanBudget};
-// Trigrams per word that name the candidates, and words whose trigrams make the estimate.
+// Trigrams per word tested for presence, at most kCandidateTrigrams of them over all words
+// (at least kWordTrigrams per word) name the candidates, and the words whose trigrams make the
+// estimate.
+constexpr std::size_t kTestedTrigrams = 10;
 constexpr std::size_t kCandidateTrigrams = 10;
+constexpr std::size_t kWordTrigrams = 3;
 constexpr std::size_t kEstimateWords = 4;
 
 std::string decimal(std::int64_t n) {
@@ -326,13 +330,18 @@ std::string trigram_match(const std::vector<std::string_view>& words, std::size_
   return match;
 }
 
-// Whether a word of three or more characters has a trigram that no indexed row holds, as a
-// typo mostly has: then only the rows the index holds in part can match. Each test reads the
-// start of one list of the index.
+// Whether a word has a trigram that no indexed row holds, as a typo mostly has, or for a word
+// of one or two characters, no index term begins with it: then only the rows the index holds
+// in part can match. Each test reads the start of one list of the index.
 bool has_missing_trigram(sqlite::Connection& db, const std::vector<std::string_view>& words) {
   auto st = db.cached("SELECT 1 FROM items_fts WHERE items_fts MATCH ?1 LIMIT 1");
   for (std::string_view word : words) {
-    for (const std::string& group : search_index::trigram_groups(word, kCandidateTrigrams)) {
+    std::vector<std::string> groups = search_index::trigram_groups(word, kTestedTrigrams);
+    if (groups.empty()) {
+      if (search_index::short_word_absent(db, word)) return true;
+      continue;
+    }
+    for (const std::string& group : groups) {
       st->bind_text(1, group);
       const bool found = st->step();
       st->reset();
@@ -356,7 +365,8 @@ std::string estimate_match(std::vector<std::string_view> words) {
 // indexed row can hold them all; nothing when no word narrows the search.
 std::optional<std::string> candidate_match(sqlite::Connection& db,
                                            const std::vector<std::string_view>& words) {
-  std::string match = trigram_match(words, kCandidateTrigrams);
+  std::string match =
+      trigram_match(words, std::max(kWordTrigrams, kCandidateTrigrams / words.size()));
   bool narrowed = !match.empty();
   for (std::string_view word : words) {
     if (!search_index::trigram_query(word, 1).empty()) continue;
@@ -369,6 +379,33 @@ std::optional<std::string> candidate_match(sqlite::Connection& db,
   }
   if (!narrowed) return std::nullopt;
   return match;
+}
+
+// Whether fewer of the newest entries pass the kind and favourite filters than are candidates
+// of the words: then reading all entries of the kind (through its index in list order) costs
+// less than reading the candidates, such as for a word common everywhere but in that kind.
+bool flags_rarer(sqlite::Connection& db, const Filter& f, const std::string& match) {
+  if (f.flags.empty()) return false;
+  std::int64_t last = 0;
+  {
+    auto st = db.cached("SELECT max(id) FROM items");
+    if (st->step()) last = st->column_int(0);
+  }
+  const std::int64_t from = last - kSampleRows;
+  std::int64_t passing = 0;
+  {
+    auto st = db.cached("SELECT count(*) FROM items WHERE id > ?1 AND " + f.flags);
+    st->bind_int(1, from);
+    bind_flags(*st, f, 2);
+    if (st->step()) passing = st->column_int(0);
+  }
+  std::int64_t candidates = 0;
+  {
+    auto st = db.cached("SELECT count(*) FROM items_fts WHERE items_fts MATCH ?1 AND rowid > ?2");
+    st->bind_text(1, match).bind_int(2, from);
+    if (st->step()) candidates = st->column_int(0);
+  }
+  return passing < candidates;
 }
 
 // The plain query in list order, given up once it has run kScanBudget steps of the database
@@ -441,6 +478,7 @@ std::vector<ClipItem> Store::list(const ListQuery& q) const {
     }
     if (!scanned) {
       std::optional<std::string> match = candidate_match(db, words);
+      if (match && !match->empty() && flags_rarer(db, filter, *match)) match.reset();
       items = match ? candidate_list(db, q, filter, *match) : plain_list(db, q, filter);
     }
   }
