@@ -21,11 +21,6 @@ constexpr std::string_view kObjects[] = {
     "idx_items_images", "idx_items_unindexed",  "items_fts",           "items_fts_insert",
     "items_fts_delete", "items_fts_update"};
 
-// Trigrams of a word put into its query: every one of a short word, evenly spread ones of a
-// long word. Each narrows the candidates (a typo made of common pieces has a rare one) for the
-// cost of one more list of rows.
-constexpr std::size_t kMaxTrigrams = 10;
-
 // Distinguish the index in use from earlier ones, which folded case and had no end marks.
 constexpr std::string_view kTokenizer = "tokenize='trigram case_sensitive 1'";
 constexpr std::string_view kEndMarks = " || char(1, 1)";

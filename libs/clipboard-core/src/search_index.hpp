@@ -35,6 +35,10 @@ void ensure(sqlite::Connection& db);
 // in an older index segment. Must run inside a transaction, which makes it all or nothing.
 void remove_and_rebuild(sqlite::Connection& db, const std::function<void()>& remove);
 
+// The most trigrams a word's query is worth: evenly spread ones of a longer word. Each narrows
+// the candidates (a typo made of common pieces has a rare one) for one more list of rows.
+inline constexpr std::size_t kMaxTrigrams = 10;
+
 // Makes the per-connection table of the full-text index's terms that short_word_query reads.
 // Does nothing when there is no full-text index.
 void attach_terms(sqlite::Connection& db);

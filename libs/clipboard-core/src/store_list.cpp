@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -55,15 +56,18 @@ constexpr std::string_view kWordCondition =
 // rows (measured at 100,000 entries).
 constexpr std::int64_t kSampleRows = 8192;
 constexpr double kScanPerCandidate = 3.0;
-// Steps of the database engine a scan in list order may take before the candidates are read
-// instead: a few milliseconds, a few thousand entries.
+// Steps of the database engine a scan in list order may take for each page of the default
+// size that it must fill, before the candidates are read instead: a few milliseconds,
+// a few thousand entries.
 constexpr int kScanBudget = 100'000;
 std::atomic<int> g_scan_budget{kScanBudget};
-// Trigrams per word tested for presence, at most kCandidateTrigrams of them over all words
-// (at least kWordTrigrams per word) name the candidates, and the words whose trigrams make the
-// estimate.
-constexpr std::size_t kTestedTrigrams = 10;
-constexpr std::size_t kCandidateTrigrams = 10;
+// At most kCandidateTrigrams trigrams over all words (at least kWordTrigrams per word, and at
+// most the index's own cap) name the candidates, and the words whose trigrams make the
+// estimate. Each further trigram costs a look-up of its spellings, but the one a typo spans
+// may be the only rare one.
+constexpr std::size_t kCandidateTrigrams = 24;
+// Words of this many characters or more are looked up before a scan (has_absent_word).
+constexpr std::size_t kProbedWordChars = 10;
 constexpr std::size_t kWordTrigrams = 3;
 constexpr std::size_t kEstimateWords = 4;
 
@@ -330,23 +334,23 @@ std::string trigram_match(const std::vector<std::string_view>& words, std::size_
   return match;
 }
 
-// Whether a word has a trigram that no indexed row holds, as a typo mostly has, or for a word
-// of one or two characters, no index term begins with it: then only the rows the index holds
-// in part can match. Each test reads the start of one list of the index.
-bool has_missing_trigram(sqlite::Connection& db, const std::vector<std::string_view>& words) {
+// Whether no indexed row can hold some word: a word of one or two characters that begins no
+// index term, or a long word whose trigrams no row holds together, as a typo's mostly are. Then
+// only the rows the index holds in part can match, where a scan would read the whole history
+// to find that out. One look-up per word; shorter words are left to the scan, as they are
+// seldom typos and mostly common.
+bool has_absent_word(sqlite::Connection& db, const std::vector<std::string_view>& words) {
   auto st = db.cached("SELECT 1 FROM items_fts WHERE items_fts MATCH ?1 LIMIT 1");
   for (std::string_view word : words) {
-    std::vector<std::string> groups = search_index::trigram_groups(word, kTestedTrigrams);
-    if (groups.empty()) {
+    if (search_index::trigram_groups(word, 1).empty()) {
       if (search_index::short_word_absent(db, word)) return true;
       continue;
     }
-    for (const std::string& group : groups) {
-      st->bind_text(1, group);
-      const bool found = st->step();
-      st->reset();
-      if (!found) return true;
-    }
+    if (utf8::count(word) < kProbedWordChars) continue;
+    st->bind_text(1, search_index::trigram_query(word, search_index::kMaxTrigrams));
+    const bool found = st->step();
+    st->reset();
+    if (!found) return true;
   }
   return false;
 }
@@ -366,7 +370,8 @@ std::string estimate_match(std::vector<std::string_view> words) {
 std::optional<std::string> candidate_match(sqlite::Connection& db,
                                            const std::vector<std::string_view>& words) {
   std::string match =
-      trigram_match(words, std::max(kWordTrigrams, kCandidateTrigrams / words.size()));
+      trigram_match(words, std::min(search_index::kMaxTrigrams,
+                                    std::max(kWordTrigrams, kCandidateTrigrams / words.size())));
   bool narrowed = !match.empty();
   for (std::string_view word : words) {
     if (!search_index::trigram_query(word, 1).empty()) continue;
@@ -409,8 +414,8 @@ bool flags_rarer(sqlite::Connection& db, const Filter& f, const std::string& mat
 }
 
 // The plain query in list order, given up once it has run kScanBudget steps of the database
-// engine without filling the page: words rarer than they looked are then found through the
-// index instead. True with `out` filled when the scan finished.
+// engine per page it must fill without filling them: words rarer than they looked are then found
+// through the index instead. True with `out` filled when the scan finished.
 bool scan_within_budget(sqlite::Connection& db, const ListQuery& q, const Filter& f,
                         std::vector<ClipItem>& out) {
   struct Budget {
@@ -418,8 +423,16 @@ bool scan_within_budget(sqlite::Connection& db, const ListQuery& q, const Filter
     bool spent = false;
     ~Budget() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
   } budget{db.handle()};
+  const std::int64_t pages =
+      (std::int64_t{q.offset} + q.effective_limit() + ListQuery::kDefaultLimit - 1) /
+      ListQuery::kDefaultLimit;
+  // Each word adds its five tests to every row read.
+  const auto words = static_cast<std::int64_t>(std::max<std::size_t>(f.patterns.size(), 1));
+  const std::int64_t steps =
+      std::min<std::int64_t>(std::numeric_limits<int>::max(),
+                             g_scan_budget.load(std::memory_order_relaxed) * pages * words);
   sqlite3_progress_handler(
-      db.handle(), g_scan_budget.load(std::memory_order_relaxed),
+      db.handle(), static_cast<int>(steps),
       [](void* b) {
         static_cast<Budget*>(b)->spent = true;
         return 1;
@@ -469,7 +482,7 @@ std::vector<ClipItem> Store::list(const ListQuery& q) const {
     items = plain_list(db, q, filter);
   } else {
     bool scanned = false;
-    if (has_missing_trigram(db, words)) {
+    if (has_absent_word(db, words)) {
       items = candidate_list(db, q, filter, std::string());
       scanned = true;
     } else if (const std::string estimate = estimate_match(words);
