@@ -247,6 +247,7 @@ Store Store::open(const std::string& path) {
     search_index::ensure(*db);
     scrub::ensure(*db);
     scrub::run(*db);  // finishes a rewrite that a crash left undone
+    search_index::attach_terms(*db);
     return Store(std::move(db));
   } catch (...) {
     // The connection is closed by now; a file this call made is not left behind.

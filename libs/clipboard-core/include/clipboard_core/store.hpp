@@ -69,6 +69,11 @@ ClipItem item_from_row(const sqlite::Statement& row);
 // by a zero byte). HTML and source application do not enter it.
 std::string capture_hash(ClipKind kind, const Capture& capture);
 
+// Steps of the database engine a search may scan in list order before it reads the index's
+// candidates instead. Tests set 1 (the index whenever it can narrow) or a huge number (the scan
+// whenever the estimate prefers it) to compare the plans; 0 restores the default. Process-wide.
+void set_scan_budget_for_testing(int steps);
+
 class Store {
  public:
   // Opens or creates the database at `path` (the folder must exist) and creates the schema on a
