@@ -1,7 +1,8 @@
 // Recording every copy made anywhere on the desktop.
 //
-// The thread "clipboard-monitor" polls the clipboard's change count every 350 ms. When the count
-// moved, it skips the change while capture is paused or when the count is the program's own
+// The thread "clipboard-monitor" waits for the clipboard's change count to move, at most 350 ms
+// at a time (a backend told of owner changes wakes it at once; others amount to a 350 ms poll).
+// When the count moved, it skips the change while capture is paused or when the count is the program's own
 // write; otherwise it captures, in this order, each step able to skip the copy silently:
 //   1. a copy of the settings;
 //   2. the application in front: excluded by the settings, or the program itself;
@@ -58,8 +59,8 @@ class Monitor {
   // One poll: captures when the count moved. Failures go to standard error as
   // "capture skipped: {message}"; nothing here throws.
   void tick();
-  // start(), then a tick every kPollPeriod on the platform's clock until `stop` is requested
-  // (which the program never does).
+  // start(), then a tick whenever the change count moved and at least every kPollPeriod, until
+  // `stop` is requested (which the program never does).
   void run(std::stop_token stop = {});
 
  private:
