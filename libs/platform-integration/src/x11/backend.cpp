@@ -1,32 +1,14 @@
 #include "x11/backend.hpp"
 
-#include "platform_integration/error.hpp"
-#include "platform_integration/terminal_spawn.hpp"
+#include "launcher/gio_launcher.hpp"
+#include "x11/apps.hpp"
+#include "x11/key_tap.hpp"
+#include "x11/keys.hpp"
 
 namespace platform_integration::x11 {
 namespace {
 
-class NoApps final : public Apps {
- public:
-  std::optional<FrontApp> front() override { return std::nullopt; }
-  bool activate(std::string_view) override { return false; }
-};
-
-class NoKeys final : public Keys {
- public:
-  void press(const KeyChord&) override {
-    throw PlatformError(PlatformError::Kind::Denied, "keys cannot be synthesised here");
-  }
-};
-
-class NoKeyTap final : public KeyTap {
- public:
-  void start(Handler) override {
-    throw PlatformError(PlatformError::Kind::Denied, "the key tap is not available");
-  }
-  void set_swallowable(std::vector<KeyChord>) override {}
-};
-
+// Stands in until the focused text can be reached.
 class NoText final : public Accessibility {
  public:
   std::optional<TextRange> selection() override { return std::nullopt; }
@@ -35,36 +17,31 @@ class NoText final : public Accessibility {
   std::optional<Rect> bounds(TextRange) override { return std::nullopt; }
 };
 
-class NoPermission final : public Permission {
- public:
-  bool trusted() override { return false; }
-};
-
-class TerminalLauncher final : public Launcher {
- public:
-  void open(const std::string&) override {
-    throw PlatformError(PlatformError::Kind::Failed, "opening is not available");
-  }
-  void reveal(const std::string&) override {
-    throw PlatformError(PlatformError::Kind::Failed, "revealing is not available");
-  }
-  void open_terminal(const std::string& folder, const std::vector<std::string>& command) override {
-    spawn_terminal(folder, command);
-  }
-};
+bool has_input_support(const std::string& display_name) {
+  Connection conn(display_name);
+  const InputSupport support = input_support(conn.get());
+  return support.xtest && support.xinput2;
+}
 
 }  // namespace
 
 struct Desktop::Parts {
-  NoApps apps;
-  NoKeys keys;
-  NoKeyTap key_tap;
+  explicit Parts(const std::string& display)
+      : apps(display),
+        keys(display, posts),
+        key_tap(display, posts),
+        permission(has_input_support(display)) {}
+
+  Posts posts;
+  X11Apps apps;
+  XTestKeys keys;
+  X11KeyTap key_tap;
   NoText text;
-  NoPermission permission;
-  TerminalLauncher launcher;
+  X11Permission permission;
+  launcher::GioLauncher launcher;
 };
 
-Desktop::Desktop(const std::string&) : parts_(std::make_unique<Parts>()) {}
+Desktop::Desktop(const std::string& display) : parts_(std::make_unique<Parts>(display)) {}
 Desktop::~Desktop() = default;
 
 Apps& Desktop::apps() { return parts_->apps; }

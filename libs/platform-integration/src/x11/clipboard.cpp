@@ -120,7 +120,6 @@ struct X11Clipboard::Owner {
     multiple = conn.atom("MULTIPLE");
     incr = conn.atom("INCR");
     atom_pair = conn.atom("ATOM_PAIR");
-    stamp = conn.atom("_VORLIX_TIMESTAMP");
     XFixesSelectSelectionInput(d, conn.root(), clipboard,
                                XFixesSetSelectionOwnerNotifyMask |
                                    XFixesSelectionWindowDestroyNotifyMask |
@@ -145,7 +144,7 @@ struct X11Clipboard::Owner {
   int xfixes_event_base = 0;
   Window window = None;
   Atom clipboard = None, targets = None, timestamp = None, multiple = None, incr = None,
-       atom_pair = None, stamp = None;
+       atom_pair = None;
   std::size_t chunk = kMaxChunk;
 
   bool owning = false;
@@ -589,18 +588,7 @@ std::int64_t X11Clipboard::publish(Offer offer) {
                             std::make_shared<const std::string>(std::move(*bytes)));
       }
     }
-    // A real timestamp for the ownership: the server's time of a property change of our own.
-    XChangeProperty(d, owner.window, owner.stamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
-    XEvent event;
-    XIfEvent(
-        d, &event,
-        [](Display*, XEvent* e, XPointer arg) -> Bool {
-          const auto* o = reinterpret_cast<const Owner*>(arg);
-          return e->type == PropertyNotify && e->xproperty.window == o->window &&
-                 e->xproperty.atom == o->stamp;
-        },
-        reinterpret_cast<XPointer>(&owner));
-    const Time time = event.xproperty.time;
+    const Time time = server_time(owner.conn, owner.window);
     XSetSelectionOwner(d, owner.clipboard, owner.window, time);
     if (XGetSelectionOwner(d, owner.clipboard) != owner.window) {
       throw PlatformError(PlatformError::Kind::Failed,

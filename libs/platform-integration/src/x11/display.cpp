@@ -91,6 +91,26 @@ std::string Connection::atom_name(Atom atom) {
   return out;
 }
 
+Time server_time(Connection& conn, Window window) {
+  Display* d = conn.get();
+  const Atom stamp = conn.atom("_VORLIX_TIMESTAMP");
+  XChangeProperty(d, window, stamp, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
+  struct Match {
+    Window window;
+    Atom atom;
+  } match{window, stamp};
+  XEvent event;
+  XIfEvent(
+      d, &event,
+      [](Display*, XEvent* e, XPointer arg) -> Bool {
+        const auto* m = reinterpret_cast<const Match*>(arg);
+        return e->type == PropertyNotify && e->xproperty.window == m->window &&
+               e->xproperty.atom == m->atom;
+      },
+      reinterpret_cast<XPointer>(&match));
+  return event.xproperty.time;
+}
+
 ErrorTrap::ErrorTrap(Display* display) : display_(display), outer_(current_trap) {
   XSync(display_, False);  // errors of earlier requests are not ours
   current_trap = this;

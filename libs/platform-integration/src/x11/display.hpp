@@ -62,6 +62,11 @@ class ErrorTrap {
   int error_ = 0;
 };
 
+// A server timestamp for requests that want a real one (activation, selection ownership): the
+// time of a zero-length append to a property of `window`, which must select PropertyChangeMask.
+// Other events stay queued.
+Time server_time(Connection& conn, Window window);
+
 // The DISPLAY the backend connects to; throws PlatformError::Unavailable when it is not set.
 std::string display_name();
 

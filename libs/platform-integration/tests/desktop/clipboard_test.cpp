@@ -9,10 +9,13 @@
 #include "x11/clipboard.hpp"
 #include "x11/targets.hpp"
 
+#include <stdlib.h>
+
 #include <atomic>
 
 #include "helpers.hpp"
 #include "platform_integration/error.hpp"
+#include "platform_integration/x11/desktop.hpp"
 #include "x11/display.hpp"
 
 namespace platform_integration::x11 {
@@ -258,6 +261,26 @@ TEST_F(ClipboardTest, MalformedAnswersAreSkipped) {
   owner.disown();
   EXPECT_TRUE(wait_until([&] { return clipboard.targets().empty(); }));
   EXPECT_EQ(clipboard.fetch(kPlainText, kCap, 2s).status, Fetched::Status::Missing);
+}
+
+TEST(ConnectTest, BuildsTheWholeDesktopOrSaysWhyNot) {
+  {
+    std::unique_ptr<X11Platform> desktop = connect();
+    Platform platform = desktop->platform();
+    EXPECT_TRUE(platform.permission.trusted());
+    const std::int64_t produced = platform.clipboard.publish(Offer{}.add(kPlainText, "x"));
+    EXPECT_EQ(platform.clipboard.change_count(), produced);
+  }
+  const std::string display = display_name();
+  unsetenv("DISPLAY");
+  try {
+    connect();
+    ADD_FAILURE() << "connected";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.kind(), PlatformError::Kind::Unavailable);
+    EXPECT_STREQ(e.what(), "no X display: DISPLAY is not set");
+  }
+  setenv("DISPLAY", display.c_str(), 1);
 }
 
 TEST(ConnectTest, NoDisplayIsUnavailableWithItsName) {

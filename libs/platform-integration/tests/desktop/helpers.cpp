@@ -156,4 +156,91 @@ void TestOwner::loop() {
   }
 }
 
+TestWindow::TestWindow(const char* res_name, const char* res_class, long pid) {
+  display_ = XOpenDisplay(nullptr);
+  if (display_ == nullptr) throw std::runtime_error("no display");
+  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 200, 100, 0, 0,
+                                0xffffff);
+  XClassHint hint{const_cast<char*>(res_name), const_cast<char*>(res_class)};
+  XSetClassHint(display_, window_, &hint);
+  XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+  XSelectInput(display_, window_, KeyPressMask);
+  XMapWindow(display_, window_);
+  XSync(display_, False);
+  if (pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  thread_ = std::thread([this] { loop(); });
+}
+
+TestWindow::~TestWindow() {
+  [[maybe_unused]] auto n = write(wake_[1], "x", 1);
+  thread_.join();
+  XCloseDisplay(display_);
+  close(wake_[0]);
+  close(wake_[1]);
+}
+
+std::vector<TestWindow::Press> TestWindow::presses() {
+  std::lock_guard lock(mutex_);
+  return presses_;
+}
+
+bool TestWindow::focus() {
+  if (!wait_until([&] {
+        XWindowAttributes a;
+        XLockDisplay(display_);
+        XGetWindowAttributes(display_, window_, &a);
+        XUnlockDisplay(display_);
+        return a.map_state == IsViewable;
+      })) {
+    return false;
+  }
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window_;
+  event.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;
+  XLockDisplay(display_);
+  XSendEvent(display_, DefaultRootWindow(display_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display_);
+  XUnlockDisplay(display_);
+  return wait_until([&] { return active_window() == window_; });
+}
+
+void TestWindow::loop() {
+  while (true) {
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == KeyPress) {
+        std::lock_guard lock(mutex_);
+        presses_.push_back({XLookupKeysym(&event.xkey, 0), event.xkey.state});
+      }
+    }
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    poll(fds, 2, 100);
+    if ((fds[1].revents & POLLIN) != 0) return;
+  }
+}
+
+Window active_window() {
+  Display* d = XOpenDisplay(nullptr);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  Window out = None;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0,
+                         1, False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+      items == 1) {
+    out = *reinterpret_cast<unsigned long*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  XCloseDisplay(d);
+  return out;
+}
+
 }  // namespace platform_integration::x11::testing

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,5 +53,34 @@ class TestOwner {
   int wake_[2];
   std::thread thread_;
 };
+
+// A top-level window of a program of its own: its own connection, WM_CLASS and _NET_WM_PID,
+// recording the key presses it receives.
+class TestWindow {
+ public:
+  struct Press {
+    KeySym sym;
+    unsigned state;
+  };
+  TestWindow(const char* res_name, const char* res_class, long pid);
+  ~TestWindow();
+
+  Window id() const { return window_; }
+  std::vector<Press> presses();
+  // Asks the window manager to make it the active window and waits until it is.
+  bool focus();
+
+ private:
+  void loop();
+  Display* display_;
+  Window window_;
+  std::mutex mutex_;
+  std::vector<Press> presses_;
+  int wake_[2];
+  std::thread thread_;
+};
+
+// The window manager's active window, read on a connection of its own.
+Window active_window();
 
 }  // namespace platform_integration::x11::testing
