@@ -1,5 +1,6 @@
 #include "x11/backend.hpp"
 
+#include "atspi/focused_text.hpp"
 #include "launcher/gio_launcher.hpp"
 #include "x11/apps.hpp"
 #include "x11/key_tap.hpp"
@@ -7,15 +8,6 @@
 
 namespace platform_integration::x11 {
 namespace {
-
-// Stands in until the focused text can be reached.
-class NoText final : public Accessibility {
- public:
-  std::optional<TextRange> selection() override { return std::nullopt; }
-  std::optional<std::string> text() override { return std::nullopt; }
-  bool select(TextRange) override { return false; }
-  std::optional<Rect> bounds(TextRange) override { return std::nullopt; }
-};
 
 bool has_input_support(const std::string& display_name) {
   Connection conn(display_name);
@@ -30,13 +22,14 @@ struct Desktop::Parts {
       : apps(display),
         keys(display, posts),
         key_tap(display, posts),
+        text(apps),
         permission(has_input_support(display)) {}
 
   Posts posts;
   X11Apps apps;
   XTestKeys keys;
   X11KeyTap key_tap;
-  NoText text;
+  atspi::FocusedText text;
   X11Permission permission;
   launcher::GioLauncher launcher;
 };

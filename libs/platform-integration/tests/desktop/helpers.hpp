@@ -21,7 +21,7 @@ struct ProcessResult {
 // Runs `argv` to its end with `input` on standard input; standard output is collected.
 ProcessResult run(const std::vector<std::string>& argv, const std::string& input = {});
 
-// Starts `argv` in the background, standard output to the null device; answers its pid.
+// Starts `argv` in the background, its output to the null device; answers its pid.
 int start(const std::vector<std::string>& argv);
 
 // Writes `bytes` to a fresh file under the test's temporary folder and answers its path.
