@@ -58,6 +58,7 @@ TEST(X11TargetsTest, ReceivedBytesAreConvertedOrRefused) {
       {"text/html", std::string("<\0b\0>\0", 6), std::nullopt},  // UTF-16 without a mark
       {"text/html", std::string("\xff\xfe<\0\0\xd8", 6), std::nullopt},  // lone surrogate
       {"text/html", "\xff\xfe<", std::nullopt},                             // odd length
+      {"text/html", std::string("\xff\xfe<\0\0\0", 6), std::nullopt},          // a NUL
       // File lists: comments, CRLF, other hosts, other schemes and "%00" are dropped.
       {"text/uri-list",
        "# comment\r\nfile:///a%20b\r\nhttp://x/y\r\nfile://otherhost/c\r\n"

@@ -178,11 +178,12 @@ std::optional<std::string> to_target(const Offer& offer, std::string_view target
 }
 
 std::optional<std::string> html_to_utf8(std::string_view bytes) {
-  if (bytes.size() >= 2 && bytes[0] == '\xff' && bytes[1] == '\xfe') {
-    return utf16_to_utf8(bytes.substr(2), false);
-  }
-  if (bytes.size() >= 2 && bytes[0] == '\xfe' && bytes[1] == '\xff') {
-    return utf16_to_utf8(bytes.substr(2), true);
+  const bool little = bytes.substr(0, 2) == "\xff\xfe";
+  if (little || bytes.substr(0, 2) == "\xfe\xff") {
+    std::optional<std::string> html = utf16_to_utf8(bytes.substr(2), !little);
+    // A NUL is no part of a document, and would cut it wherever it is later held as C text.
+    if (html && html->find('\0') != std::string::npos) return std::nullopt;
+    return html;
   }
   if (bytes.substr(0, 3) == "\xef\xbb\xbf") bytes.remove_prefix(3);
   // UTF-16 without a byte-order mark cannot be told apart reliably; it is not valid UTF-8 as
