@@ -89,7 +89,8 @@ timeout 60 "$app" >"$work/second.log" 2>&1
 status=$?
 [[ $status -eq 0 ]] || { cat "$work/second.log"; fail "second launch exit status $status"; }
 wait_for 20 main_visible || fail "the second launch did not bring up the palette"
-ok "second launch exits 0 and maps the palette"
+wait_for 20 logged "trace: event main palette-shown delivered" || fail "palette-shown not delivered"
+ok "second launch exits 0, maps the palette and its page hears palette-shown"
 
 # Another client copies: the copy reaches the history.
 text="smoke copy $RANDOM$RANDOM"
