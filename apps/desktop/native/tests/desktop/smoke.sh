@@ -90,7 +90,9 @@ status=$?
 [[ $status -eq 0 ]] || { cat "$work/second.log"; fail "second launch exit status $status"; }
 wait_for 20 main_visible || fail "the second launch did not bring up the palette"
 wait_for 20 logged "trace: event main palette-shown delivered" || fail "palette-shown not delivered"
-ok "second launch exits 0, maps the palette and its page hears palette-shown"
+palette_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$(windows --onlyvisible | head -n 1)" ]]; }
+wait_for 10 palette_active || fail "the palette did not get the focus"
+ok "second launch exits 0, maps and focuses the palette, and its page hears palette-shown"
 
 # Another client copies: the copy reaches the history.
 text="smoke copy $RANDOM$RANDOM"
