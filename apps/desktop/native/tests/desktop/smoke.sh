@@ -4,9 +4,10 @@
 # palette on a first start and on a second launch, hides a closed window, records a copy made by
 # another client, starts hidden once the user has been welcomed, and refuses to open the data
 # folder a second time when the running copy cannot be reached.
-# Usage: smoke.sh PATH-TO-VORLIX
+# Usage: smoke.sh PATH-TO-VORLIX PATH-TO-DRAG-SOURCE
 set -uo pipefail
 app=$1
+drag_source=$2
 work=$(mktemp -d)
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
 export XDG_CACHE_HOME=$work/cache VORLIX_TRACE=1
@@ -93,6 +94,27 @@ wait_for 20 logged "trace: event main palette-shown delivered" || fail "palette-
 palette_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$(windows --onlyvisible | head -n 1)" ]]; }
 wait_for 10 palette_active || fail "the palette did not get the focus"
 ok "second launch exits 0, maps and focuses the palette, and its page hears palette-shown"
+
+# A file dragged from another client onto the palette reaches its page as a path.
+echo dropped >"$work/dropped file.txt"
+"$drag_source" "$work/dropped file.txt" &
+source_pid=$!
+source_shown() { xdotool search --onlyvisible --name '^drag source$' >/dev/null 2>&1; }
+wait_for 20 source_shown || fail "the drag source did not show"
+source_win=$(xdotool search --onlyvisible --name '^drag source$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$source_win")"
+xdotool mousemove $((X + 50)) $((Y + 50)) mousedown 1
+for step in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((X + 50 + step * 80)) $((Y + 50 + step * 50)); sleep 0.1
+done
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + 400)) $((Y + 300)); sleep 0.3
+xdotool mousemove $((X + 410)) $((Y + 310)); sleep 0.3
+xdotool mouseup 1
+wait_for 20 logged "trace: file-drop main drop 1 paths" || fail "the drop did not reach the page"
+logged "trace: file-drop main enter 0 paths" || fail "no enter before the drop"
+kill "$source_pid" 2>/dev/null; wait "$source_pid" 2>/dev/null
+ok "a file dropped on the palette reaches its page with its path"
 
 # Another client copies: the copy reaches the history.
 text="smoke copy $RANDOM$RANDOM"
