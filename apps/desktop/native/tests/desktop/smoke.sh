@@ -2,12 +2,13 @@
 # The real program on a private X desktop (run it through scripts/desktop-session): it starts and
 # stays up, keeps its data private, loads its page and answers the page's commands, maps the
 # palette on a first start and on a second launch, hides a closed window, records a copy made by
-# another client, starts hidden once the user has been welcomed, and refuses to open the data
+# another client and pastes it back with Enter into the client that was in front, starts hidden once the user has been welcomed, and refuses to open the data
 # folder a second time when the running copy cannot be reached.
-# Usage: smoke.sh PATH-TO-VORLIX PATH-TO-DRAG-SOURCE
+# Usage: smoke.sh PATH-TO-VORLIX PATH-TO-DRAG-SOURCE PATH-TO-PASTE-TARGET
 set -uo pipefail
 app=$1
 drag_source=$2
+paste_target=$3
 work=$(mktemp -d)
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
 export XDG_CACHE_HOME=$work/cache VORLIX_TRACE=1
@@ -123,6 +124,29 @@ printf '%s' "$text" | xclip -selection clipboard -i
 recorded() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items WHERE text = '$text'" 2>/dev/null) == 1 ]]; }
 wait_for 10 recorded || fail "the copy did not reach the history"
 echo "ok: a copy made with xclip is in the history after $(( ($(date +%s%N) - copied_at) / 1000000 )) ms"
+
+# With another client in front, the palette called up and Enter pressed, the newest entry lands
+# in that client.
+"$paste_target" "$work/pasted" &
+target_pid=$!
+target_shown() { xdotool search --onlyvisible --name '^paste target$' >/dev/null 2>&1; }
+wait_for 20 target_shown || fail "the paste target did not show"
+target=$(xdotool search --onlyvisible --name '^paste target$' | head -n 1)
+xdotool windowactivate --sync "$target" >/dev/null 2>&1
+target_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$target" ]]; }
+wait_for 10 target_active || fail "the paste target did not get the focus"
+lists=$(grep -c "trace: main history_list ok" "$log")
+timeout 60 "$app" >>"$work/second.log" 2>&1 || fail "third launch failed"
+wait_for 10 palette_active || fail "the palette did not come up over the paste target"
+listed() { [[ $(grep -c "trace: main history_list ok" "$log") -gt $lists ]]; }
+wait_for 20 listed || fail "the palette did not list the history"
+sleep 0.5
+xdotool key Return
+pasted() { [[ "$(cat "$work/pasted" 2>/dev/null)" == "$text" ]]; }
+wait_for 10 pasted || fail "Enter did not paste into the paste target (got '$(cat "$work/pasted" 2>/dev/null)')"
+none_visible || fail "the palette stayed up after the paste"
+kill "$target_pid" 2>/dev/null; wait "$target_pid" 2>/dev/null
+ok "Enter pastes the newest entry into the application that was in front"
 
 # Without the running copy reachable (no session bus), a second copy must not open the database.
 DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus timeout 60 "$app" >"$work/third.log" 2>&1
