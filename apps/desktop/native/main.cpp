@@ -161,8 +161,10 @@ void setup_app(Program& p) {
   p.palette->apply_theme(settings.theme);
 
   p.paste_list = std::make_unique<NoPasteList>();
-  capture::start_key_tap(
-      std::make_shared<capture::KeyHandler>(p.state, *p.shell, platform, *p.paste_list), platform);
+  auto key_handler =
+      std::make_shared<capture::KeyHandler>(p.state, *p.shell, platform, *p.paste_list);
+  key_handler->set_picker([palette = p.palette.get()] { palette->open_picker(); });
+  capture::start_key_tap(std::move(key_handler), platform);
 
   if (!settings.onboarded) p.palette->show_window();
   if (trace) std::cerr << "trace: ready\n";
