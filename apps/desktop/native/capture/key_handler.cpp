@@ -71,6 +71,10 @@ KeyHandler::KeyHandler(std::weak_ptr<AppState> state, shell::Shell& shell, pi::P
                        PasteList& paste_list)
     : state_(std::move(state)), shell_(shell), platform_(platform), paste_list_(paste_list) {}
 
+void KeyHandler::set_picker(std::function<void()> open_picker) {
+  open_picker_ = std::move(open_picker);
+}
+
 bool KeyHandler::handle(const pi::KeyEvent& event) {
   try {
     return decide(event);
@@ -91,8 +95,12 @@ bool KeyHandler::decide(const pi::KeyEvent& event) {
   const std::optional<pi::FrontApp> front = platform_.apps.front();
   if (!front || is_own_app(*front) || settings.is_excluded(front->bundle_id)) return false;
   if (settings.after_paste == "open") {
-    shell_.show_window(shell::kMain);
-    shell_.emit("picker-opened");
+    if (open_picker_) {
+      open_picker_();
+    } else {
+      shell_.show_window(shell::kMain);
+      shell_.emit("picker-opened");
+    }
     return true;
   }
   if (settings.after_paste == "list") {
