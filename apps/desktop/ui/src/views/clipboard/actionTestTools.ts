@@ -2,16 +2,16 @@
 import { vi } from "vitest";
 import type { ActionTools, ClipItem, Notice } from "./actionTypes";
 
-export function item(over: Partial<ClipItem> & { id: number; kind: string }): ClipItem {
+export function item(over: Partial<ClipItem> & { id: number; kind: ClipItem["kind"] }): ClipItem {
   return {
-    createdAt: 0, usedAt: 0, title: null, preview: "", text: null, hasHtml: false, files: [],
+    createdAt: 0, usedAt: 0, title: null, preview: "", text: null, html: null, hasHtml: false, files: [],
     image: null, sourceApp: null, charCount: 0, pinned: false, favorite: false, collections: [],
     ...over,
   };
 }
 
 export function image(id: number, width: number): ClipItem {
-  return item({ id, kind: "image", image: { path: `/img/${id}.png`, thumb: `/img/${id}.webp`, width, height: 100, bytes: 1000 } });
+  return item({ id, kind: "image", image: { path: `/img/${id}.png`, thumb: `/img/${id}.webp`, width, height: 100, bytes: 1000, hash: "" } });
 }
 
 const fill = (t: string, v?: Record<string, string | number>) =>

@@ -1,38 +1,9 @@
 // What the item actions need from the page around them, passed in so that the action lists
 // stay plain functions.
+import type { Item, PasteOutcome } from "../../bridge/types";
 
-export interface ItemImage {
-  path: string;
-  thumb: string;
-  width: number;
-  height: number;
-  bytes: number;
-}
-
-export interface ClipItem {
-  id: number;
-  kind: string;
-  createdAt: number;
-  usedAt: number;
-  title: string | null;
-  preview: string;
-  text?: string | null;
-  hasHtml: boolean;
-  files: string[];
-  image: ItemImage | null;
-  sourceApp: string | null;
-  charCount: number;
-  pinned: boolean;
-  favorite: boolean;
-  collections: number[];
-}
-
-export interface PasteOutcome {
-  copied: boolean;
-  pasted: boolean;
-  needsPermission: boolean;
-  message: string | null;
-}
+export type { PasteOutcome };
+export type ClipItem = Item;
 
 export interface ImageOptions {
   maxWidth: number | null;
