@@ -1,0 +1,34 @@
+// Every command body of the program, registered with the dispatcher in one place. The desktop
+// start-up and the browser-test harness both call this, so the pages reach the same bodies in
+// both; what differs between them (the desktop backend or the fake one, the real shell hooks or
+// recorded ones, the assistant's endpoint) comes in as CommandServices.
+//
+// Not registered here: the island and peek window commands (island_set_pinned,
+// island_collapsed, island_toggle_main, island_set_size, peek_open_main, peek_hide), which
+// belong to the window code of the desktop shell; until it registers them they answer
+// "Command {name} not found".
+#pragma once
+
+#include "ai/client.hpp"
+#include "commands/app_hooks.hpp"
+#include "commands/clipboard_writer.hpp"
+#include "commands/dispatcher.hpp"
+#include "platform_integration/platform.hpp"
+
+namespace vorlix {
+
+// Everything must outlive the dispatcher.
+struct CommandServices {
+  platform_integration::Platform platform;
+  // Writes the clipboard and pastes into the previous application (capture::PlatformWriter over
+  // `platform` in the program and the harness).
+  commands::ClipboardWriter& writer;
+  commands::AppHooks& hooks;
+  // The assistant's endpoint: the real service unless a test points it at a local server.
+  ai::ClientOptions ai = {};
+};
+
+// Registers the body of every command above with `d`; call once, before the first dispatch.
+void register_commands(commands::Dispatcher& d, const CommandServices& services);
+
+}  // namespace vorlix

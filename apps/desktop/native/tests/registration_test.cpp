@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "app/registration.hpp"
+#include "capture/platform_writer.hpp"
+#include "commands_fixture.hpp"
+
+namespace vorlix::testing {
+namespace {
+
+// The window commands of the island and the peek, registered by the desktop shell's window code.
+const std::set<std::string, std::less<>> kWindowCommands = {
+    "island_set_pinned", "island_collapsed", "island_toggle_main",
+    "island_set_size",   "peek_open_main",   "peek_hide"};
+
+TEST(Registration, EveryCommandOfTheTableHasABody) {
+  TempDir dir;
+  shell::HeadlessShell shell;
+  pi::fake::FakePlatform fake;
+  std::shared_ptr<AppState> state = make_state(dir);
+  ShellHooks hooks(shell);
+  capture::PlatformWriter writer(*state, shell, fake.platform());
+  std::map<std::string, commands::Answer> answers;
+  {
+    commands::Dispatcher dispatcher(state, shell);
+    register_commands(dispatcher, {fake.platform(), writer, hooks});
+
+    // Every body is run once with no arguments: it must be there, and must answer (most with an
+    // argument error) without crashing.
+    std::size_t sent = 0;
+    for (const commands::CommandSpec& spec : commands::command_table()) {
+      commands::Invocation inv;
+      inv.name = std::string(spec.name);
+      inv.payload = foundation::json::parse("{}");
+      inv.window = "main";
+      inv.responder = [&answers, name = inv.name](commands::Answer a) { answers[name] = a; };
+      const bool found = dispatcher.dispatch(std::move(inv));
+      EXPECT_EQ(found, !kWindowCommands.contains(spec.name)) << spec.name;
+      ++sent;
+    }
+    EXPECT_TRUE(shell.run_until([&] { return answers.size() == sent; }));
+  }
+  for (const commands::CommandSpec& spec : commands::command_table()) {
+    const std::string name(spec.name);
+    ASSERT_TRUE(answers.contains(name)) << name;
+    const bool not_found =
+        answers[name] == commands::Answer::failure("Command " + name + " not found");
+    EXPECT_EQ(not_found, kWindowCommands.contains(name)) << name << ": " << answers[name].json;
+  }
+}
+
+}  // namespace
+}  // namespace vorlix::testing

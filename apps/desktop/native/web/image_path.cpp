@@ -1,0 +1,115 @@
+#include <array>
+#include <string>
+#include <system_error>
+
+#include "web/policy.hpp"
+
+namespace vorlix::web {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The decoded path, or nothing for a broken escape, NUL (raw or encoded) or an encoded "/":
+// a "/" that was not a separator in the address must not become one on disk.
+std::optional<std::string> percent_decode(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    char c = in[i];
+    if (c == '%') {
+      if (i + 2 >= in.size()) return std::nullopt;
+      const int hi = hex_value(in[i + 1]);
+      const int lo = hex_value(in[i + 2]);
+      if (hi < 0 || lo < 0) return std::nullopt;
+      c = static_cast<char>(hi * 16 + lo);
+      if (c == '/') return std::nullopt;
+      i += 2;
+    }
+    if (c == '\0') return std::nullopt;
+    out += c;
+  }
+  return out;
+}
+
+bool has_dot_dot_segment(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Whether `inner` is `outer` followed by at least one more whole component.
+bool strictly_inside(const fs::path& outer, const fs::path& inner) {
+  auto o = outer.begin();
+  auto i = inner.begin();
+  for (; o != outer.end(); ++o, ++i) {
+    if (i == inner.end() || *o != *i) return false;
+  }
+  return i != inner.end();
+}
+
+std::string lower_extension(const fs::path& path) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ext;
+}
+
+struct MimeEntry {
+  std::string_view ext;
+  std::string_view mime;
+};
+
+// No SVG: opened as a document it can run script.
+constexpr std::array kImageTypes = {
+    MimeEntry{".png", "image/png"},   MimeEntry{".jpg", "image/jpeg"},
+    MimeEntry{".jpeg", "image/jpeg"}, MimeEntry{".gif", "image/gif"},
+    MimeEntry{".webp", "image/webp"}, MimeEntry{".bmp", "image/bmp"},
+    MimeEntry{".tif", "image/tiff"},  MimeEntry{".tiff", "image/tiff"},
+};
+
+const MimeEntry* find_type(const fs::path& path) {
+  const std::string ext = lower_extension(path);
+  for (const MimeEntry& e : kImageTypes) {
+    if (e.ext == ext) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<fs::path> resolve_image_path(const fs::path& images_dir, std::string_view url_path) {
+  const std::optional<std::string> decoded = percent_decode(url_path);
+  if (!decoded || decoded->empty() || decoded->front() != '/') return std::nullopt;
+  if (has_dot_dot_segment(*decoded)) return std::nullopt;
+
+  std::error_code ec;
+  const fs::path root = fs::canonical(images_dir, ec);
+  if (ec) return std::nullopt;
+  const fs::path file = fs::canonical(fs::path(*decoded), ec);
+  if (ec) return std::nullopt;
+  if (!strictly_inside(root, file)) return std::nullopt;
+  if (!fs::is_regular_file(fs::status(file, ec)) || ec) return std::nullopt;
+  if (find_type(file) == nullptr) return std::nullopt;
+  return file;
+}
+
+std::string_view image_mime(const fs::path& path) {
+  const MimeEntry* e = find_type(path);
+  return e != nullptr ? e->mime : std::string_view("application/octet-stream");
+}
+
+}  // namespace vorlix::web

@@ -1,0 +1,172 @@
+// The main window's root: loads settings, pause state and stack count, follows their events,
+// routes between views, applies theme, language and opacity, and owns the global keys.
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { errorText, inDesktopShell, nativeDialogCount, onEvent } from "../bridge";
+import { api } from "../bridge/api";
+import type { MonitorStatus, PasteOutcome, Settings } from "../bridge/types";
+import { notify } from "../components/notices";
+import { addressLanguage, resolveLanguage, setLanguage, tr } from "../texts";
+import { AppContext, type AppContextValue, type GoOptions } from "./AppContext";
+import { globalKeyAction } from "./globalKeys";
+import { handleFocusChange } from "./hideOnBlur";
+import { islandPinned } from "./islandPinned";
+import { goRoute, type Route } from "./navigation";
+import { Onboarding } from "./Onboarding";
+import { outcomeNotice } from "./outcome";
+import { VIEW_COMPONENTS } from "./viewComponents";
+import { isViewId, type ViewId } from "./views";
+
+/** "linux" until monitor_status says otherwise; a Mac browser shows Mac names in previews. */
+export function initialPlatform(): string {
+  const nav = typeof navigator === "undefined" ? "" : `${navigator.platform} ${navigator.userAgent}`;
+  return /mac/i.test(nav) ? "macos" : "linux";
+}
+
+export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }) {
+  const [route, setRoute] = useState<Route>({ view: initialView, imageIds: [], imagePreset: null, intent: {} });
+  const [settings, setSettings] = useState<Settings | null>(null);
+  const [stackCount, setStackCount] = useState(0);
+  const [paused, setPausedState] = useState(false);
+  const [platform, setPlatform] = useState(initialPlatform);
+  const [shown, setShown] = useState(0);
+
+  const go = useCallback((view: ViewId, options?: GoOptions) => {
+    setRoute((previous) => goRoute(previous, view, options));
+  }, []);
+  const clearIntent = useCallback(() => setRoute((r) => ({ ...r, intent: {} })), []);
+
+  const applyStatus = useCallback((status: MonitorStatus) => {
+    setPausedState(status.paused === true);
+    if (typeof status.platform === "string") setPlatform(status.platform);
+  }, []);
+
+  const reloadStack = useCallback(() => {
+    api.stack().then((s) => setStackCount(s.items.length), () => {});
+  }, []);
+
+  // Start-up loads; their failures leave the defaults.
+  useEffect(() => {
+    api.settings().then(setSettings, () => {});
+    api.monitorStatus().then(applyStatus, () => {});
+    reloadStack();
+    const offs = [
+      onEvent("stack-changed", reloadStack),
+      onEvent("monitor-changed", (payload) => {
+        if (typeof payload === "boolean") setPausedState(payload);
+        else api.monitorStatus().then(applyStatus, () => {});
+      }),
+      onEvent("palette-shown", () => setShown((n) => n + 1)),
+      onEvent("navigate", (payload) => {
+        if (isViewId(payload)) go(payload);
+      }),
+      onEvent("picker-opened", () => go("clipboard")),
+      onEvent("settings-changed", (payload) => {
+        if (payload && typeof payload === "object") setSettings(payload as Settings);
+      }),
+    ];
+    return () => offs.forEach((off) => off());
+  }, [applyStatus, reloadStack, go]);
+
+  // Theme, language and panel opacity follow the settings record.
+  useEffect(() => {
+    const root = document.documentElement;
+    root.dataset.theme = settings?.theme ?? "system";
+    if (!settings) return;
+    if (inDesktopShell) root.style.setProperty("--panel-opacity", `${settings.opacity}%`);
+    if (!addressLanguage()) setLanguage(resolveLanguage(settings.language));
+  }, [settings]);
+
+  // Hide on focus loss, while the setting is on.
+  const hideOnBlur = inDesktopShell && settings?.hideOnBlur === true;
+  useEffect(() => {
+    if (!hideOnBlur) return;
+    let cancel = () => {};
+    const off = onEvent("window-focus", (payload) => {
+      cancel();
+      const focused = !!payload && (payload as { focused?: unknown }).focused === true;
+      cancel = handleFocusChange(focused, {
+        nativeDialogCount,
+        islandPinned,
+        documentHasFocus: () => document.hasFocus(),
+        hide: () => void api.hide().catch(() => {}),
+      });
+    });
+    return () => {
+      off();
+      cancel();
+    };
+  }, [hideOnBlur]);
+
+  const view = route.view;
+  const viewRef = useRef(view);
+  viewRef.current = view;
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const dialogOpen = document.querySelector('[role="dialog"]') !== null;
+      const action = globalKeyAction(e, viewRef.current, dialogOpen, platform === "macos");
+      if (!action) return;
+      if (action.prevent) e.preventDefault();
+      go(action.go);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [go, platform]);
+
+  const setPaused = useCallback(async (p: boolean) => {
+    setPausedState(p);
+    try {
+      await api.setPaused(p);
+      notify({ text: p ? tr("Clipboard history paused") : tr("Recording again"), tone: "info" });
+    } catch (error) {
+      // Show what the monitor really does rather than the state the user asked for.
+      notify({ text: errorText(error), tone: "error" });
+      try {
+        applyStatus(await api.monitorStatus());
+      } catch {
+        setPausedState(!p);
+      }
+    }
+  }, [applyStatus]);
+
+  const saveSettings = useCallback(async (next: Settings) => {
+    const stored = await api.saveSettings(next);
+    setSettings(stored);
+    return stored;
+  }, []);
+
+  const handleOutcome = useCallback((outcome: PasteOutcome) => {
+    const notice = outcomeNotice(outcome, () => {
+      api.requestPastePermission().catch((e) => notify({ text: errorText(e), tone: "error" }));
+    });
+    if (notice) notify(notice);
+  }, []);
+
+  const context: AppContextValue = useMemo(() => ({
+    view,
+    go,
+    settings,
+    saveSettings,
+    stackCount,
+    paused,
+    setPaused,
+    platform,
+    handleOutcome,
+    imageIds: route.imageIds,
+    imagePreset: route.imagePreset,
+    intent: route.intent,
+    clearIntent,
+    shown,
+  }), [view, go, settings, saveSettings, stackCount, paused, setPaused, platform, handleOutcome, route, clearIntent, shown]);
+
+  const View = VIEW_COMPONENTS[view];
+  return (
+    <AppContext.Provider value={context}>
+      <div class="panel">
+        <View />
+      </div>
+      {settings && !settings.onboarded && (
+        <Onboarding onDone={() => saveSettings({ ...settings, onboarded: true })} />
+      )}
+    </AppContext.Provider>
+  );
+}

@@ -1,0 +1,88 @@
+// Formatting helpers for shortcuts, sizes, savings, times, kinds and paths.
+import { localeTag, tr } from "../texts";
+
+/** Mac names only when the browser runs on a Mac (previews); the desktop app says Ctrl, Alt, Shift. */
+export function isMac(nav: { platform?: string; userAgent?: string } = typeof navigator === "undefined" ? {} : navigator): boolean {
+  return /mac/i.test(nav.platform ?? "") || /mac/i.test(nav.userAgent ?? "");
+}
+
+export function modifierNames(mac: boolean) {
+  return mac ? { mod: "⌘", alt: "⌥", shift: "⇧" } : { mod: "Ctrl", alt: "Alt", shift: "Shift" };
+}
+
+const names = modifierNames(isMac());
+export const MOD_KEY = names.mod;
+export const ALT_KEY = names.alt;
+export const SHIFT_KEY = names.shift;
+
+/** "CommandOrControl+Shift+V" -> "Ctrl+Shift+V" (Linux) or "⌘⇧V" (Mac); "" -> "—". */
+export function formatShortcut(accelerator: string, mac = isMac()): string {
+  if (accelerator === "") return "—";
+  const n = modifierNames(mac);
+  const parts = accelerator.split("+").map((part) => {
+    const p = part.toLowerCase();
+    if (p === "commandorcontrol" || p === "cmdorctrl" || p === "cmdorcontrol") return n.mod;
+    if (p === "command" || p === "cmd" || p === "super" || p === "meta") return mac ? "⌘" : "Win";
+    if (p === "control" || p === "ctrl") return mac ? "⌃" : "Ctrl";
+    if (p === "alt" || p === "option") return n.alt;
+    if (p === "shift") return n.shift;
+    if (p === "space") return "Space";
+    return part.replace(/^(Key|Digit)/, "").toUpperCase();
+  });
+  return parts.join(mac ? "" : "+");
+}
+
+export function formatBytes(n: number): string {
+  if (n < 1024) return `${n} B`;
+  if (n < 1048576) return `${(n / 1024).toFixed(n < 10240 ? 1 : 0)} KB`;
+  if (n < 1024 ** 3) return `${(n / 1048576).toFixed(1)} MB`;
+  return `${(n / 1024 ** 3).toFixed(2)} GB`;
+}
+
+/** "−75%" when smaller, "+20%" when larger, "" when there was nothing before. */
+export function formatSavings(before: number, after: number): string {
+  if (before === 0) return "";
+  const p = Math.round((1 - after / before) * 100);
+  return p >= 0 ? `\u2212${p}%` : `+${-p}%`;
+}
+
+export function relativeTime(ms: number, now: number = Date.now()): string {
+  const s = Math.max(0, (now - ms) / 1000);
+  if (s < 45) return tr("just now");
+  if (s < 3600) return tr("{n} min ago", { n: Math.round(s / 60) });
+  if (s < 86400) return tr("{n} h ago", { n: Math.round(s / 3600) });
+  if (s < 604800) return tr("{n} d ago", { n: Math.round(s / 86400) });
+  return new Date(ms).toLocaleDateString(localeTag(), { day: "numeric", month: "short", year: "numeric" });
+}
+
+export const KIND_LABELS: Readonly<Record<string, string>> = {
+  text: "Text",
+  rich: "Formatted text",
+  url: "Link",
+  code: "Code",
+  color: "Color",
+  table: "Table",
+  image: "Image",
+  files: "Files",
+};
+
+/** The translated name of an item kind; an unknown kind shows as its raw name. */
+export function kindLabel(kind: string): string {
+  return Object.prototype.hasOwnProperty.call(KIND_LABELS, kind) ? tr(KIND_LABELS[kind]) : kind;
+}
+
+export function baseName(path: string): string {
+  const i = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+  return path.slice(i + 1);
+}
+
+export function dirName(path: string): string {
+  const i = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+  return i < 0 ? "" : path.slice(0, i);
+}
+
+export function extensionOf(path: string): string {
+  const base = baseName(path);
+  const dot = base.lastIndexOf(".");
+  return dot < 0 ? "" : base.slice(dot + 1).toLowerCase();
+}
