@@ -10,6 +10,7 @@ import { openableUrl, previewRgb, rgbText, tableRows, urlHost } from "../views/c
 import { Button } from "./Button";
 import { KindIcon, cssColor } from "./KindIcon";
 import { notify } from "./notices";
+import "./items.css";
 
 export interface CollectionName {
   id: number;

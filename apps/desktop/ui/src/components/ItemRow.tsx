@@ -6,6 +6,7 @@ import type { Item } from "../bridge/types";
 import { baseName, relativeTime } from "../lib/format";
 import { tr } from "../texts";
 import { ItemThumb } from "./ItemThumb";
+import "./items.css";
 
 type RowItem = Pick<Item, "id" | "kind" | "title" | "preview" | "files" | "image" | "text" | "sourceApp" | "usedAt" | "pinned" | "favorite">;
 

@@ -4,7 +4,7 @@ import { fileUrl } from "../../bridge";
 import type { Item } from "../../bridge/types";
 import { Button } from "../../components/Button";
 import { ItemPreview } from "../../components/ItemPreview";
-import { ALT_KEY, kindLabel, MOD_KEY } from "../../lib/format";
+import { ALT_KEY, kindLabel, withMod } from "../../lib/format";
 import { CommandIcon } from "../../palette";
 import { tr } from "../../texts";
 import { ActionIcon } from "./ActionIcon";
@@ -16,7 +16,6 @@ interface Props {
   selected: Item[] | null; // set when several items are selected
   collections: readonly { id: number; name: string }[];
   suggestions: SuggestedAction[];
-  mac: boolean;
   onMenu: () => void;
   onRun: () => void;
 }
@@ -31,11 +30,11 @@ function Key({ children }: { children: string }) {
   return <kbd>{children}</kbd>;
 }
 
-function SelectionSummary({ items, mac, onMenu }: { items: Item[]; mac: boolean; onMenu: () => void }) {
+function SelectionSummary({ items, onMenu }: { items: Item[]; onMenu: () => void }) {
   const counts = new Map<string, number>();
   items.forEach((i) => counts.set(i.kind, (counts.get(i.kind) ?? 0) + 1));
   const images = items.filter((i) => i.kind === "image" && i.image).slice(0, 9);
-  const mod = (k: string) => `${MOD_KEY}${mac ? "" : "+"}${k}`;
+  const mod = (k: string) => withMod(k);
   return (
     <div class="selection-summary">
       <div class="summary-count">{tr("{n} selected", { n: items.length })}</div>
@@ -59,11 +58,11 @@ function SelectionSummary({ items, mac, onMenu }: { items: Item[]; mac: boolean;
   );
 }
 
-export function PreviewPane({ row, selected, collections, suggestions, mac, onMenu, onRun }: Props) {
-  const mod = (k: string) => `${MOD_KEY}${mac ? "" : "+"}${k}`;
+export function PreviewPane({ row, selected, collections, suggestions, onMenu, onRun }: Props) {
+  const mod = (k: string) => withMod(k);
   let body;
   if (selected && selected.length > 1) {
-    body = <SelectionSummary items={selected} mac={mac} onMenu={onMenu} />;
+    body = <SelectionSummary items={selected} onMenu={onMenu} />;
   } else if (row?.type === "item") {
     const heading = SUGGESTED_HEADINGS[row.item.kind] ?? "Suggested for this entry";
     body = (
@@ -78,7 +77,7 @@ export function PreviewPane({ row, selected, collections, suggestions, mac, onMe
                   key={s.id}
                   size="sm"
                   variant={i === 0 ? "primary" : "default"}
-                  title={`${tr(s.tip, s.tipValues)}\n${ALT_KEY}${mac ? "" : "+"}${i + 1}`}
+                  title={`${tr(s.tip, s.tipValues)}\n${withMod(String(i + 1), ALT_KEY)}`}
                   onClick={() => void s.run()}
                 >
                   <ActionIcon name={s.icon} size={13} />

@@ -2,7 +2,7 @@
 import { useState } from "preact/hooks";
 import { Button } from "../../components/Button";
 import { Dialog } from "../../components/Dialog";
-import { MOD_KEY } from "../../lib/format";
+import { withMod } from "../../lib/format";
 import { tr } from "../../texts";
 import { placeholderNames, renderSnippet } from "./placeholders";
 
@@ -47,7 +47,7 @@ export function SnippetFillDialog({ snippet, mac = false, onDone, onClose }: Sni
       </div>
       <div class="fill-preview">{renderSnippet(snippet.body, values)}</div>
       <div class="dialog-actions">
-        <Button kbd={`${MOD_KEY}${mac ? "" : "+"}↵`} onClick={() => onDone(values, false)}>
+        <Button kbd={withMod("↵")} onClick={() => onDone(values, false)}>
           {tr("Copy")}
         </Button>
         <Button variant="primary" kbd="↵" onClick={() => onDone(values, true)}>

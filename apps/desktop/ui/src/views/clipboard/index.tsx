@@ -10,7 +10,7 @@ import { ItemRow } from "../../components/ItemRow";
 import { notify } from "../../components/notices";
 import { ViewFooter } from "../../components/ViewFooter";
 import { ViewHeader } from "../../components/ViewHeader";
-import { isMac, MOD_KEY, ALT_KEY, SHIFT_KEY } from "../../lib/format";
+import { ALT_KEY, isMac, SHIFT_KEY, withMod } from "../../lib/format";
 import { LatestRequest } from "../../lib/latest";
 import { fuzzyScore, searchCommands } from "../../palette";
 import { getLanguage, tr, trPlural } from "../../texts";
@@ -113,7 +113,9 @@ export default function ClipboardView() {
   // 4. A new query or filter highlights the first row again.
   useEffect(() => setList((s) => ({ ...s, activeKey: null, anchor: null })), [query, filter]);
 
-  useEffect(() => focusSearch(), [focusSearch]);
+  useEffect(() => {
+    focusSearch();
+  }, [focusSearch]);
 
   const rows: ResultRow[] = useMemo(
     () => buildRows(query, items, snippets, { commands: (q) => searchCommands(q, { limit: 4, lang: getLanguage() }), fuzzyScore }),
@@ -287,7 +289,6 @@ export default function ClipboardView() {
   const menuTitle = (targets: ClipItem[]) =>
     targets.length > 1 ? tr("{n} entries", { n: targets.length }) : targets[0]?.title || targets[0]?.preview || tr("Actions");
   const enterLabel = pasteOnEnter ? tr("Paste") : tr("Copy");
-  const mod = (key: string) => `${MOD_KEY}${mac ? "" : "+"}${key}`;
 
   return (
     <div class="clipboard-view" onKeyDown={onKeyDown}>
@@ -351,7 +352,6 @@ export default function ClipboardView() {
           selected={list.selection.size > 1 ? selected : null}
           collections={collections}
           suggestions={suggestions}
-          mac={mac}
           onMenu={() => selected.length > 0 && setMenu(selected)}
           onRun={() => void runRow(activeRow, "default")}
         />
@@ -360,12 +360,12 @@ export default function ClipboardView() {
         hints={[
           ["↑↓", tr("Browse")],
           ["↵", enterLabel],
-          [`${ALT_KEY}${mac ? "" : "+"}1–6`, tr("Suggested")],
-          [mod("K"), tr("Actions")],
+          [withMod("1–6", ALT_KEY), tr("Suggested")],
+          [withMod("K"), tr("Actions")],
           ["←→", tr("Type")],
-          [`${SHIFT_KEY}${mac ? "" : "+"}↑↓`, tr("Select")],
+          [withMod("↑↓", SHIFT_KEY), tr("Select")],
         ]}
-        right={
+      >
           <button
             type="button"
             class="record-toggle"
@@ -378,8 +378,7 @@ export default function ClipboardView() {
             {items.length}
             {items.length >= LIST_LIMIT ? "+" : ""}
           </button>
-        }
-      />
+      </ViewFooter>
       {menu && menu.length > 0 && <ActionMenu title={menuTitle(menu)} entries={menuEntries(menu)} mac={mac} onClose={closeMenu} />}
       {dialog && <Dialogs dialog={dialog} onClose={closeDialog} />}
       {fill && (

@@ -14,7 +14,7 @@ import { Select } from "../../components/Select";
 import { ViewFooter } from "../../components/ViewFooter";
 import { ViewHeader } from "../../components/ViewHeader";
 import { ViewTitle } from "../../components/ViewTitle";
-import { watchFileDrop } from "../../components/watchFileDrop";
+import { watchFileDrop } from "../../components/fileDrop";
 import { formatBytes, formatSavings } from "../../lib/format";
 import { tr, trMessage, trPlural } from "../../texts";
 import type { ImageOptions } from "../clipboard/actionTypes";
@@ -70,8 +70,7 @@ export default function ImagesView() {
       setPresetId(next.presetId);
       setOptions(next.options);
     }
-    // options are only read here, a change of them must not re-apply the hand-over
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // options are only read here: a change of them must not apply the hand-over again
   }, [presets, app.imagePreset]);
 
   const setOutDir = (dir: string) => {
@@ -301,7 +300,9 @@ export default function ImagesView() {
         </aside>
         {result && <ResultPanel result={result} onClose={() => setResult(null)} />}
       </div>
-      <ViewFooter hints={[]} right={<span class="footer-note">{tr("Results are written as new files – nothing is overwritten")}</span>} />
+      <ViewFooter>
+        <span class="footer-note">{tr("Results are written as new files – nothing is overwritten")}</span>
+      </ViewFooter>
     </div>
   );
 }

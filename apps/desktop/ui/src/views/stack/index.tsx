@@ -10,13 +10,13 @@ import { EmptyState } from "../../components/EmptyState";
 import { ItemRow } from "../../components/ItemRow";
 import { notify } from "../../components/notices";
 import { PromptDialog } from "../../components/PromptDialog";
-import { reorderList } from "../../components/reorderList";
+import { reorderList } from "../../components/reorder";
 import { Select } from "../../components/Select";
 import { Switch } from "../../components/Switch";
 import { ViewFooter } from "../../components/ViewFooter";
 import { ViewHeader } from "../../components/ViewHeader";
 import { ViewTitle } from "../../components/ViewTitle";
-import { ALT_KEY, formatShortcut, isMac, MOD_KEY } from "../../lib/format";
+import { ALT_KEY, formatShortcut, withMod } from "../../lib/format";
 import { tr, trPlural } from "../../texts";
 import { JOIN_SEPARATORS, stackKey } from "./stackKeys";
 import "./stack.css";
@@ -26,7 +26,6 @@ const quiet = () => {};
 
 export default function StackView() {
   const app = useApp();
-  const mac = isMac();
   const [stack, setStack] = useState<StackState | null>(null);
   const [highlighted, setHighlighted] = useState<number | null>(null);
   const [separator, setSeparator] = useState(JOIN_SEPARATORS[0][0]);
@@ -51,7 +50,6 @@ export default function StackView() {
   const byId = new Map(items.map((i) => [i.id, i]));
   const empty = items.length === 0;
   const pasteNext = () => api.stackPasteNext().then(app.handleOutcome, failed);
-  const mod = (k: string) => `${MOD_KEY}${mac ? "" : "+"}${k}`;
 
   const onKeyDown = (e: KeyboardEvent) => {
     if ((e.target as HTMLElement).closest("input, select, textarea, [role=dialog]")) return;
@@ -88,9 +86,9 @@ export default function StackView() {
           <div class="stack-empty">
             <EmptyState icon={Layers} title={tr("The stack is empty")} />
             <p class="stack-empty-text">
-              {tr("In the clipboard view, select entries and press")} <kbd>{mod("S")}</kbd> {tr("(")}
-              {tr("or")} <kbd>{mod("K")}</kbd> {tr("→")} {tr("Add to Paste Stack")}
-              {tr(").")}
+              {tr("In the clipboard view, select entries and press")} <kbd>{withMod("S")}</kbd> (
+              {tr("or")} <kbd>{withMod("K")}</kbd> → {tr("Add to Paste Stack")}
+              ).
             </p>
             <Button onClick={() => app.go("clipboard")}>{tr("Open clipboard")}</Button>
           </div>
@@ -180,7 +178,7 @@ export default function StackView() {
             {tr("Clear stack")}
           </Button>
           <p class="side-note">
-            {mac ? tr("Auto-paste uses macOS Accessibility.") : tr("Auto-paste uses simulated Ctrl+V.")}{" "}
+            {tr("Auto-paste uses simulated Ctrl+V.")}{" "}
             {tr("If an app blocks it, the item stays on the clipboard so you can paste it yourself.")}
           </p>
         </aside>
@@ -189,11 +187,12 @@ export default function StackView() {
         hints={[
           ["↵", tr("Paste next")],
           ["↑↓", tr("Select")],
-          [`${ALT_KEY}${mac ? "" : "+"}↑↓`, tr("Move")],
+          [withMod("↑↓", ALT_KEY), tr("Move")],
           ["⌫", tr("Remove")],
         ]}
-        right={<span class="footer-count">{trPlural(items.length, "{n} item", "{n} items")}</span>}
-      />
+      >
+        <span class="footer-count">{trPlural(items.length, "{n} item", "{n} items")}</span>
+      </ViewFooter>
       {saving && (
         <PromptDialog
           title={tr("Save stack as collection")}

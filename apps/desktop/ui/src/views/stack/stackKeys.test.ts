@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { JOIN_SEPARATORS, nudged, stackKey } from "./stackKeys";
+import { JOIN_SEPARATORS, stackKey } from "./stackKeys";
 
 const order = [10, 20, 30];
 const k = (key: string, altKey = false) => ({ key, altKey });
@@ -19,14 +19,6 @@ describe("stackKey", () => {
 
   it("does nothing on an empty stack", () => {
     expect(stackKey(k("Enter"), [], null)).toBeNull();
-  });
-});
-
-describe("nudged", () => {
-  it("moves the second item to the top once and refuses moves off either end", () => {
-    expect(nudged(order, 20, -1)).toEqual([20, 10, 30]);
-    expect(nudged(order, 30, 1)).toBeNull();
-    expect(nudged(order, 10, -1)).toBeNull();
   });
 });
 

@@ -31,17 +31,6 @@ export function stackKey(
   return null;
 }
 
-// Moves an id by `delta` places; null when it or its target lies outside the list.
-export function nudged(order: readonly number[], id: number, delta: number): number[] | null {
-  const from = order.indexOf(id);
-  const to = from + delta;
-  if (from < 0 || to < 0 || to >= order.length) return null;
-  const next = [...order];
-  next.splice(from, 1);
-  next.splice(to, 0, id);
-  return next;
-}
-
 // The separators offered for joining, sent with their backslash escapes as typed.
 export const JOIN_SEPARATORS: readonly [string, string][] = [
   ["\\n", "New line"],
