@@ -10,11 +10,10 @@ import { filterEntries } from "./menuSearch";
 export interface ActionMenuProps {
   title: string;
   entries: readonly MenuAction[];
-  mac: boolean;
   onClose: () => void;
 }
 
-export function ActionMenu({ title, entries, mac, onClose }: ActionMenuProps) {
+export function ActionMenu({ title, entries, onClose }: ActionMenuProps) {
   const [search, setSearch] = useState("");
   const [active, setActive] = useState(0);
   const box = useRef<HTMLDivElement>(null);
@@ -39,12 +38,11 @@ export function ActionMenu({ title, entries, mac, onClose }: ActionMenuProps) {
     void entry.run();
   };
   const onKeyDown = (e: KeyboardEvent) => {
-    const mod = mac ? e.metaKey : e.ctrlKey;
     if (e.key === "ArrowDown" || e.key === "ArrowUp") {
       setActive((i) => Math.max(0, Math.min(shown.length - 1, i + (e.key === "ArrowDown" ? 1 : -1))));
     } else if (e.key === "Enter") {
       runEntry(shown[active]);
-    } else if (e.key === "Escape" || (mod && e.key.toLowerCase() === "k")) {
+    } else if (e.key === "Escape" || (e.ctrlKey && e.key.toLowerCase() === "k")) {
       onClose();
     } else {
       return;

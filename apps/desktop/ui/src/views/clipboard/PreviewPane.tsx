@@ -77,7 +77,7 @@ export function PreviewPane({ row, selected, collections, suggestions, onMenu, o
                   key={s.id}
                   size="sm"
                   variant={i === 0 ? "primary" : "default"}
-                  title={`${tr(s.tip, s.tipValues)}\n${withMod(String(i + 1), ALT_KEY)}`}
+                  title={`${tr(s.tip, s.tipValues)}\n${ALT_KEY}+${i + 1}`}
                   onClick={() => void s.run()}
                 >
                   <ActionIcon name={s.icon} size={13} />

@@ -17,12 +17,11 @@ export interface Snippet {
 
 export interface SnippetFillDialogProps {
   snippet: Pick<Snippet, "title" | "body">;
-  mac?: boolean;
   onDone: (values: Record<string, string>, paste: boolean) => void;
   onClose: () => void;
 }
 
-export function SnippetFillDialog({ snippet, mac = false, onDone, onClose }: SnippetFillDialogProps) {
+export function SnippetFillDialog({ snippet, onDone, onClose }: SnippetFillDialogProps) {
   const names = placeholderNames(snippet.body);
   const [values, setValues] = useState<Record<string, string>>(() => Object.fromEntries(names.map((n) => [n, ""])));
   return (
@@ -39,7 +38,7 @@ export function SnippetFillDialog({ snippet, mac = false, onDone, onClose }: Sni
               onKeyDown={(e) => {
                 if (e.key !== "Enter" || i !== names.length - 1) return;
                 e.preventDefault();
-                onDone(values, !(mac ? e.metaKey : e.ctrlKey));
+                onDone(values, !e.ctrlKey);
               }}
             />
           </label>

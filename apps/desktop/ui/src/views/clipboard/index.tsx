@@ -10,7 +10,7 @@ import { ItemRow } from "../../components/ItemRow";
 import { notify } from "../../components/notices";
 import { ViewFooter } from "../../components/ViewFooter";
 import { ViewHeader } from "../../components/ViewHeader";
-import { ALT_KEY, isMac, SHIFT_KEY, withMod } from "../../lib/format";
+import { ALT_KEY, SHIFT_KEY, withMod } from "../../lib/format";
 import { LatestRequest } from "../../lib/latest";
 import { fuzzyScore, searchCommands } from "../../palette";
 import { getLanguage, tr, trPlural } from "../../texts";
@@ -43,7 +43,6 @@ export type ResultRow = Row<Hit, Snippet, Item>;
 
 export default function ClipboardView() {
   const app = useApp();
-  const mac = isMac();
   const [query, setQuery] = useState("");
   const [filter, setFilter] = useState<string | null>(null);
   const [items, setItems] = useState<Item[]>([]);
@@ -212,7 +211,6 @@ export default function ClipboardView() {
   const onKeyDown = (e: KeyboardEvent) => {
     if (menu || dialog || fill) return;
     const effect = keyEffect(e, {
-      mac,
       queryEmpty: query === "",
       searchFocused: document.activeElement === search.current,
       hasTarget: selected.length > 0,
@@ -269,7 +267,7 @@ export default function ClipboardView() {
   };
 
   const onRowPress = (index: number, e: MouseEvent) => {
-    setList((s) => pressRow(listRows, s, index, { toggle: mac ? e.metaKey : e.ctrlKey, range: e.shiftKey }));
+    setList((s) => pressRow(listRows, s, index, { toggle: e.ctrlKey, range: e.shiftKey }));
     focusSearch();
   };
   const deleteOne = (id: number) => {
@@ -360,10 +358,10 @@ export default function ClipboardView() {
         hints={[
           ["↑↓", tr("Browse")],
           ["↵", enterLabel],
-          [withMod("1–6", ALT_KEY), tr("Suggested")],
+          [`${ALT_KEY}+1–6`, tr("Suggested")],
           [withMod("K"), tr("Actions")],
           ["←→", tr("Type")],
-          [withMod("↑↓", SHIFT_KEY), tr("Select")],
+          [`${SHIFT_KEY}+↑↓`, tr("Select")],
         ]}
       >
           <button
@@ -379,12 +377,11 @@ export default function ClipboardView() {
             {items.length >= LIST_LIMIT ? "+" : ""}
           </button>
       </ViewFooter>
-      {menu && menu.length > 0 && <ActionMenu title={menuTitle(menu)} entries={menuEntries(menu)} mac={mac} onClose={closeMenu} />}
+      {menu && menu.length > 0 && <ActionMenu title={menuTitle(menu)} entries={menuEntries(menu)} onClose={closeMenu} />}
       {dialog && <Dialogs dialog={dialog} onClose={closeDialog} />}
       {fill && (
         <SnippetFillDialog
           snippet={fill}
-          mac={mac}
           onClose={() => {
             setFill(null);
             focusSearch();

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { keyEffect, type KeyPress, type KeySituation } from "./keys";
 
 const base: KeySituation = {
-  mac: false, queryEmpty: true, searchFocused: true, hasTarget: true,
+  queryEmpty: true, searchFocused: true, hasTarget: true,
   hasCurrent: true, hasSelection: false, hasFilter: false,
 };
 function press(key: string, mods: Partial<KeyPress> = {}): KeyPress {
@@ -18,10 +18,9 @@ describe("keyEffect", () => {
     ["Enter", press("Enter"), {}, { type: "run", mode: "default" }],
     ["Ctrl-Enter", press("Enter", { ctrlKey: true }), {}, { type: "run", mode: "alternative" }],
     ["Shift-Enter", press("Enter", { shiftKey: true }), {}, { type: "run", mode: "plain" }],
-    ["Cmd-Enter on a Mac", press("Enter", { metaKey: true }), { mac: true }, { type: "run", mode: "alternative" }],
     ["Ctrl-K", press("k", { ctrlKey: true }), {}, { type: "menu" }],
     ["Ctrl-K with nothing at hand", press("k", { ctrlKey: true }), { hasTarget: false, hasCurrent: false }, null],
-    ["Meta-K off the Mac", press("k", { metaKey: true }), {}, null],
+    ["Super-K", press("k", { metaKey: true }), {}, null],
     ["Ctrl-V", press("v", { ctrlKey: true }), {}, { type: "paste-current" }],
     ["Ctrl-V while typing", press("v", { ctrlKey: true }), { queryEmpty: false }, null],
     ["Ctrl-Shift-V", press("V", { ctrlKey: true, shiftKey: true }), {}, null],

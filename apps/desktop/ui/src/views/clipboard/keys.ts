@@ -11,7 +11,6 @@ export interface KeyPress {
 }
 
 export interface KeySituation {
-  mac: boolean; // the command key is Meta on a Mac, Control elsewhere
   queryEmpty: boolean;
   searchFocused: boolean;
   hasTarget: boolean; // some item selected or current
@@ -40,7 +39,8 @@ export type KeyEffect =
 const MENU_KEYS: Record<string, string> = { s: "stack", d: "fav", p: "pin", e: "edit", l: "collection" };
 
 export function keyEffect(e: KeyPress, s: KeySituation): KeyEffect | null {
-  const mod = s.mac ? e.metaKey : e.ctrlKey;
+  // The command key is Control on Linux.
+  const mod = e.ctrlKey && !e.metaKey;
   const key = e.key;
   switch (key) {
     case "ArrowDown":

@@ -27,10 +27,10 @@ export interface BatchResult {
 export function ResultPanel({ result, onClose }: { result: BatchResult; onClose: () => void }) {
   const first = result.results[0]?.output ?? result.outputDir;
   return (
-    <section class="result-panel anim-pop" aria-label={tr("Results")}>
-      <div class="result-head">
-        <span class="result-title">{trPlural(result.results.length, "{n} image saved", "{n} images saved")}</span>
-        <span class="result-total">
+    <section class="batch-panel anim-pop" aria-label={tr("Results")}>
+      <div class="batch-head">
+        <span class="batch-title">{trPlural(result.results.length, "{n} image saved", "{n} images saved")}</span>
+        <span class="batch-total">
           {formatBytes(result.beforeBytes)} → {formatBytes(result.afterBytes)}{" "}
           <span class="is-ok">{formatSavings(result.beforeBytes, result.afterBytes)}</span>
         </span>
@@ -41,26 +41,26 @@ export function ResultPanel({ result, onClose }: { result: BatchResult; onClose:
           {tr("Close")}
         </Button>
       </div>
-      <div class="result-rows scroll">
+      <div class="batch-rows scroll">
         {result.results.map((r) => (
-          <div class="result-row" key={r.output}>
-            <span class="result-name">{baseName(r.output)}</span>
-            <span class="result-dims">
+          <div class="batch-row" key={r.output}>
+            <span class="batch-name">{baseName(r.output)}</span>
+            <span class="batch-dims">
               {r.width}×{r.height}
             </span>
-            <span class="result-sizes">
+            <span class="batch-sizes">
               {formatBytes(r.beforeBytes)} → {formatBytes(r.afterBytes)}
             </span>
             <span class={r.afterBytes <= r.beforeBytes ? "is-ok" : "is-worse"}>{formatSavings(r.beforeBytes, r.afterBytes)}</span>
             {!r.targetReached && (
-              <span class="result-warn" title={tr("Target size not reachable")}>
+              <span class="batch-warn" title={tr("Target size not reachable")}>
                 <AlertTriangle size={13} />
               </span>
             )}
           </div>
         ))}
         {result.errors.map((e) => (
-          <div class="result-error" key={e}>
+          <div class="batch-error" key={e}>
             {e}
           </div>
         ))}

@@ -206,7 +206,8 @@ export default function ImagesView() {
             )}
           </div>
         </section>
-        <aside class="studio-panel scroll">
+        <aside class="studio-panel">
+          <div class="studio-options scroll">
           <div class="panel-label">{tr("Preset")}</div>
           <div class="preset-grid">
             {presetList.map((p) => (
@@ -279,6 +280,7 @@ export default function ImagesView() {
           <div class="field">
             <span class="field-label">{tr("Output folder")}</span>
             <OutputFolder value={outDir || null} onChange={setOutDir} defaultName={tr("Edited images")} />
+          </div>
           </div>
           <div class="studio-actions">
             <Button variant="primary" disabled={n === 0 || busy !== null} onClick={() => void process()}>

@@ -12,6 +12,7 @@ import { notify } from "../../components/notices";
 import { PromptDialog } from "../../components/PromptDialog";
 import { reorderList } from "../../components/reorder";
 import { Select } from "../../components/Select";
+import { SettingRow } from "../../components/SettingRow";
 import { Switch } from "../../components/Switch";
 import { ViewFooter } from "../../components/ViewFooter";
 import { ViewHeader } from "../../components/ViewHeader";
@@ -144,16 +145,20 @@ export default function StackView() {
             {tr("From any app:")} <kbd>{formatShortcut(app.settings?.queueShortcut ?? "")}</kbd>{" "}
             {tr("pastes the next item without opening VORLIX.")}
           </p>
-          <Switch
-            checked={stack?.removeAfterPaste ?? false}
-            label={tr("Remove after pasting")}
-            onChange={(v: boolean) => api.stackOptions(v, stack?.loopQueue ?? false).catch(quiet)}
-          />
-          <Switch
-            checked={stack?.loopQueue ?? false}
-            label={tr("Repeat from the start")}
-            onChange={(v: boolean) => api.stackOptions(stack?.removeAfterPaste ?? false, v).catch(quiet)}
-          />
+          <SettingRow label={tr("Remove after pasting")}>
+            <Switch
+              checked={stack?.removeAfterPaste ?? false}
+              label={tr("Remove after pasting")}
+              onChange={(v: boolean) => api.stackOptions(v, stack?.loopQueue ?? false).catch(quiet)}
+            />
+          </SettingRow>
+          <SettingRow label={tr("Repeat from the start")}>
+            <Switch
+              checked={stack?.loopQueue ?? false}
+              label={tr("Repeat from the start")}
+              onChange={(v: boolean) => api.stackOptions(stack?.removeAfterPaste ?? false, v).catch(quiet)}
+            />
+          </SettingRow>
           <Button variant="ghost" disabled={empty || (stack?.removeAfterPaste ?? false)} onClick={() => api.stackResetCursor().catch(quiet)}>
             {tr("Restart queue")}
           </Button>
@@ -187,7 +192,7 @@ export default function StackView() {
         hints={[
           ["↵", tr("Paste next")],
           ["↑↓", tr("Select")],
-          [withMod("↑↓", ALT_KEY), tr("Move")],
+          [`${ALT_KEY}+↑↓`, tr("Move")],
           ["⌫", tr("Remove")],
         ]}
       >
