@@ -291,6 +291,10 @@ export default function ClipboardView() {
   return (
     <div class="clipboard-view" onKeyDown={onKeyDown}>
       <ViewHeader>
+        {/* The search field stands in for the title; the heading names the view for screen readers. */}
+        <div class="view-title visually-hidden">
+          <h1>{tr("Clipboard history")}</h1>
+        </div>
         <label class="search-field">
           <Search size={16} />
           <input
