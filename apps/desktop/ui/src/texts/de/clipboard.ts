@@ -181,6 +181,15 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   "Delete {n} entries from the history?": "{n} Einträge aus dem Verlauf löschen?",
   "Clear Selection": "Auswahl aufheben",
 
+  // collection picker
+  "Add item to collection": "Eintrag zu Sammlung hinzufügen",
+  "Add {n} items to collection": "{n} Einträge zu Sammlung hinzufügen",
+  "No collections yet – create the first one.": "Noch keine Sammlungen – leg die erste an.",
+  "New collection name": "Name der neuen Sammlung",
+  "Create": "Anlegen",
+  "Added to “{name}”": "Zu „{name}“ hinzugefügt",
+  "Already in “{name}”": "Schon in „{name}“",
+
   // palette commands run from the list
   "Copy some text first – there is no text entry yet.": "Kopiere erst etwas Text – es gibt noch keinen Texteintrag.",
   "{action} applied to “{text}” – result copied ({n} chars)": "{action} auf „{text}“ angewandt – Ergebnis kopiert ({n} Zeichen)",
