@@ -1,4 +1,5 @@
 // The icon of an item kind in its kind colour, and the tinted badge that holds it.
+import { kindColor } from "../style/colors";
 import { AlignLeft, Braces, Code, Files, Image, Link, Palette, Table, Type, type LucideIcon } from "lucide-preact";
 
 const ICONS: Record<string, LucideIcon> = {
@@ -11,10 +12,6 @@ const ICONS: Record<string, LucideIcon> = {
   image: Image,
   files: Files,
 };
-
-export function kindColor(kind: string): string {
-  return ICONS[kind] ? `var(--k-${kind})` : "var(--muted)";
-}
 
 export function KindIcon({ kind, size = 15 }: { kind: string; size?: number }) {
   const Icon = ICONS[kind] ?? Braces;

@@ -6,6 +6,7 @@ import { api } from "../../bridge/api";
 import { Button } from "../../components/Button";
 import { Dialog } from "../../components/Dialog";
 import { notify } from "../../components/notices";
+import { collectionColor } from "../../style/colors";
 import { tr, trPlural } from "../../texts";
 import "./collectionPicker.css";
 
@@ -14,11 +15,6 @@ interface Collection {
   name: string;
   color: string;
   itemCount: number;
-}
-
-// "amber" is the accent; the other colour names have tokens of their own.
-function collectionColor(name: string): string {
-  return name === "amber" ? "var(--accent)" : `var(--${/^[a-z]+$/.test(name) ? name : "accent"})`;
 }
 
 export function CollectionPicker({ ids, onClose }: { ids: number[]; onClose: () => void }) {
