@@ -21,7 +21,7 @@ import { Dialogs } from "./Dialogs";
 import { EmptyList } from "./EmptyList";
 import { FilterChips, KIND_FILTERS } from "./FilterChips";
 import { itemActions } from "./itemActions";
-import { keyEffect, type RunMode } from "./keys";
+import { itemRunCommand, keyEffect, type RunMode } from "./keys";
 import { runPaletteCommand } from "./paletteRun";
 import { placeholderNames } from "./placeholders";
 import { PreviewPane } from "./PreviewPane";
@@ -193,10 +193,10 @@ export default function ClipboardView() {
       else void useSnippet(row.snippet, {}, mode === "alternative" ? !pasteOnEnter : pasteOnEnter);
       return;
     }
-    const paste = mode === "alternative" ? !pasteOnEnter : pasteOnEnter;
+    const { send, plain } = itemRunCommand(mode, pasteOnEnter);
     try {
-      if (paste || mode === "plain") {
-        app.handleOutcome(await api.paste(row.item.id, mode === "plain"));
+      if (send === "paste") {
+        app.handleOutcome(await api.paste(row.item.id, plain));
       } else {
         await api.copy(row.item.id, false);
         notify({ text: tr("Copied"), tone: "ok" });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { keyEffect, type KeyPress, type KeySituation } from "./keys";
+import { itemRunCommand, keyEffect, type KeyPress, type KeySituation } from "./keys";
 
 const base: KeySituation = {
   queryEmpty: true, searchFocused: true, hasTarget: true,
@@ -51,4 +51,15 @@ describe("keyEffect", () => {
     expect(keyEffect(esc, { ...base, hasFilter: true })).toEqual({ type: "clear-filter" });
     expect(keyEffect(esc, base)).toEqual({ type: "hide" });
   });
+});
+
+describe("itemRunCommand", () => {
+  it.each([
+    ["default", true, { send: "paste", plain: false }],
+    ["default", false, { send: "copy", plain: false }],
+    ["alternative", false, { send: "paste", plain: false }],
+    ["alternative", true, { send: "copy", plain: false }],
+    ["plain", false, { send: "paste", plain: true }],
+    ["plain", true, { send: "paste", plain: true }],
+  ] as const)("%s with pasteOnEnter %s", (mode, setting, want) => expect(itemRunCommand(mode, setting)).toEqual(want));
 });

@@ -80,3 +80,11 @@ export function keyEffect(e: KeyPress, s: KeySituation): KeyEffect | null {
   if (id && s.hasTarget) return { type: "menu-action", id };
   return null;
 }
+
+// What running an item row sends: a paste unless Enter copies (the setting, turned around by
+// the alternative mode); the plain mode always pastes, without formatting.
+export function itemRunCommand(mode: RunMode, pasteOnEnter: boolean): { send: "paste" | "copy"; plain: boolean } {
+  const paste = mode === "alternative" ? !pasteOnEnter : pasteOnEnter;
+  if (mode === "plain") return { send: "paste", plain: true };
+  return { send: paste ? "paste" : "copy", plain: false };
+}
