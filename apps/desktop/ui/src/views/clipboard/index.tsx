@@ -100,7 +100,10 @@ export default function ClipboardView() {
     };
     latest.current.schedule(
       query ? SEARCH_DELAY_MS : 0,
-      () => api.list(q),
+      () => {
+        performance.mark("vorlix:list-request");
+        return api.list(q);
+      },
       (answer) => {
         setItems(answer);
         setLoaded(true);
@@ -129,6 +132,10 @@ export default function ClipboardView() {
   useLayoutEffect(() => {
     listBox.current?.querySelector(".is-highlighted")?.scrollIntoView({ block: "nearest" });
   }, [active, rows]);
+  // The page benchmark times from a keystroke or a request to this mark.
+  useLayoutEffect(() => {
+    if (loaded) performance.mark("vorlix:list-rendered");
+  }, [items, loaded]);
 
   const tools = useMemo(() => pageTools(app.handleOutcome), [app.handleOutcome]);
   const clearSelection = useCallback(() => {
