@@ -8,6 +8,7 @@ import { baseName, dirName, extensionOf, formatBytes, kindLabel, relativeTime } 
 import { tr } from "../texts";
 import { openableUrl, previewRgb, rgbText, tableRows, urlHost } from "../views/clipboard/conversions";
 import { Button } from "./Button";
+import { hideBroken } from "./ItemThumb";
 import { KindIcon, cssColor } from "./KindIcon";
 import { notify } from "./notices";
 import "./items.css";
@@ -29,7 +30,7 @@ function Content({ item, text }: { item: Item; text: string }) {
     case "image":
       return item.image ? (
         <div class="preview-image checker">
-          <img src={fileUrl(item.image.path)} alt="" />
+          <img src={fileUrl(item.image.path)} alt="" onError={hideBroken} />
         </div>
       ) : null;
     case "color": {

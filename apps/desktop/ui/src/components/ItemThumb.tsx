@@ -6,6 +6,9 @@ import { KindBadge } from "./KindIcon";
 
 type ThumbItem = Pick<Item, "kind" | "image" | "files" | "text" | "preview">;
 
+// A picture whose file is gone leaves the checkerboard instead of a broken-image sign.
+export const hideBroken = (e: Event) => ((e.currentTarget as HTMLImageElement).style.visibility = "hidden");
+
 // The text of a files badge: "×n" for several files, else the extension (at most four letters).
 export function filesBadgeText(files: readonly string[]): string {
   if (files.length > 1) return `×${files.length}`;
@@ -18,7 +21,7 @@ export function ItemThumb({ item, size = 30 }: { item: ThumbItem; size?: number 
   if (item.kind === "image" && item.image) {
     return (
       <span class="item-thumb checker" style={box}>
-        <img src={fileUrl(item.image.thumb || item.image.path)} alt="" loading="lazy" decoding="async" />
+        <img src={fileUrl(item.image.thumb || item.image.path)} alt="" loading="lazy" decoding="async" onError={hideBroken} />
       </span>
     );
   }

@@ -4,6 +4,7 @@ import { fileUrl } from "../../bridge";
 import type { Item } from "../../bridge/types";
 import { Button } from "../../components/Button";
 import { ItemPreview } from "../../components/ItemPreview";
+import { hideBroken } from "../../components/ItemThumb";
 import { ALT_KEY, kindLabel, withMod } from "../../lib/format";
 import { CommandIcon } from "../../palette";
 import { tr } from "../../texts";
@@ -43,7 +44,7 @@ function SelectionSummary({ items, onMenu }: { items: Item[]; onMenu: () => void
         <div class="summary-thumbs">
           {images.map((i) => (
             <span class="summary-thumb checker" key={i.id}>
-              <img src={fileUrl(i.image!.thumb || i.image!.path)} alt="" />
+              <img src={fileUrl(i.image!.thumb || i.image!.path)} alt="" onError={hideBroken} />
             </span>
           ))}
         </div>

@@ -8,6 +8,7 @@ import { api } from "../../bridge/api";
 import type { Item } from "../../bridge/types";
 import { Button } from "../../components/Button";
 import { EmptyState } from "../../components/EmptyState";
+import { hideBroken } from "../../components/ItemThumb";
 import { notify } from "../../components/notices";
 import { Segmented } from "../../components/Segmented";
 import { Select } from "../../components/Select";
@@ -187,7 +188,7 @@ export default function ImagesView() {
                   return (
                     <button type="button" key={img.id} class={`studio-tile${on ? " is-picked" : ""}`} aria-pressed={on} onClick={() => setPicked((p) => togglePicked(p, img.id))}>
                       <span class="tile-picture checker">
-                        {img.image && <img src={fileUrl(img.image.thumb || img.image.path)} alt="" loading="lazy" />}
+                        {img.image && <img src={fileUrl(img.image.thumb || img.image.path)} alt="" loading="lazy" onError={hideBroken} />}
                       </span>
                       <span class="tile-info">
                         {img.image ? `${img.image.width}×${img.image.height} · ${formatBytes(img.image.bytes)}` : ""}
