@@ -1,8 +1,9 @@
 // One capture as the monitor thread runs it after a copy, through the in-memory desktop: reading
 // the clipboard, the skip tests, storing an image's files and saving the entry.
 // References (median per capture):
-//   a 2,000,000-byte text                              under 10 ms
-//   a 4096 × 2560 image (PNG decode, hash, PNG and thumbnail written)  under 600 ms
+//   a 2,000,000-byte text                              under 10 ms (99th percentile under 15 ms)
+//   a 4096 × 2560 image (PNG decode, hash, PNG and thumbnail written)  under 400 ms
+// Between two copies the monitor has its idle moment, as it has between polls, untimed.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -30,6 +31,8 @@ struct Figure {
   std::string name;
   double median_ms = 0;
   double target_ms = 0;
+  double p99_ms = 0;
+  double p99_target_ms = 0;
 };
 std::vector<Figure>& figures() {
   static std::vector<Figure> f;
@@ -67,6 +70,8 @@ class Desk {
     return state_->capture_count.load() != before;
   }
 
+  void idle() { monitor_->idle(); }
+
  private:
   std::string dir_;
   vorlix::shell::HeadlessShell shell_;
@@ -76,12 +81,15 @@ class Desk {
 };
 
 void record(benchmark::State& state, std::vector<double> ms, const std::string& name,
-            double target_ms) {
+            double target_ms, double p99_target_ms = 0) {
   std::sort(ms.begin(), ms.end());
   const double median = ms.empty() ? 0 : ms[ms.size() / 2];
+  // The nearest rank: with fewer than 100 runs this is the slowest.
+  const double p99 = ms.empty() ? 0 : ms[(ms.size() * 99 + 99) / 100 - 1];
   state.counters["median_ms"] = median;
+  state.counters["p99_ms"] = p99;
   state.counters["target_ms"] = target_ms;
-  figures().push_back({name, median, target_ms});
+  figures().push_back({name, median, target_ms, p99, p99_target_ms});
 }
 
 // Source code, the kind of large text people copy; each copy differs in its first line.
@@ -99,15 +107,16 @@ void BM_CaptureLargeText(benchmark::State& state) {
   std::size_t copy = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    desk.idle();
     pi::Offer offer = pi::Offer{}.add(pi::kPlainText, large_text(copy++));
     state.ResumeTiming();
     double t = 0;
     if (!desk.capture(std::move(offer), t)) state.SkipWithError("the text was not captured");
     ms.push_back(t);
   }
-  record(state, std::move(ms), "capture of a 2,000,000-byte text", 10);
+  record(state, std::move(ms), "capture of a 2,000,000-byte text", 10, 15);
 }
-BENCHMARK(BM_CaptureLargeText)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureLargeText)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // A screenshot-like picture: flat panels, gradients and a band of fine detail; `copy` changes
 // a few pixels so every copy is a new image.
@@ -143,13 +152,14 @@ void BM_CaptureLargeImage(benchmark::State& state) {
   std::size_t copy = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    desk.idle();
     pi::Offer offer = pi::Offer{}.add(pi::kPng, screenshot_png(copy++));
     state.ResumeTiming();
     double t = 0;
     if (!desk.capture(std::move(offer), t)) state.SkipWithError("the image was not captured");
     ms.push_back(t);
   }
-  record(state, std::move(ms), "capture of a 4096x2560 image", 600);
+  record(state, std::move(ms), "capture of a 4096x2560 image", 400);
 }
 BENCHMARK(BM_CaptureLargeImage)->Iterations(7)->Unit(benchmark::kMillisecond);
 
@@ -163,6 +173,10 @@ int main(int argc, char** argv) {
   for (const Figure& f : figures()) {
     std::cout << f.name << ": " << f.median_ms << " ms median (target < " << f.target_ms
               << " ms)\n";
+    if (f.p99_target_ms > 0) {
+      std::cout << f.name << ": " << f.p99_ms << " ms at the 99th percentile (target < "
+                << f.p99_target_ms << " ms)\n";
+    }
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "action_engine/text.hpp"
+#include "foundation/json.hpp"
 
 namespace {
 
@@ -70,6 +71,42 @@ TEST(Json, RepeatedKeyStaysFirstWithLastValue) {
   out += "}";
   EXPECT_EQ(run("text.json_minify", in), out);
   EXPECT_EQ(run("text.json_pretty", R"({"a":{"x":1},"a":[]})"), "{\n  \"a\": []\n}");
+}
+
+TEST(Json, RepeatsInsideReplacedAndDroppedValues) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      // The replacing value has repeats of its own; the dropped one's repeats do not matter.
+      {R"({"a":{"x":1,"x":2},"b":0,"a":{"y":1,"z":2,"y":3}})", R"({"a":{"y":3,"z":2},"b":0})"},
+      // A key written with escapes is the same key.
+      {R"({"a":1,"\u0061":2,"b\n":3,"b\u000a":4})", R"({"a":2,"b\n":4})"},
+      // Three times: first place, last value; repeats inside an array element.
+      {R"([{"k":1,"j":0,"k":2,"k":[{"m":1,"m":2}]},{"k":1}])", R"([{"k":[{"m":2}],"j":0},{"k":1}])"},
+      // Repeats at depth inside a repeated value that is later replaced by a scalar.
+      {R"({"a":[{"q":1,"q":2}],"a":null})", R"({"a":null})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run("text.json_minify", c.in), c.out) << c.in;
+  EXPECT_EQ(run("text.json_pretty", R"({"a":[1],"b":{},"a":[2,3]})"),
+            "{\n  \"a\": [\n    2,\n    3\n  ],\n  \"b\": {}\n}");
+}
+
+TEST(Json, MessagesAreTheReadersOwn) {
+  for (const std::string text :
+       {"[1,]", "{\"a\":1,}", "{\"a\" 1}", "[1 2]", "\"\\x\"", "[1e999]", "{\"a\":\"\xff\"}",
+        "[\"\\ud800\"]", "{1:2}", "[\n  01\n]", "[tru]", "{\"a\":[1,{\"b\":}]}"}) {
+    std::string expected;
+    try {
+      foundation::json::parse(text);
+    } catch (const foundation::json::Error& e) {
+      expected = std::string("not valid JSON: ") + e.what();
+    }
+    ASSERT_FALSE(expected.empty()) << text;
+    EXPECT_EQ(error_text("text.json_minify", text), expected);
+    EXPECT_EQ(error_text("text.json_pretty", text), expected);
+  }
 }
 
 TEST(Json, InvalidTextNamesWhereItFailed) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 
 #include "foundation/utf8.hpp"
 
@@ -93,10 +94,43 @@ bool is_color_function_char(char c) {
   }
 }
 
-constexpr std::array<std::string_view, 24> kCodeMarkers = {
-    "{\n",  "};",      ");",      "=>",      "fn ",      "def ",    "function ", "const ",
-    "let ", "import ", "export ", "return ", "#include", "public ", "class ",    "</",
-    "/>",   "SELECT ", "#!/",     "::",      "!=",       "==",      "&&",        "||"};
+// The code markers, numbered for a bit set: "{\n" "};" ");" "=>" "fn " "def " "function "
+// "const " "let " "import " "export " "return " "#include" "public " "class " "</" "/>" "SELECT "
+// "#!/" "::" "!=" "==" "&&" "||". The scan looks for each at the byte that decides it: the
+// first of a symbol pair, or the space that ends a keyword.
+enum Marker {
+  kBraceNewline,
+  kBraceSemicolon,
+  kParenSemicolon,
+  kArrow,
+  kFn,
+  kDef,
+  kFunction,
+  kConst,
+  kLet,
+  kImport,
+  kExport,
+  kReturn,
+  kInclude,
+  kPublic,
+  kClass,
+  kCloseTag,
+  kSelfClose,
+  kSelect,
+  kShebang,
+  kScope,
+  kNotEqual,
+  kEqual,
+  kAnd,
+  kOr
+};
+
+// Bytes at which a marker can be decided or a line ends.
+constexpr std::array<bool, 256> kCodeBytes = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view("{});=  #</:!&|\n")) t[c] = true;
+  return t;
+}();
 
 constexpr int kCodeScore = 3;
 
@@ -156,28 +190,129 @@ bool is_table(std::string_view t) {
   return kept >= 2 && tabs > 0 && same;
 }
 
+// One pass over the text: every marker is found at a byte that decides it, lines are counted as
+// they end, and the scan stops once the points so far reach the score, since they only grow.
 bool is_code(std::string_view t) {
-  int score = 0;
-  for (std::string_view marker : kCodeMarkers) {
-    if (t.find(marker) != std::string_view::npos && ++score >= kCodeScore) return true;
-  }
-  std::size_t lines = 0;
+  const std::size_t n = t.size();
+  std::uint32_t found = 0;
+  int markers = 0;
+  auto mark = [&](Marker m) {
+    if ((found & (1u << m)) == 0) {
+      found |= 1u << m;
+      ++markers;
+    }
+  };
+  auto next_is = [&](std::size_t i, char c) { return i + 1 < n && t[i + 1] == c; };
+  // The keyword that ends just before position `i` (a space).
+  auto before_is = [&](std::size_t i, std::string_view word) {
+    return i >= word.size() && t.substr(i - word.size(), word.size()) == word;
+  };
+  std::size_t lines = 0;  // complete lines so far
   int line_ends = 0;
   int indented = 0;
-  for_each_line(t, [&](std::string_view line) {
+  auto end_line = [&](std::string_view line) {
     ++lines;
     std::string_view body = utf8::trim_end(line);
     if (!body.empty() && (body.back() == '{' || body.back() == ';' || body.back() == '}')) {
       ++line_ends;
     }
     if (line.starts_with("  ") || line.starts_with("\t")) ++indented;
-    return true;
-  });
-  if (lines >= 2) {
-    score += std::min(line_ends, 3);
-    if (indented >= 2 && lines >= 3) ++score;
+  };
+  // The final score is at least this: every count only grows with more text.
+  auto score = [&] {
+    int s = markers;
+    if (lines >= 2) {
+      s += std::min(line_ends, 3);
+      if (indented >= 2 && lines >= 3) ++s;
+    }
+    return s;
+  };
+
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!kCodeBytes[static_cast<unsigned char>(t[i])]) continue;
+    const std::uint32_t before = found;
+    switch (t[i]) {
+      case '\n': {
+        std::string_view line = t.substr(line_start, i - line_start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        end_line(line);
+        line_start = i + 1;
+        if (score() >= kCodeScore) return true;
+        continue;
+      }
+      case '{':
+        if (next_is(i, '\n')) mark(kBraceNewline);
+        break;
+      case '}':
+        if (next_is(i, ';')) mark(kBraceSemicolon);
+        break;
+      case ')':
+        if (next_is(i, ';')) mark(kParenSemicolon);
+        break;
+      case '=':
+        if (next_is(i, '>')) mark(kArrow);
+        if (next_is(i, '=')) mark(kEqual);
+        break;
+      case '#':
+        if (t.substr(i, 8) == "#include") mark(kInclude);
+        if (t.substr(i, 3) == "#!/") mark(kShebang);
+        break;
+      case '<':
+        if (next_is(i, '/')) mark(kCloseTag);
+        break;
+      case '/':
+        if (next_is(i, '>')) mark(kSelfClose);
+        break;
+      case ':':
+        if (next_is(i, ':')) mark(kScope);
+        break;
+      case '!':
+        if (next_is(i, '=')) mark(kNotEqual);
+        break;
+      case '&':
+        if (next_is(i, '&')) mark(kAnd);
+        break;
+      case '|':
+        if (next_is(i, '|')) mark(kOr);
+        break;
+      case ' ':
+        if (i == 0) break;
+        switch (t[i - 1]) {
+          case 'n':
+            if (before_is(i, "fn")) mark(kFn);
+            if (before_is(i, "function")) mark(kFunction);
+            if (before_is(i, "return")) mark(kReturn);
+            break;
+          case 'f':
+            if (before_is(i, "def")) mark(kDef);
+            break;
+          case 't':
+            if (before_is(i, "const")) mark(kConst);
+            if (before_is(i, "let")) mark(kLet);
+            if (before_is(i, "import")) mark(kImport);
+            if (before_is(i, "export")) mark(kExport);
+            break;
+          case 'c':
+            if (before_is(i, "public")) mark(kPublic);
+            break;
+          case 's':
+            if (before_is(i, "class")) mark(kClass);
+            break;
+          case 'T':
+            if (before_is(i, "SELECT")) mark(kSelect);
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+    if (found != before && score() >= kCodeScore) return true;
   }
-  return score >= kCodeScore;
+  if (line_start < n) end_line(t.substr(line_start));
+  return score() >= kCodeScore;
 }
 
 ClipKind classify(const Capture& capture) {

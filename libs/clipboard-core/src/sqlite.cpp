@@ -73,6 +73,13 @@ Statement& Statement::bind_text(int index, std::string_view value) {
   return *this;
 }
 
+Statement& Statement::bind_text_view(int index, std::string_view value) {
+  const char* data = value.data() != nullptr ? value.data() : "";
+  check_bind(stmt_,
+             sqlite3_bind_text64(stmt_, index, data, value.size(), SQLITE_STATIC, SQLITE_UTF8));
+  return *this;
+}
+
 Statement& Statement::bind_text(int index, const std::optional<std::string>& value) {
   return value ? bind_text(index, std::string_view(*value)) : bind_null(index);
 }

@@ -29,7 +29,12 @@ constexpr std::string_view kPragmas =
     "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = NORMAL;"
     "PRAGMA foreign_keys = ON;"
-    "PRAGMA secure_delete = ON;";
+    "PRAGMA secure_delete = ON;"
+    // A history of a hundred thousand entries is a file of a hundred megabytes or more: a
+    // search reads it through the memory map instead of a 2 MB page cache it overflows, and a
+    // capture of megabytes keeps its pages in a cache that holds them.
+    "PRAGMA cache_size = -32768;"
+    "PRAGMA mmap_size = 1073741824;";
 
 constexpr std::string_view kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS items (
@@ -185,9 +190,22 @@ std::vector<std::string> files_from_text(std::string_view text) {
   }
 }
 
+// Replaces SQLite's own checkpoint after commits (which copies the log inside the commit that
+// takes it past 1000 pages) by a count, and by a copy only far beyond that.
+int after_commit(void* pages, sqlite3* db, const char* name, int log_pages) {
+  *static_cast<int*>(pages) = log_pages;
+  if (log_pages >= Store::kForcedCheckpointPages) {
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
+  return SQLITE_OK;
+}
+
 }  // namespace
 
-Store::Store(std::unique_ptr<sqlite::Connection> db) : db_(std::move(db)) {}
+Store::Store(std::unique_ptr<sqlite::Connection> db)
+    : wal_pages_(std::make_unique<int>(0)), db_(std::move(db)) {
+  sqlite3_wal_hook(db_->handle(), after_commit, wal_pages_.get());
+}
 Store::Store(Store&&) noexcept = default;
 Store& Store::operator=(Store&&) noexcept = default;
 Store::~Store() = default;
@@ -213,6 +231,22 @@ Store Store::open(const std::string& path) {
     if (created) ::unlink(path.c_str());
     throw;
   }
+}
+
+bool Store::checkpoint_due() const {
+  return *wal_pages_ >= kCheckpointPages;
+}
+
+void Store::checkpoint() {
+  int log_pages = 0;
+  int copied = 0;
+  int rc = sqlite3_wal_checkpoint_v2(db_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages,
+                                     &copied);
+  if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+    throw StoreError::db(sqlite3_errmsg(db_->handle()));
+  }
+  // What a reader still holds stays due; a log copied whole starts again at the next commit.
+  *wal_pages_ = log_pages > copied ? log_pages - copied : 0;
 }
 
 std::vector<std::int64_t> Store::collection_ids(std::int64_t item_id) const {

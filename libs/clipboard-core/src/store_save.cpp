@@ -88,12 +88,12 @@ SaveOutcome Store::save_capture(const Capture& capture) {
       "VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
   st->bind_text(1, clip_kind_name(kind)).bind_int(2, now).bind_text(3, preview);
   if (capture.text && !capture.text->empty()) {
-    st->bind_text(4, std::string_view(*capture.text));
+    st->bind_text_view(4, *capture.text);
   } else {
     st->bind_null(4);
   }
   if (capture.html && !utf8::is_blank(*capture.html)) {
-    st->bind_text(5, std::string_view(*capture.html));
+    st->bind_text_view(5, *capture.html);
   } else {
     st->bind_null(5);
   }

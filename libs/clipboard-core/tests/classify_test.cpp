@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
+
+#include "foundation/utf8.hpp"
 
 namespace clipboard_core::classify {
 namespace {
@@ -166,6 +172,57 @@ TEST(Classify, LongInputsStayCorrect) {
   for (int i = 0; i < 100000; ++i) rows += "a\tb\n";
   EXPECT_TRUE(is_table(rows));
   EXPECT_EQ(preview_of(big, 240), std::string(240, 'a') + "\u2026");
+}
+
+// The code score written plainly: one search per marker, then one walk over the lines.
+bool plain_is_code(std::string_view t) {
+  constexpr std::array<std::string_view, 24> markers = {
+      "{\n",  "};",      ");",      "=>",      "fn ",      "def ",    "function ", "const ",
+      "let ", "import ", "export ", "return ", "#include", "public ", "class ",    "</",
+      "/>",   "SELECT ", "#!/",     "::",      "!=",       "==",      "&&",        "||"};
+  int score = 0;
+  for (std::string_view m : markers) score += t.find(m) != std::string_view::npos;
+  int lines = 0, line_ends = 0, indented = 0;
+  std::size_t start = 0;
+  while (start < t.size()) {
+    std::size_t nl = t.find('\n', start);
+    std::size_t end = nl == std::string_view::npos ? t.size() : nl;
+    std::string_view line = t.substr(start, end - start);
+    if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+    }
+    ++lines;
+    std::string_view body = foundation::utf8::trim_end(line);
+    if (!body.empty() && (body.back() == '{' || body.back() == ';' || body.back() == '}')) {
+      ++line_ends;
+    }
+    if (line.starts_with("  ") || line.starts_with("\t")) ++indented;
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  if (lines >= 2) score += std::min(line_ends, 3) + (indented >= 2 && lines >= 3 ? 1 : 0);
+  return score >= 3;
+}
+
+// The one-pass scan must agree with the plain score on texts made of marker pieces, their
+// near misses and line breaks, where the pieces meet in every way.
+TEST(Classify, CodeScanAgreesWithThePlainScore) {
+  constexpr std::array<std::string_view, 40> pieces = {
+      "{",      "}",      ")",      ";",        "=",     ">",        "\n",     "\r\n",
+      "  ",     "\t",     " ",      "fn",       "def",   "function", "const",  "let",
+      "import", "export", "return", "#include", "#incl", "public",   "class",  "</",
+      "<",      "/",      "SELECT", "select",   "#!/",   "#!",       ":",      "!",
+      "&",      "|",      "x",      "\u00a0",   "n",     "T",        "\u3000", "#"};
+  std::mt19937 rng(7);
+  int agreed_code = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string t;
+    const int count = static_cast<int>(rng() % 24);
+    for (int i = 0; i < count; ++i) t += pieces[rng() % pieces.size()];
+    ASSERT_EQ(is_code(t), plain_is_code(t)) << '"' << t << '"';
+    agreed_code += plain_is_code(t);
+  }
+  EXPECT_GT(agreed_code, 1000);  // both answers were exercised
 }
 
 }  // namespace

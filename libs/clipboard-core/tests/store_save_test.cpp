@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "clipboard_core/store.hpp"
 #include "foundation/json.hpp"
@@ -251,6 +253,48 @@ TEST_F(StoreTest, InvalidUtf8CapturesStillReadAndWriteJson) {
   EXPECT_NO_THROW(foundation::json::parse(to_json(item)));
   // The raw capture still finds its entry.
   EXPECT_EQ(store_.save_capture(text_capture(bad)), SaveOutcome::existing(out.id));
+}
+
+}  // namespace
+}  // namespace clipboard_core
+
+namespace clipboard_core {
+namespace {
+
+using testing::StoreTest;
+
+std::uintmax_t wal_bytes(const testing::TempDir& dir) {
+  std::error_code ec;
+  std::uintmax_t n = std::filesystem::file_size(dir.file("vorlix.db-wal"), ec);
+  return ec ? 0 : n;
+}
+
+// Large captures leave their pages in the write-ahead log until an idle moment copies them;
+// a log nobody copies is still copied far beyond that, so it stays bounded.
+TEST_F(StoreTest, WriteAheadLogIsCopiedWhenIdleOrWhenFarTooLarge) {
+  std::string big(1'000'000, 'x');
+  int saved = 0;
+  auto save = [&] {
+    big.replace(0, 8, std::to_string(10'000'000 + saved++));
+    store_.save_capture(text_capture(big));
+  };
+  while (!store_.checkpoint_due()) save();
+  const std::uintmax_t grown = wal_bytes(dir_);
+  EXPECT_GE(grown, std::uintmax_t{Store::kCheckpointPages} * 4096);
+  EXPECT_GE(saved, 3);  // no commit on the way copied the log
+
+  store_.checkpoint();
+  EXPECT_FALSE(store_.checkpoint_due());
+  save();  // the copied log is written again from its start
+  EXPECT_EQ(wal_bytes(dir_), grown);
+  EXPECT_FALSE(store_.checkpoint_due());
+  EXPECT_EQ(store_.get(store_.list({}).front().id).text, big);
+
+  // Without checkpoints: the log is reused once it passes the forced size.
+  const std::uintmax_t forced = std::uintmax_t{Store::kForcedCheckpointPages} * (4096 + 24);
+  for (int i = 0; i < 100; ++i) save();
+  EXPECT_LT(wal_bytes(dir_), forced + 2 * grown);
+  EXPECT_EQ(scalar("SELECT count(*) FROM items"), saved);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,34 @@ bool read_at(int fd, std::uint64_t offset, std::size_t len, std::string& out) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Sizes and offset too large for their 32-bit fields are in the ZIP64 extra field, in this order,
+// each present only when its field holds 0xFFFFFFFF.
+void read_zip64_extra(const unsigned char* extra, std::size_t length, std::uint32_t plain_size,
+                      RawEntry& e) {
+  std::size_t at = 0;
+  while (length - at >= 4) {
+    const std::uint16_t id = u16(extra + at);
+    const std::size_t n = u16(extra + at + 2);
+    if (length - at - 4 < n) return;
+    if (id == 0x0001) {
+      const unsigned char* f = extra + at + 4;
+      std::size_t left = n;
+      auto next = [&](std::uint64_t& field) {
+        if (left < 8) return;
+        field = u64(f);
+        f += 8;
+        left -= 8;
+      };
+      std::uint64_t ignored = 0;
+      if (plain_size == 0xFFFFFFFF) next(ignored);
+      if (e.compressed_size == 0xFFFFFFFF) next(e.compressed_size);
+      if (e.local_offset == 0xFFFFFFFF) next(e.local_offset);
+      return;
+    }
+    at += 4 + n;
+  }
 }
 
 // The entries of the directory described by the end record at `eocd` (file offset `eocd_pos`).
@@ -65,10 +94,17 @@ std::optional<std::vector<RawEntry>> parse(int fd, std::uint64_t size, std::uint
     std::size_t rest = name_len + u16(p + pos + 30) + u16(p + pos + 32);
     if (cd.size() - pos - 46 < rest) return std::nullopt;
     RawEntry e;
+    e.central_offset = cd_offset + pos;
+    e.flags = u16(p + pos + 8);
     e.method = u16(p + pos + 10);
     e.crc = u32(p + pos + 16);
-    e.name_has_nul = std::memchr(p + pos + 46, 0, name_len) != nullptr;
-    entries.push_back(e);
+    e.compressed_size = u32(p + pos + 20);
+    const std::uint32_t plain_size = u32(p + pos + 24);
+    e.local_offset = u32(p + pos + 42);
+    e.name.assign(reinterpret_cast<const char*>(p + pos + 46), name_len);
+    e.name_has_nul = e.name.find('\0') != std::string::npos;
+    read_zip64_extra(p + pos + 46 + name_len, u16(p + pos + 30), plain_size, e);
+    entries.push_back(std::move(e));
     pos += 46 + rest;
   }
   return entries;
@@ -93,6 +129,38 @@ std::optional<std::vector<RawEntry>> read_central_directory(
     if (entries && accept(*entries)) return entries;
   }
   return std::nullopt;
+}
+
+std::string check_local_headers(int fd, std::uint64_t size, const std::vector<RawEntry>& entries) {
+  struct Range {
+    std::uint64_t begin, end;
+  };
+  std::vector<Range> ranges;
+  ranges.reserve(entries.size());
+  std::string header;
+  for (const RawEntry& e : entries) {
+    if (e.local_offset > size || size - e.local_offset < 30 ||
+        !read_at(fd, e.local_offset, 30, header) || std::memcmp(header.data(), "PK\3\4", 4) != 0)
+      return "an entry's local header is missing";
+    const auto* h = reinterpret_cast<const unsigned char*>(header.data());
+    const std::size_t name_len = u16(h + 26);
+    const std::size_t extra_len = u16(h + 28);
+    std::string name;
+    if (name_len != e.name.size() || !read_at(fd, e.local_offset + 30, name_len, name) ||
+        name != e.name)
+      return "an entry's local header names another file than the central directory";
+    const std::uint64_t data = e.local_offset + 30 + name_len + extra_len;
+    const std::uint64_t end =
+        e.compressed_size > UINT64_MAX - data ? UINT64_MAX : data + e.compressed_size;
+    ranges.push_back({e.local_offset, end});
+  }
+  std::sort(ranges.begin(), ranges.end(),
+            [](const Range& a, const Range& b) { return a.begin < b.begin; });
+  for (std::size_t i = 1; i < ranges.size(); ++i) {
+    if (ranges[i].begin < ranges[i - 1].end)
+      return "entries share their data (a possible zip bomb)";
+  }
+  return "";
 }
 
 }  // namespace file_tools::zipdir

@@ -1,13 +1,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 #include <memory>
 
 #include "central_directory.hpp"
+#include "patched_source.hpp"
 #include "file_tools/error.hpp"
 #include "file_tools/files.hpp"
 #include "file_tools/zip.hpp"
@@ -156,9 +159,57 @@ std::string make_folder(const std::string& dest, const std::string& stem) {
   }
 }
 
+std::string mib(std::uint64_t bytes, bool round_up) {
+  std::uint64_t n = bytes >> 20;
+  if (round_up && (bytes & ((1u << 20) - 1)) != 0) ++n;
+  char buf[24];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, n).ptr) + " MiB";
+}
+
+// Bytes free to an ordinary user on the file system holding `path`; none when unknown.
+std::optional<std::uint64_t> free_bytes(const std::string& path) {
+  struct statvfs fs {};
+  if (::statvfs(path.c_str(), &fs) != 0) return std::nullopt;
+  const std::uint64_t blocks = fs.f_bavail;
+  const std::uint64_t size = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+  return size != 0 && blocks > UINT64_MAX / size ? UINT64_MAX : blocks * size;
+}
+
+// Refuses an archive whose declared contents would leave less than the margin free.
+void check_room(const std::string& dest, std::uint64_t declared) {
+  // The destination may not exist yet: its nearest existing parent tells.
+  std::string probe = dest;
+  std::optional<std::uint64_t> free = free_bytes(probe);
+  while (!free) {
+    std::optional<std::string> parent = paths::parent(probe);
+    if (!parent || parent->empty() || *parent == probe) return;
+    probe = *parent;
+    free = free_bytes(probe);
+  }
+  if (*free < kFreeSpaceMargin || declared > *free - kFreeSpaceMargin) {
+    throw FileError::msg("not enough free space in " + paths::display(dest) +
+                         ": the archive unpacks to " + mib(declared, true) + " and " +
+                         mib(*free, false) + " are free");
+  }
+}
+
+// Stops a running extraction once the disk is nearly full.
+void keep_room(const std::string& folder) {
+  std::optional<std::uint64_t> free = free_bytes(folder);
+  if (free && *free < kFreeSpaceMargin) {
+    throw FileError::msg("not enough free space in " + paths::display(folder) +
+                         ": extraction stopped with " + mib(*free, false) + " left");
+  }
+}
+
+void stop_if_cancelled(const std::atomic<bool>* cancel) {
+  if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) throw FileError::cancelled();
+}
+
 }  // namespace
 
-ExtractResult extract_zip(std::string_view archive_path, std::string_view dest) {
+ExtractResult extract_zip(std::string_view archive_path, std::string_view dest,
+                          const std::atomic<bool>* cancel) {
   const std::string archive(archive_path);
   sys::Fd fd(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) throw FileError::io(archive, errno);
@@ -168,22 +219,22 @@ ExtractResult extract_zip(std::string_view archive_path, std::string_view dest) 
   // libzip takes an empty file for an empty archive; it is no archive at all.
   if (st.st_size == 0) throw FileError::zip("invalid Zip archive: Not a zip archive");
 
-  // libzip reads through its own stream on a second descriptor of the same file.
-  int dup_fd = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
-  if (dup_fd < 0) throw FileError::io(archive, errno);
-  FILE* fp = ::fdopen(dup_fd, "rb");
-  if (!fp) {
-    int err = errno;
-    ::close(dup_fd);
-    throw FileError::io(archive, err);
+  const auto file_size = static_cast<std::uint64_t>(st.st_size);
+  // libzip refuses a whole archive for one name flagged UTF-8 that is not; unflagged, such names
+  // reach the loop below, which repairs them.
+  std::vector<zipdir::BitPatch> patches;
+  if (auto first = zipdir::read_central_directory(fd.get(), file_size,
+                                                  [](const std::vector<zipdir::RawEntry>&) { return true; })) {
+    for (const zipdir::RawEntry& e : *first) {
+      if (!(e.flags & 0x800) || foundation::utf8::valid(e.name)) continue;
+      patches.push_back({e.central_offset + 9, 0x08});
+      patches.push_back({e.local_offset + 7, 0x08});
+    }
   }
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* src = zip_source_filep_create(fp, 0, -1, &error);
-  if (!src) {
-    std::fclose(fp);
-    throw_open_error(&error, archive);
-  }
+  zip_source_t* src = zipdir::patched_source(fd.get(), file_size, std::move(patches), &error);
+  if (!src) throw_open_error(&error, archive);
   std::unique_ptr<zip_t, ZipCloser> za(zip_open_from_source(src, ZIP_RDONLY, &error));
   if (!za) {
     zip_source_free(src);
@@ -196,28 +247,43 @@ ExtractResult extract_zip(std::string_view archive_path, std::string_view dest) 
   for (std::uint64_t i = 0; i < count; ++i) {
     if (zip_stat_index(za.get(), i, 0, &stats[i]) != 0) throw_open_error(zip_get_error(za.get()), archive);
   }
-  // NULs in names are only visible in the raw directory; it is used only when it lists the
-  // same entries as libzip.
+  // NULs in names, names flagged UTF-8 and where the data lies are only seen in the raw
+  // directory; it is used only when it lists the same entries as libzip.
   auto raw = zipdir::read_central_directory(
-      fd.get(), static_cast<std::uint64_t>(st.st_size), [&](const std::vector<zipdir::RawEntry>& e) {
+      fd.get(), file_size, [&](const std::vector<zipdir::RawEntry>& e) {
         if (e.size() != count) return false;
         for (std::uint64_t i = 0; i < count; ++i) {
           if (e[i].crc != stats[i].crc || e[i].method != stats[i].comp_method) return false;
         }
         return true;
       });
+  if (!raw) throw FileError::zip("invalid Zip archive: the central directory could not be read");
+  if (std::string why = zipdir::check_local_headers(fd.get(), file_size, *raw);
+      !why.empty())
+    throw FileError::zip("invalid Zip archive: " + why);
+
+  std::uint64_t declared = 0;
+  for (const zip_stat_t& s : stats) {
+    if (s.valid & ZIP_STAT_SIZE) declared = s.size > UINT64_MAX - declared ? UINT64_MAX : declared + s.size;
+  }
+  const std::string dest_path(dest);
+  check_room(dest_path, declared);
+  stop_if_cancelled(cancel);
 
   std::string stem = paths::file_name(archive).empty()
                          ? std::string("archive")
                          : foundation::utf8::lossy(paths::stem(archive));
   ExtractResult result;
-  result.folder = make_folder(std::string(dest), stem);
+  result.folder = make_folder(dest_path, stem);
   sys::Fd root(::open(result.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!root) throw FileError::io(result.folder, errno);
   Folders folders(result.folder, std::move(root));
 
   constexpr std::size_t kChunk = 256 * 1024;
   std::unique_ptr<char[]> buf(new char[kChunk]);
+  // Other writers may fill the disk meanwhile: the free space is looked at again as we go.
+  constexpr std::uint64_t kRecheckEvery = 16u << 20;
+  std::uint64_t since_check = 0;
 
   for (std::uint64_t i = 0; i < count; ++i) {
     const zip_stat_t& s = stats[i];
@@ -229,10 +295,16 @@ ExtractResult extract_zip(std::string_view archive_path, std::string_view dest) 
     std::unique_ptr<zip_file_t, FileCloser> entry(zip_fopen_index(za.get(), i, 0));
     if (!entry) throw_open_error(zip_get_error(za.get()), archive);
 
+    stop_if_cancelled(cancel);
+    const zipdir::RawEntry& stored = (*raw)[i];
     const char* decoded = zip_get_name(za.get(), i, ZIP_FL_ENC_STRICT);
     if (!decoded) throw_open_error(zip_get_error(za.get()), archive);
-    std::string_view name = decoded;
-    auto levels = (raw && (*raw)[i].name_has_nul) ? std::nullopt : enclosed_levels(name);
+    // libzip reads a name flagged UTF-8 that is not as code page 437; it is UTF-8 repaired.
+    std::string repaired;
+    if ((stored.flags & 0x800) && !foundation::utf8::valid(stored.name))
+      repaired = foundation::utf8::lossy(stored.name);
+    std::string_view name = repaired.empty() ? std::string_view(decoded) : repaired;
+    auto levels = stored.name_has_nul ? std::nullopt : enclosed_levels(name);
     const bool folder = !name.empty() && (name.back() == '/' || name.back() == '\\');
     if (!levels || (!folder && levels->empty())) {
       ++result.skipped;
@@ -253,6 +325,7 @@ ExtractResult extract_zip(std::string_view archive_path, std::string_view dest) 
     const bool sized = s.valid & ZIP_STAT_SIZE;
     std::uint64_t written = 0;
     for (;;) {
+      stop_if_cancelled(cancel);
       zip_int64_t n = zip_fread(entry.get(), buf.get(), kChunk);
       if (n < 0) throw_read_error(zip_file_get_error(entry.get()), deflated, sized && written < s.size, target);
       if (n == 0) break;
@@ -260,6 +333,11 @@ ExtractResult extract_zip(std::string_view archive_path, std::string_view dest) 
       if (sized && written > s.size) throw FileError::io_text(target, "entry is larger than its declared size");
       if (int err = sys::write_all(out.get(), buf.get(), static_cast<std::size_t>(n)))
         throw FileError::io(target, err);
+      since_check += static_cast<std::uint64_t>(n);
+      if (since_check >= kRecheckEvery) {
+        since_check = 0;
+        keep_room(result.folder);
+      }
     }
     if (int err = out.close()) throw FileError::io(target, err);
     ++result.files;

@@ -103,6 +103,10 @@ struct Entry {
   std::optional<std::uint32_t> size = std::nullopt;
   std::optional<std::string> stored = std::nullopt;
   std::uint32_t external = 0;
+  // The central record points at the local record of this earlier entry, and none of its own
+  // is written.
+  std::optional<std::size_t> shares = std::nullopt;
+  std::optional<std::string> local_name = std::nullopt;  // the local header's, when different
 };
 
 inline void put16(std::string& s, std::uint32_t v) {
@@ -116,35 +120,37 @@ inline void put32(std::string& s, std::uint32_t v) {
 
 inline std::string build_zip(const std::vector<Entry>& entries) {
   std::string out, cd;
-  for (const Entry& e : entries) {
+  std::vector<std::uint32_t> offsets;
+  for (const Entry& own : entries) {
+    const Entry& e = own.shares ? entries[*own.shares] : own;
     std::string body = e.stored ? *e.stored : (e.method == 8 ? deflate_raw(e.data) : e.data);
     std::uint32_t crc = e.crc.value_or(crc_of(e.data));
     std::uint32_t size = e.size.value_or(static_cast<std::uint32_t>(e.data.size()));
-    std::uint32_t offset = static_cast<std::uint32_t>(out.size());
-    put32(out, 0x04034b50);
-    put16(out, 20);
-    put16(out, e.flags);
-    put16(out, e.method);
-    put16(out, 0);
-    put16(out, 0x21);
-    put32(out, crc);
-    put32(out, static_cast<std::uint32_t>(body.size()));
-    put32(out, size);
-    put16(out, static_cast<std::uint32_t>(e.name.size()));
-    put16(out, 0);
-    out += e.name;
-    out += body;
+    std::uint32_t offset = own.shares ? offsets[*own.shares] : static_cast<std::uint32_t>(out.size());
+    offsets.push_back(offset);
+    // The fields local and central records share, from the version needed to the name length.
+    auto common = [&](std::string& s, const std::string& name) {
+      put16(s, 20);
+      put16(s, e.flags);
+      put16(s, e.method);
+      put16(s, 0);
+      put16(s, 0x21);
+      put32(s, crc);
+      put32(s, static_cast<std::uint32_t>(body.size()));
+      put32(s, size);
+      put16(s, static_cast<std::uint32_t>(name.size()));
+    };
+    if (!own.shares) {
+      const std::string& local_name = e.local_name ? *e.local_name : e.name;
+      put32(out, 0x04034b50);
+      common(out, local_name);
+      put16(out, 0);
+      out += local_name;
+      out += body;
+    }
     put32(cd, 0x02014b50);
     put16(cd, 0x0314);
-    put16(cd, 20);
-    put16(cd, e.flags);
-    put16(cd, e.method);
-    put16(cd, 0);
-    put16(cd, 0x21);
-    put32(cd, crc);
-    put32(cd, static_cast<std::uint32_t>(body.size()));
-    put32(cd, size);
-    put16(cd, static_cast<std::uint32_t>(e.name.size()));
+    common(cd, e.name);
     put16(cd, 0);
     put16(cd, 0);
     put16(cd, 0);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+
 #include "file_tools/error.hpp"
 #include "file_tools/zip.hpp"
 #include "test_support.hpp"
@@ -95,6 +97,58 @@ TEST_F(ExtractZip, DecodesNamesByTheirFlag) {
   EXPECT_EQ(r.files, 2u);
   EXPECT_EQ(read_file(r.folder + "/\xC3\xBC" "ber.txt"), "cp437");
   EXPECT_EQ(read_file(r.folder + "/caf\xC3\xA9.txt"), "utf8");
+}
+
+TEST_F(ExtractZip, RepairsANameFlaggedUtf8ThatIsNot) {
+  ExtractResult r = extract({{"caf\xE9.txt", "latin-1 byte", 0, 0x800}});
+  EXPECT_EQ(read_file(r.folder + "/caf\xEF\xBF\xBD.txt"), "latin-1 byte");
+}
+
+TEST_F(ExtractZip, RefusesSharedDataAndDisagreeingNamesBeforeWritingAnything) {
+  const std::string zeros(1 << 20, '\0');
+  Entry shared{"z.bin", zeros, 8};
+  Entry again;
+  again.shares = 0;
+  Entry lying{"ok.txt", "text"};
+  lying.local_name = "../evil.txt";
+  const struct {
+    std::vector<Entry> entries;
+    std::string reason;
+  } cases[] = {
+      {{shared, again, again}, "entries share their data (a possible zip bomb)"},
+      {{{"a.txt", "a"}, lying},
+       "an entry's local header names another file than the central directory"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fails(c.entries), "archive error: invalid Zip archive: " + c.reason);
+    EXPECT_FALSE(test::exists(dir / "test")) << c.reason;
+  }
+}
+
+TEST_F(ExtractZip, RefusesAnArchiveLargerThanTheFreeSpace) {
+  // A few bytes each, declared just under 4 GiB each: 16 TiB in all.
+  std::vector<Entry> entries;
+  for (int i = 0; i < 4096; ++i) {
+    Entry e{"f" + std::to_string(i), "x", 8};
+    e.size = 0xFFFFFFFE;
+    entries.push_back(e);
+  }
+  const std::string message = fails(entries);
+  EXPECT_EQ(message.rfind("not enough free space in " + dir.path() + ": the archive unpacks to 16777216 MiB", 0), 0u)
+      << message;
+  EXPECT_FALSE(test::exists(dir / "test"));
+}
+
+TEST_F(ExtractZip, ACancelStopsTheExtraction) {
+  write_file(dir / "test.zip", build_zip({{"a.txt", "a"}}));
+  std::atomic<bool> cancel{true};
+  try {
+    extract_zip(dir / "test.zip", dir.path(), &cancel);
+    ADD_FAILURE() << "not cancelled";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.kind(), FileError::Kind::Cancelled);
+  }
+  EXPECT_FALSE(test::exists(dir / "test/a.txt"));
 }
 
 TEST_F(ExtractZip, ALaterEntryReplacesAnEarlierOne) {

@@ -10,6 +10,7 @@
 
 #include "foundation/error.hpp"
 #include "foundation/json.hpp"
+#include "json_number.hpp"
 
 namespace foundation::json {
 namespace {
@@ -71,9 +72,9 @@ long long leading_exponent(std::string_view s) {
   return lead + (negative ? -exponent : exponent);
 }
 
-// The double nearest to a number lexeme: infinite beyond the range, zero below it.
-double number_value(const Value& v) {
-  const std::string& s = v.text;
+}  // namespace
+
+double number_value(std::string_view s) {
   double d = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), d);
   if (r.ptr != s.data() + s.size() ||
@@ -83,6 +84,12 @@ double number_value(const Value& v) {
   if (r.ec == std::errc()) return d;
   d = leading_exponent(s) < 0 ? 0.0 : HUGE_VAL;
   return s[0] == '-' ? -d : d;
+}
+
+namespace {
+
+double number_value(const Value& v) {
+  return foundation::json::number_value(std::string_view(v.text));
 }
 
 // A double in plain decimal notation with its shortest round-trip digits and at least one

@@ -1,4 +1,5 @@
-// The strict JSON reader: one pass over the text, recursion bounded by the nesting limit.
+// The strict JSON reader: one pass over the text, recursion bounded by the nesting limit, either
+// building values or telling a handler what it reads.
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -6,7 +7,10 @@
 #include <string_view>
 #include <utility>
 
+#include <vector>
+
 #include "foundation/json.hpp"
+#include "json_number.hpp"
 
 namespace foundation::json {
 namespace {
@@ -55,17 +59,38 @@ struct PlainTable {
 };
 constexpr PlainTable kPlain;
 
+// Where a token was read: the offset of its first byte, and the line and column of its last.
+struct Place {
+  std::size_t at = 0;
+  int line = 0;
+  int column = 0;
+};
+
+// The one reader behind parse() and scan(). It checks everything and tells `Sink` what it finds:
+//   null(Place), boolean(bool, Place), number(lexeme, NumberKind, Place),
+//   string(std::string& text, Place)  (the sink may take the text),
+//   begin_array(at), end_array(Place), begin_object(at), key(std::string& name, at),
+//   end_object(Place).
+template <class Sink>
 class Reader {
  public:
-  explicit Reader(std::string_view text)
-      : p_(text.data()), end_(text.data() + text.size()), line_start_(p_) {}
+  Reader(std::string_view text, Sink& sink)
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), line_start_(p_),
+        sink_(sink) {}
 
-  Value document() {
+  void document() {
     skip_whitespace();
-    Value v = value();
+    value();
     skip_whitespace();
     if (p_ != end_) fail_at(p_, "trailing characters");
-    return v;
+  }
+
+  // One value starting at byte `offset`; what follows it is not looked at.
+  void value_at(std::size_t offset) {
+    p_ = begin_ + offset;
+    line_start_ = p_;
+    skip_whitespace();
+    value();
   }
 
  private:
@@ -76,10 +101,10 @@ class Reader {
   [[noreturn]] void fail_eof(const char* message) {
     throw Error(message, line_, clamp_int(end_ - line_start_));
   }
-  void ends_at(Value& v, const char* last) {
-    v.line = line_;
-    v.column = clamp_int(last - line_start_ + 1);
+  Place place(const char* first, const char* last) const {
+    return {static_cast<std::size_t>(first - begin_), line_, clamp_int(last - line_start_ + 1)};
   }
+  std::size_t offset(const char* at) const { return static_cast<std::size_t>(at - begin_); }
 
   void skip_whitespace() {
     while (p_ != end_) {
@@ -97,48 +122,56 @@ class Reader {
   }
 
   // Expects whitespace to be skipped already.
-  Value value() {
+  void value() {
     if (p_ == end_) fail_eof("EOF while parsing a value");
+    const char* first = p_;
     switch (*p_) {
       case 'n':
-        return literal("null", Value::null());
+        literal("null");
+        sink_.null(place(first, p_ - 1));
+        return;
       case 't':
-        return literal("true", Value::of_bool(true));
+        literal("true");
+        sink_.boolean(true, place(first, p_ - 1));
+        return;
       case 'f':
-        return literal("false", Value::of_bool(false));
+        literal("false");
+        sink_.boolean(false, place(first, p_ - 1));
+        return;
       case '"': {
-        Value v;
-        v.type = Type::String;
-        ends_at(v, string(v.text));
-        return v;
+        text_.clear();
+        const char* last = string(text_);
+        sink_.string(text_, place(first, last));
+        return;
       }
       case '[':
-        return array();
+        array();
+        return;
       case '{':
-        return object();
+        object();
+        return;
       default:
-        if (*p_ == '-' || is_digit(*p_)) return number();
+        if (*p_ == '-' || is_digit(*p_)) {
+          number();
+          return;
+        }
         fail_at(p_, "expected value");
     }
   }
 
-  Value literal(std::string_view word, Value v) {
+  void literal(std::string_view word) {
     for (char expected : word) {
       if (p_ == end_) fail_eof("EOF while parsing a value");
       if (*p_ != expected) fail_at(p_, "expected value");
       ++p_;
     }
-    ends_at(v, p_ - 1);
-    return v;
   }
 
-  Value number() {
+  void number() {
     const char* start = p_;
-    Value v;
-    v.type = Type::Number;
-    v.number_kind = NumberKind::Unsigned;
+    NumberKind kind = NumberKind::Unsigned;
     if (*p_ == '-') {
-      v.number_kind = NumberKind::Negative;
+      kind = NumberKind::Negative;
       ++p_;
     }
     if (p_ == end_) fail_eof("EOF while parsing a value");
@@ -151,23 +184,22 @@ class Reader {
       fail_at(p_, "invalid number");
     }
     if (p_ != end_ && *p_ == '.') {
-      v.number_kind = NumberKind::Float;
+      kind = NumberKind::Float;
       ++p_;
       digits();
     }
     if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-      v.number_kind = NumberKind::Float;
+      kind = NumberKind::Float;
       ++p_;
       if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
       digits();
     }
-    v.text.assign(start, p_);
-    ends_at(v, p_ - 1);
+    std::string_view lexeme(start, static_cast<std::size_t>(p_ - start));
     // Only a fraction, an exponent or a very long integer can leave the range of a double.
-    if (v.number_kind == NumberKind::Float || v.text.size() > 300) {
-      if (std::isinf(as_f64(v))) fail_at(p_ - 1, "number out of range");
+    if (kind == NumberKind::Float || lexeme.size() > 300) {
+      if (std::isinf(number_value(lexeme))) fail_at(p_ - 1, "number out of range");
     }
-    return v;
+    sink_.number(lexeme, kind, place(start, p_ - 1));
   }
 
   // One or more digits of a fraction or an exponent.
@@ -294,14 +326,15 @@ class Reader {
     ++p_;
   }
 
-  Value array() {
+  void array() {
+    const char* first = p_;
     enter();
-    Value v = Value::array();
+    sink_.begin_array(offset(first));
     skip_whitespace();
     if (p_ == end_) fail_eof("EOF while parsing a list");
     if (*p_ != ']') {
       for (;;) {
-        v.items.push_back(value());
+        value();
         skip_whitespace();
         if (p_ == end_) fail_eof("EOF while parsing a list");
         if (*p_ == ']') break;
@@ -311,27 +344,30 @@ class Reader {
         if (p_ != end_ && *p_ == ']') fail_at(p_, "trailing comma");
       }
     }
-    ends_at(v, p_++);
+    sink_.end_array(place(first, p_));
+    ++p_;
     --depth_;
-    return v;
   }
 
-  Value object() {
+  void object() {
+    const char* first = p_;
     enter();
-    Value v = Value::object();
+    sink_.begin_object(offset(first));
     skip_whitespace();
     if (p_ == end_) fail_eof("EOF while parsing an object");
     if (*p_ != '}') {
       for (;;) {
         if (*p_ != '"') fail_at(p_, "key must be a string");
-        std::string key;
-        string(key);
+        const char* key_at = p_;
+        text_.clear();
+        string(text_);
+        sink_.key(text_, offset(key_at));
         skip_whitespace();
         if (p_ == end_) fail_eof("EOF while parsing an object");
         if (*p_ != ':') fail_at(p_, "expected `:`");
         ++p_;
         skip_whitespace();
-        v.members.emplace_back(std::move(key), value());
+        value();
         skip_whitespace();
         if (p_ == end_) fail_eof("EOF while parsing an object");
         if (*p_ == '}') break;
@@ -342,22 +378,101 @@ class Reader {
         if (*p_ == '}') fail_at(p_, "trailing comma");
       }
     }
-    ends_at(v, p_++);
+    sink_.end_object(place(first, p_));
+    ++p_;
     --depth_;
-    return v;
   }
 
+  const char* begin_;
   const char* p_;
   const char* end_;
   const char* line_start_;
+  Sink& sink_;
+  std::string text_;  // the string being read, reused
   int line_ = 1;
   int depth_ = 0;
+};
+
+// Builds the Value tree of parse(): open containers on a stack, each value added to the one
+// below it when complete.
+class Builder {
+ public:
+  Value take() { return std::move(root_); }
+
+  void null(Place p) { add(Value::null(), p); }
+  void boolean(bool b, Place p) { add(Value::of_bool(b), p); }
+  void number(std::string_view lexeme, NumberKind kind, Place p) {
+    Value v;
+    v.type = Type::Number;
+    v.number_kind = kind;
+    v.text.assign(lexeme);
+    add(std::move(v), p);
+  }
+  void string(std::string& text, Place p) { add(Value::of_string(std::move(text)), p); }
+  void begin_array(std::size_t) { open_.push_back(Value::array()); }
+  void begin_object(std::size_t) { open_.push_back(Value::object()); }
+  void key(std::string& name, std::size_t) { keys_.push_back(std::move(name)); }
+  void end_array(Place p) { close(p); }
+  void end_object(Place p) { close(p); }
+
+ private:
+  void close(Place p) {
+    Value v = std::move(open_.back());
+    open_.pop_back();
+    add(std::move(v), p);
+  }
+  void add(Value v, Place p) {
+    v.line = p.line;
+    v.column = p.column;
+    if (open_.empty()) {
+      root_ = std::move(v);
+    } else if (Value& parent = open_.back(); parent.type == Type::Array) {
+      parent.items.push_back(std::move(v));
+    } else {
+      parent.members.emplace_back(std::move(keys_.back()), std::move(v));
+      keys_.pop_back();
+    }
+  }
+
+  Value root_;
+  std::vector<Value> open_;
+  std::vector<std::string> keys_;  // the key of each open object's member being read
+};
+
+// Hands what the reader finds to a Handler.
+class Forwarder {
+ public:
+  explicit Forwarder(Handler& h) : h_(h) {}
+  void null(Place p) { h_.null(p.at); }
+  void boolean(bool b, Place p) { h_.boolean(b, p.at); }
+  void number(std::string_view lexeme, NumberKind kind, Place p) { h_.number(lexeme, kind, p.at); }
+  void string(std::string& text, Place p) { h_.string(text, p.at); }
+  void begin_array(std::size_t at) { h_.begin_array(at); }
+  void begin_object(std::size_t at) { h_.begin_object(at); }
+  void key(std::string& name, std::size_t at) { h_.key(name, at); }
+  void end_array(Place) { h_.end_array(); }
+  void end_object(Place) { h_.end_object(); }
+
+ private:
+  Handler& h_;
 };
 
 }  // namespace
 
 Value parse(std::string_view text) {
-  return Reader(text).document();
+  Builder builder;
+  Reader<Builder>(text, builder).document();
+  return builder.take();
+}
+
+void scan(std::string_view text, Handler& handler) {
+  Forwarder forward(handler);
+  Reader<Forwarder>(text, forward).document();
+}
+
+void scan_value(std::string_view text, std::size_t offset, Handler& handler) {
+  Forwarder forward(handler);
+  Reader<Forwarder>(text, forward).value_at(offset);
 }
 
 }  // namespace foundation::json

@@ -1,5 +1,6 @@
 // BMP through stb_image, compiled here with only its BMP reader: uncompressed 1, 4, 8, 16, 24
-// and 32 bits per pixel and bit fields; RLE-compressed files are refused with its message.
+// and 32 bits per pixel and bit fields, pixel data anywhere after the headers; RLE-compressed
+// files are refused with its message.
 #include <climits>
 #include <cstring>
 
@@ -34,6 +35,68 @@
 
 namespace image_tools::detail {
 
+namespace {
+
+// The file as the decoder sees it: the headers, the colour masks and palette the header calls
+// for, then the pixel data. Writers may leave a gap before the pixels (the pixel offset allows
+// any), which the decoder refuses; the view skips it and points the offset at the pixels.
+struct GapFree {
+  std::span<const std::uint8_t> bytes;
+  std::size_t keep;    // bytes kept from the start
+  std::size_t resume;  // where the pixel data starts in the file
+  std::uint8_t offset_field[4];
+  std::size_t pos = 0;
+
+  std::size_t size() const { return keep + (bytes.size() - resume); }
+  std::uint8_t at(std::size_t i) const {
+    if (i >= 10 && i < 14) return offset_field[i - 10];
+    return i < keep ? bytes[i] : bytes[resume + (i - keep)];
+  }
+};
+
+int gap_read(void* user, char* data, int n) {
+  auto& g = *static_cast<GapFree*>(user);
+  int done = 0;
+  for (; done < n && g.pos < g.size(); ++done, ++g.pos) data[done] = static_cast<char>(g.at(g.pos));
+  return done;
+}
+
+void gap_skip(void* user, int n) {
+  auto& g = *static_cast<GapFree*>(user);
+  if (n < 0 && static_cast<std::size_t>(-static_cast<long>(n)) > g.pos) {
+    g.pos = 0;
+  } else {
+    g.pos = n < 0 ? g.pos - static_cast<std::size_t>(-static_cast<long>(n)) : g.pos + static_cast<std::size_t>(n);
+  }
+}
+
+int gap_eof(void* user) {
+  auto& g = *static_cast<GapFree*>(user);
+  return g.pos >= g.size() ? 1 : 0;
+}
+
+// How many bytes the decoder reads before the pixels: file and info headers, the colour masks
+// of a 40- or 56-byte header in bit-field mode, and the palette. 0 when this cannot be told or
+// the file is not of a kind that can have the gap removed.
+std::size_t bytes_before_pixels(std::span<const std::uint8_t> b) {
+  if (b.size() < 54) return 0;
+  const std::uint32_t header = le32(&b[14]);
+  if (header != 40 && header != 56 && header != 108 && header != 124) return 0;
+  const unsigned bits = le16(&b[28]);
+  const std::uint32_t compression = le32(&b[30]);
+  std::size_t keep = 14 + header;
+  if ((header == 40 || header == 56) && compression == 3 && (bits == 16 || bits == 32)) keep += 12;
+  if (bits < 16) {
+    std::uint32_t colours = le32(&b[46]);
+    if (colours == 0 && bits <= 8) colours = 1u << bits;
+    if (colours == 0 || colours > 256) return 0;
+    keep += std::size_t{colours} * 4;
+  }
+  return keep;
+}
+
+}  // namespace
+
 Image decode_bmp(std::span<const std::uint8_t> bytes, const Limits& limits) {
   MemorySource source(bytes);
   const Header h = read_header(SourceFormat::Bmp, source);
@@ -55,8 +118,20 @@ Image decode_bmp(std::span<const std::uint8_t> bytes, const Limits& limits) {
   int width = 0;
   int height = 0;
   int channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
-                                          &height, &channels, 0);
+  stbi_uc* pixels = nullptr;
+  const std::size_t keep = bytes_before_pixels(bytes);
+  const std::uint32_t offset = le32(&bytes[10]);
+  if (keep != 0 && offset > keep && offset <= bytes.size()) {
+    GapFree view{bytes, keep, offset, {}};
+    view.offset_field[0] = static_cast<std::uint8_t>(keep);
+    view.offset_field[1] = static_cast<std::uint8_t>(keep >> 8);
+    view.offset_field[2] = view.offset_field[3] = 0;
+    const stbi_io_callbacks io{gap_read, gap_skip, gap_eof};
+    pixels = stbi_load_from_callbacks(&io, &view, &width, &height, &channels, 0);
+  } else {
+    pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                                   &channels, 0);
+  }
   if (pixels == nullptr) {
     const char* reason = stbi_failure_reason();
     throw ImageError::decode(reason != nullptr ? reason : "damaged BMP data");

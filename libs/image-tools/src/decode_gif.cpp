@@ -88,18 +88,37 @@ Image decode_gif(std::span<const std::uint8_t> bytes, const Limits& limits) {
     }
     // The frame is decoded in full even where it lies off the canvas: it counts too.
     check_size(limits, fw, fh, 1);
-    check_size(limits, cw, ch, 4, fw);
+    check_size(limits, cw, ch, 4, std::uint64_t{fw} * fh);
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
     if (map == nullptr || map->Colors == nullptr) {
       throw ImageError::decode("the GIF has no colour table");
     }
 
-    Image image = make_image(cw, ch, 4);
-    std::vector<GifPixelType> line(fw);
-    auto put_line = [&](std::uint32_t y) {
+    // Rows are kept as they arrive and the canvas made only once all are there, so a few bytes
+    // that declare a huge screen cost nothing before the data runs out.
+    std::vector<std::vector<GifPixelType>> rows;
+    for (std::uint32_t k = 0; k < fh; ++k) {
+      std::vector<GifPixelType>& line = rows.emplace_back(fw);
       if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) fail(gif->Error);
-      const std::uint32_t cy = top + y;
-      if (cy >= ch) return;
+    }
+    // The canvas row of each stored row: interlaced frames arrive in four passes.
+    std::vector<std::uint32_t> row_y;
+    row_y.reserve(fh);
+    if (frame.Interlace) {
+      static constexpr std::uint32_t kStart[] = {0, 4, 2, 1};
+      static constexpr std::uint32_t kStep[] = {8, 8, 4, 2};
+      for (int pass = 0; pass < 4; ++pass) {
+        for (std::uint32_t y = kStart[pass]; y < fh; y += kStep[pass]) row_y.push_back(y);
+      }
+    } else {
+      for (std::uint32_t y = 0; y < fh; ++y) row_y.push_back(y);
+    }
+
+    Image image = make_image(cw, ch, 4);
+    for (std::uint32_t k = 0; k < fh; ++k) {
+      const std::uint32_t cy = top + row_y[k];
+      if (cy >= ch) continue;
+      const std::vector<GifPixelType>& line = rows[k];
       std::uint8_t* out = image.pixels.data() + image.row_bytes() * cy;
       for (std::uint32_t x = 0; x < fw; ++x) {
         const std::uint32_t cx = left + x;
@@ -113,15 +132,6 @@ Image decode_gif(std::span<const std::uint8_t> bytes, const Limits& limits) {
         p[2] = c.Blue;
         p[3] = 255;
       }
-    };
-    if (frame.Interlace) {
-      static constexpr std::uint32_t kStart[] = {0, 4, 2, 1};
-      static constexpr std::uint32_t kStep[] = {8, 8, 4, 2};
-      for (int pass = 0; pass < 4; ++pass) {
-        for (std::uint32_t y = kStart[pass]; y < fh; y += kStep[pass]) put_line(y);
-      }
-    } else {
-      for (std::uint32_t y = 0; y < fh; ++y) put_line(y);
     }
     return image;
   }

@@ -53,6 +53,12 @@ bool read_rows(png_structp png, png_bytepp rows) {
   return true;
 }
 
+bool read_row(png_structp png, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_row(png, row, nullptr);
+  return true;
+}
+
 struct PngGuard {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -88,10 +94,26 @@ Image decode_png(std::span<const std::uint8_t> bytes, const Limits& limits) {
     orientation = exif_orientation({exif, exif_size});
   }
 
-  Image image = make_image(width, height, channels);
-  std::vector<png_bytep> rows(height);
-  for (std::uint32_t y = 0; y < height; ++y) rows[y] = image.pixels.data() + image.row_bytes() * y;
-  if (!read_rows(g.png, rows.data())) throw ImageError::decode(ctx.message);
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.channels = channels;
+  const std::size_t row_bytes = image.row_bytes();
+  if (png_get_interlace_type(g.png, g.info) != PNG_INTERLACE_NONE) {
+    // Every pass touches rows all over the picture: it is held whole from the start.
+    image.pixels.resize(row_bytes * height);
+    std::vector<png_bytep> rows(height);
+    for (std::uint32_t y = 0; y < height; ++y) rows[y] = image.pixels.data() + row_bytes * y;
+    if (!read_rows(g.png, rows.data())) throw ImageError::decode(ctx.message);
+  } else {
+    // Rows are taken into memory as they are read: the space is reserved, not filled, so a
+    // file cut short costs what it held, not what its header declared.
+    image.pixels.reserve(row_bytes * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+      image.pixels.resize(image.pixels.size() + row_bytes);
+      if (!read_row(g.png, image.pixels.data() + row_bytes * y)) throw ImageError::decode(ctx.message);
+    }
+  }
   return apply_orientation(std::move(image), orientation);
 }
 

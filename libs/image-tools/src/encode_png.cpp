@@ -42,7 +42,7 @@ void on_write(png_structp png, png_bytep data, std::size_t n) {
 void on_flush(png_structp) {}
 
 // Writes all rows; `row` has room for one output row when the layout must be converted.
-bool write_rows(png_structp png, png_infop info, const ImageView* image, int level,
+bool write_rows(png_structp png, png_infop info, const ImageView* image, int level, int filters,
                 std::uint8_t* row) {
   if (setjmp(png_jmpbuf(png))) return false;
   const bool alpha = image->has_alpha();
@@ -50,7 +50,7 @@ bool write_rows(png_structp png, png_infop info, const ImageView* image, int lev
                alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, level);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
   png_write_info(png, info);
   for (std::uint32_t y = 0; y < image->height; ++y) {
     const std::uint8_t* src = image->row(y);
@@ -77,7 +77,7 @@ struct PngGuard {
   ~PngGuard() { png_destroy_write_struct(&png, info != nullptr ? &info : nullptr); }
 };
 
-std::vector<std::uint8_t> write_png(ImageView image, int level) {
+std::vector<std::uint8_t> write_png(ImageView image, int level, int filters) {
   std::vector<std::uint8_t> bytes;
   PngOutput out{&bytes, {}};
   PngGuard g;
@@ -87,18 +87,22 @@ std::vector<std::uint8_t> write_png(ImageView image, int level) {
   if (g.info == nullptr) throw ImageError::encode("out of memory");
   png_set_write_fn(g.png, &out, on_write, on_flush);
   std::vector<std::uint8_t> row(image.channels <= 2 ? std::size_t{image.width} * 4 : 0);
-  if (!write_rows(g.png, g.info, &image, level, row.data())) throw ImageError::encode(out.message);
+  if (!write_rows(g.png, g.info, &image, level, filters, row.data()))
+    throw ImageError::encode(out.message);
   return bytes;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(ImageView image) {
-  return write_png(image, 9);
+  return write_png(image, 9, PNG_ALL_FILTERS);
 }
 
 std::vector<std::uint8_t> encode_png_fast(ImageView rgba) {
-  return write_png(rgba, 1);
+  // Trying every filter on every row costs more than the compression itself; the left-neighbour
+  // filter alone encodes a screenshot about 2.5 times as fast into a file about a tenth larger,
+  // and a photograph a third faster at the same size.
+  return write_png(rgba, 1, PNG_FILTER_SUB);
 }
 
 }  // namespace image_tools

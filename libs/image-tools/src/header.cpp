@@ -1,8 +1,10 @@
 // Reading the size and orientation of an image from its header, touching as few bytes as the
 // format allows (no pixel data).
 #include <webp/decode.h>
+#include <zlib.h>
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "codec.hpp"
@@ -31,10 +33,21 @@ int orientation_at(const Source& s, std::uint64_t offset, std::uint64_t length) 
   return exif_orientation(exif);
 }
 
+// The decoders check what starts a file; so does reading the header, so that a file refused
+// when opened is not described either.
+void expect_start(const Source& s, std::string_view magic, std::string_view format) {
+  std::uint8_t h[8];
+  read_exact(s, 0, h, magic.size(), format);
+  if (std::memcmp(h, magic.data(), magic.size()) != 0) damaged(format);
+}
+
 Header png_header(const Source& s) {
-  std::uint8_t h[24];
+  // Signature, then the IHDR chunk: length, type, 13 bytes of data and their CRC.
+  std::uint8_t h[33];
   read_exact(s, 0, h, sizeof h, "PNG");
-  if (std::memcmp(h + 12, "IHDR", 4) != 0) damaged("PNG");
+  if (std::memcmp(h, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
+    damaged("PNG");
+  if (crc32(0, h + 12, 17) != be32(h + 29)) damaged("PNG");
   Header out{be32(h + 16), be32(h + 20), 1};
   if (out.width == 0 || out.height == 0 || out.width > 0x7FFFFFFFu || out.height > 0x7FFFFFFFu) {
     damaged("PNG");
@@ -64,6 +77,7 @@ bool is_sof(std::uint8_t m) {
 }
 
 Header jpeg_header(const Source& s) {
+  expect_start(s, "\xFF\xD8", "JPEG");
   Header out;
   bool exif_seen = false;  // the first EXIF block counts, as for the decoder
   std::uint64_t at = 2;
@@ -108,6 +122,7 @@ Header jpeg_header(const Source& s) {
 Header gif_header(const Source& s) {
   std::uint8_t h[13];
   read_exact(s, 0, h, sizeof h, "GIF");
+  if (std::memcmp(h, "GIF", 3) != 0) damaged("GIF");
   Header out{le16(h + 6), le16(h + 8), 1};
   if (out.width != 0 && out.height != 0) return out;
   // No screen size: the first frame's extent, as the decoder uses.
@@ -162,6 +177,7 @@ Header webp_header(const Source& s) {
 Header bmp_header(const Source& s) {
   std::uint8_t h[26];
   read_exact(s, 0, h, sizeof h, "BMP");
+  if (h[0] != 'B' || h[1] != 'M') damaged("BMP");
   const std::uint32_t header_size = le32(h + 14);
   if (header_size == 12) {
     const Header core{le16(h + 18), le16(h + 20), 1};

@@ -1,6 +1,11 @@
 #include "image_tools/rotate.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
+
+#include "image_tools/decode.hpp"
 
 namespace image_tools {
 
@@ -66,10 +71,85 @@ void transform(const Image& in, Image& out, int o) {
   }
 }
 
+// In place, for images too large for a second copy within the decoding limit.
+
+template <int C>
+void mirror_rows(Image& image) {
+  const std::size_t row = image.row_bytes();
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    std::uint8_t* a = image.pixels.data() + row * y;
+    std::uint8_t* b = a + row - C;
+    for (; a < b; a += C, b -= C) std::swap_ranges(a, a + C, b);
+  }
+}
+
+void mirror_columns(Image& image) {
+  const std::size_t row = image.row_bytes();
+  for (std::uint32_t y = 0; y < image.height / 2; ++y) {
+    std::uint8_t* a = image.pixels.data() + row * y;
+    std::swap_ranges(a, a + row, image.pixels.data() + row * (image.height - 1 - y));
+  }
+}
+
+// Follows the cycles of the permutation that moves pixel y·W + x to x·H + y; a bit per pixel
+// remembers which have moved.
+template <int C>
+void transpose(Image& image) {
+  const std::uint64_t n = std::uint64_t{image.width} * image.height;
+  std::uint8_t* p = image.pixels.data();
+  if (n > 2) {
+    std::vector<bool> moved(n);
+    const std::uint64_t m = n - 1;
+    for (std::uint64_t start = 1; start < m; ++start) {
+      if (moved[start]) continue;
+      std::uint8_t carried[C];
+      std::memcpy(carried, p + start * C, C);
+      std::uint64_t at = start;
+      do {
+        at = at * image.height % m;
+        std::uint8_t held[C];
+        std::memcpy(held, p + at * C, C);
+        std::memcpy(p + at * C, carried, C);
+        std::memcpy(carried, held, C);
+        moved[at] = true;
+      } while (at != start);
+    }
+  }
+  std::swap(image.width, image.height);
+}
+
+template <int C>
+void orient(Image& image, int o) {
+  if (o >= 5) transpose<C>(image);
+  if (o == 2 || o == 3 || o == 6 || o == 7) mirror_rows<C>(image);
+  if (o == 3 || o == 4 || o == 7 || o == 8) mirror_columns(image);
+}
+
+// A copy is quicker; above this it would need more than the decoding limit allows.
+constexpr std::size_t kCopyUpTo = kMaxDecodedBytes / 2;
+
 }  // namespace
+
+void orient_in_place(Image& image, int o) {
+  if (o < 2 || o > 8 || image.width == 0 || image.height == 0) return;
+  switch (image.channels) {
+    case 1:
+      return orient<1>(image, o);
+    case 2:
+      return orient<2>(image, o);
+    case 3:
+      return orient<3>(image, o);
+    default:
+      return orient<4>(image, o);
+  }
+}
 
 Image apply_orientation(Image image, int o) {
   if (o < 2 || o > 8 || image.width == 0 || image.height == 0) return image;
+  if (o <= 4 || image.pixels.size() > kCopyUpTo) {
+    orient_in_place(image, o);
+    return image;
+  }
   const bool swap = o >= 5;
   Image out = make_image(swap ? image.height : image.width, swap ? image.width : image.height,
                          image.channels);

@@ -280,6 +280,65 @@ TEST(Decode, HeadersDeclaringTooMuchAreRefusedBeforeDecoding) {
   }
 }
 
+// A 32-bit BMP with a 124-byte header whose colour masks are written once more after it, as
+// some image editors do, so that the pixels start 16 bytes after the headers.
+Bytes bmp_v5_with_repeated_masks(const Image& rgba) {
+  const std::uint32_t masks[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  const std::uint32_t offset = 14 + 124 + 16;
+  const std::uint32_t row = rgba.width * 4;
+  Bytes b(offset + row * rgba.height, 0);
+  b[0] = 'B', b[1] = 'M';
+  put_le32(b, 2, static_cast<std::uint32_t>(b.size()));
+  put_le32(b, 10, offset);
+  put_le32(b, 14, 124);
+  put_le32(b, 18, rgba.width);
+  put_le32(b, 22, rgba.height);  // rows bottom up
+  b[26] = 1;
+  b[28] = 32;
+  put_le32(b, 30, 3);  // bit fields
+  put_le32(b, 34, row * rgba.height);
+  for (int i = 0; i < 4; ++i) {
+    put_le32(b, 54 + 4 * i, masks[i]);
+    put_le32(b, 138 + 4 * i, masks[i]);
+  }
+  put_le32(b, 70, 0x73524742);  // sRGB
+  for (std::uint32_t y = 0; y < rgba.height; ++y) {
+    const std::uint8_t* in = rgba.pixels.data() + rgba.row_bytes() * (rgba.height - 1 - y);
+    std::uint8_t* out = &b[offset + row * y];
+    for (std::uint32_t x = 0; x < rgba.width; ++x, in += 4, out += 4) {
+      out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = in[3];
+    }
+  }
+  return b;
+}
+
+TEST(Decode, BmpPixelsMayStartAfterAGap) {
+  const Image rgba = samples::pattern(13, 7, 4);
+  const Image rgb = samples::pattern(13, 7, 3);
+  Bytes spaced = samples::bmp(rgb);
+  const std::uint32_t offset = spaced[10] | (spaced[11] << 8);
+  spaced.insert(spaced.begin() + offset, 2000, 0xAB);  // far beyond any palette
+  put_le32(spaced, 10, offset + 2000);
+  const struct {
+    const char* name;
+    Bytes bmp;
+    const Image& picture;
+  } cases[] = {
+      {"124-byte header, masks repeated", bmp_v5_with_repeated_masks(rgba), rgba},
+      {"40-byte header, 2000-byte gap", spaced, rgb},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OpenedImage from_png = decode(samples::png(c.picture));
+    const OpenedImage from_bmp = decode(c.bmp);
+    EXPECT_EQ(from_bmp.format, SourceFormat::Bmp);
+    EXPECT_EQ(from_bmp.image.width, from_png.image.width);
+    EXPECT_EQ(from_bmp.image.height, from_png.image.height);
+    EXPECT_EQ(from_bmp.image.channels, from_png.image.channels);
+    EXPECT_TRUE(from_bmp.image.pixels == from_png.image.pixels);
+  }
+}
+
 TEST(Info, ReadsTheHeaderOnly) {
   TempDir dir;
   const struct {
@@ -311,6 +370,34 @@ TEST(Info, ReadsTheHeaderOnly) {
 
   samples::write_file(dir / "notes.txt", Bytes{'h', 'i'});
   EXPECT_EQ(error_of([&] { info(dir / "notes.txt"); }).kind(), ImageError::Kind::Decode);
+}
+
+TEST(Info, RefusesWhatOpenRefuses) {
+  TempDir dir;
+  const Image picture = samples::pattern(9, 5, 3);
+  Bytes png_signature = samples::png(picture);
+  png_signature[1] = 'Q';
+  Bytes png_checksum = samples::png(picture);
+  png_checksum[19] ^= 1;  // the width, under the IHDR checksum
+  Bytes jpeg = samples::jpeg(picture);
+  jpeg[1] = 0xD9;
+  Bytes gif = samples::gif(picture);
+  gif[0] = 'J';
+  Bytes bmp = samples::bmp(picture);
+  bmp[1] = 'N';
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"signature.png", png_signature}, {"checksum.png", png_checksum}, {"a.jpg", jpeg},
+      {"a.gif", gif},                   {"a.bmp", bmp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    samples::write_file(dir / c.name, c.file);
+    EXPECT_EQ(error_of([&] { open(dir / c.name); }).kind(), ImageError::Kind::Decode);
+    EXPECT_EQ(error_of([&] { info(dir / c.name); }).kind(), ImageError::Kind::Decode);
+  }
 
   foundation::json::Writer w;
   write_json(w, ImageInfo{3, 2, "png", 99});

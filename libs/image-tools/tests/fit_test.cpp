@@ -56,6 +56,28 @@ TEST(Fit, ThumbnailSizeTable) {
   }
 }
 
+// The in-place turn, taken by images too large to copy, must match the copying one.
+TEST(Rotate, InPlaceMatchesTheCopy) {
+  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1, 1}, {7, 3}, {3, 7}, {5, 5}, {1, 9},
+                                                           {64, 17}};
+  for (const auto& [w, h] : sizes) {
+    for (int channels = 1; channels <= 4; ++channels) {
+      Image in = make_image(w, h, channels);
+      for (std::size_t i = 0; i < in.pixels.size(); ++i) in.pixels[i] = static_cast<std::uint8_t>(i * 7);
+      for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(channels) +
+                     " orientation " + std::to_string(o));
+        Image copy = apply_orientation(in, o);
+        Image turned = in;
+        orient_in_place(turned, o);
+        EXPECT_EQ(turned.width, copy.width);
+        EXPECT_EQ(turned.height, copy.height);
+        EXPECT_TRUE(turned.pixels == copy.pixels);
+      }
+    }
+  }
+}
+
 // 3 × 2 grey image 1 2 3 / 4 5 6 and what each turn or orientation makes of it.
 TEST(Rotate, QuarterTurnsAndOrientations) {
   Image in = make_image(3, 2, 1);

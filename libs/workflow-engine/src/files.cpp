@@ -59,6 +59,13 @@ std::optional<std::string> read_utf8(std::string_view path, std::string& error) 
     error = prefix + paths::os_error_text(errno);
     return std::nullopt;
   }
+  const std::string too_large = prefix + "the file is larger than 64 MiB";
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > kMaxTextFileBytes) {
+    error = too_large;
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string text;
   char buf[65536];
   for (;;) {
@@ -71,6 +78,12 @@ std::optional<std::string> read_utf8(std::string_view path, std::string& error) 
     }
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
+    // The file may have grown since, or be no regular file.
+    if (text.size() > kMaxTextFileBytes) {
+      error = too_large;
+      ::close(fd);
+      return std::nullopt;
+    }
   }
   ::close(fd);
   if (!foundation::utf8::valid(text)) {

@@ -19,9 +19,13 @@ std::uint64_t file_size(std::string_view path);
 bool is_regular_file(std::string_view path);
 bool is_folder(std::string_view path);
 
+// Text files larger than this are refused unread: steps hold a file whole, and their actions
+// need some times its size.
+inline constexpr std::uint64_t kMaxTextFileBytes = 64u << 20;
+
 // The whole file as UTF-8 text. On failure returns none and sets `error` to
-// "not readable as UTF-8 text: {reason}", the reason being the system's text or
-// "stream did not contain valid UTF-8".
+// "not readable as UTF-8 text: {reason}", the reason being the system's text,
+// "stream did not contain valid UTF-8" or "the file is larger than 64 MiB".
 std::optional<std::string> read_utf8(std::string_view path, std::string& error);
 
 // The extension of a name as text, "" when it has none (".profile", "README").

@@ -163,6 +163,20 @@ TEST_F(WorkflowRun, CleanTextGoesOnAfterAFileThatIsNotUtf8) {
   EXPECT_EQ(read_file(out + "/good.csv"), "  A  \n");
 }
 
+TEST_F(WorkflowRun, CleanTextRefusesAHugeFileUnread) {
+  // Sparse: its size is all there is to it, and reading it would take 64 MiB.
+  const std::string huge = text("huge.json", "");
+  std::filesystem::resize_file(huge, (64u << 20) + 1);
+  const std::string fits = text("fits.json", "[1, 2]");
+  FlowReport report =
+      run(workflow({{StepSource::Previous, FlowStep::CleanText{"text.json_minify"}}}),
+          {huge, fits});
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_EQ(report.errors[0],
+            (ItemError{huge, "not readable as UTF-8 text: the file is larger than 64 MiB"}));
+  EXPECT_EQ(read_file(out + "/fits.json"), "[1,2]");
+}
+
 TEST_F(WorkflowRun, CopyToExpandsHomeAndSkipsFolders) {
   std::filesystem::create_directory(dir / "folder");
   FlowReport report = run(workflow({{StepSource::Previous, FlowStep::CopyTo{" ~/Backup/new "}}}),

@@ -97,7 +97,7 @@ std::vector<json::Value> Client::ask_model(std::string_view model, std::string_v
                        options_.time_limit, kMaxAnswerBytes);
   } catch (const HttpError& e) {
     if (e.kind() == HttpError::Kind::TooLarge) {
-      throw AiError("Unexpected answer from the Claude API: the answer is larger than 32 MiB");
+      throw AiError("Unexpected answer from the Claude API: the answer is larger than 4 MiB");
     }
     throw AiError(std::string("Could not reach the Claude API: ") + e.what());
   }

@@ -8,7 +8,7 @@
 //   anthropic-beta: server-side-fallback-2026-07-01      only for the fallback models
 // and the body {"model","max_tokens":16000,"system","messages"[,"fallbacks":"default"]}.
 // It may take 180 seconds in all; every call makes its own connection, and an answer body over
-// 32 MiB is refused unread.
+// 4 MiB is refused unread (an answer is a short command or workflow; real ones are a few KiB).
 #pragma once
 
 #include <chrono>
@@ -26,7 +26,7 @@ inline constexpr std::string_view kEndpoint = "https://api.anthropic.com/v1/mess
 inline constexpr std::string_view kApiVersion = "2026-10-21";
 inline constexpr std::string_view kFallbackBeta = "server-side-fallback-2026-07-01";
 inline constexpr int kMaxTokens = 16000;
-inline constexpr std::size_t kMaxAnswerBytes = 32u << 20;
+inline constexpr std::size_t kMaxAnswerBytes = 4u << 20;
 
 // Whether `model` (compared byte for byte) gets "fallbacks" and the beta header.
 bool uses_fallbacks(std::string_view model);
@@ -53,7 +53,7 @@ class Client {
   //   "Add your Anthropic API key in Settings → AI first."
   //   "Could not reach the Claude API: {reason}"        no answer (also a key a header cannot
   //                                                     carry, refused before connecting)
-  //   "Unexpected answer from the Claude API: {reason}" not JSON, or larger than 32 MiB
+  //   "Unexpected answer from the Claude API: {reason}" not JSON, or larger than 4 MiB
   //   "The answer was too long. Try a shorter description."            200, stop max_tokens
   //   "Claude declined this request. Try describing it differently."   200, stop refusal
   //   "The API key was rejected – check it in Settings → AI."          401

@@ -111,7 +111,10 @@ T converse(const Client& client, std::string_view model, const std::string& syst
     } catch (const Unusable& e) {
       failure = e.what();
     }
-    messages.push_back(message("assistant", json::Value::array(std::move(blocks))));
+    json::Value content = json::Value::array(std::move(blocks));
+    // A huge answer is not worth sending back: it would not come back any better.
+    if (attempt == 1 || json::write(content).size() > kMaxQuotedAnswer) break;
+    messages.push_back(message("assistant", std::move(content)));
     messages.push_back(message(
         "user", json::Value::of_string("That did not work: " + failure +
                                        ". Answer again with only the corrected JSON object.")));

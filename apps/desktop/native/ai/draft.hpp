@@ -6,6 +6,7 @@
 // says what was wrong. Nothing is saved or run here.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ std::string platform_text();
 // The two system prompts with `platform` in their one "{}".
 std::string command_prompt(std::string_view platform);
 std::string workflow_prompt(std::string_view platform);
+
+// The largest first answer (its content blocks as JSON) quoted back in a correcting turn; a
+// larger unusable one ends the draft at once.
+inline constexpr std::size_t kMaxQuotedAnswer = 64u << 10;
 
 // Drafts from `request` (trimmed first) with the model `model`, making at most two requests.
 // Throws AiError: "Describe what the command should do." (nothing sent), any message of

@@ -41,7 +41,18 @@ void Monitor::run(std::stop_token stop) {
   while (!stop.stop_requested()) {
     platform_.clock.sleep(kPollPeriod);
     if (stop.stop_requested()) break;
+    const std::int64_t seen = last_;
     tick();
+    if (last_ == seen) idle();
+  }
+}
+
+void Monitor::idle() {
+  try {
+    auto store = state_.lock_store();
+    if (store->checkpoint_due()) store->checkpoint();
+  } catch (const std::exception& e) {
+    diagnostic(std::string("checkpoint failed: ") + e.what());
   }
 }
 

@@ -58,8 +58,11 @@ class Monitor {
   // One poll: captures when the count moved. Failures go to standard error as
   // "capture skipped: {message}"; nothing here throws.
   void tick();
+  // Between copies: lets the store copy its grown write-ahead log into the database
+  // (Store::checkpoint_due), so that no capture waits for it. Failures go to standard error.
+  void idle();
   // start(), then a tick every kPollPeriod on the platform's clock until `stop` is requested
-  // (which the program never does).
+  // (which the program never does); idle() after each poll that found no copy.
   void run(std::stop_token stop = {});
 
  private:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/droplet_commands.hpp"
 #include "file_tools/files.hpp"
 #include "file_tools/rename.hpp"
 #include "file_tools/rename_rule.hpp"
@@ -68,8 +69,10 @@ std::string extract(Call& call) {
   const std::string path = call.args().text("path");
   const std::optional<std::string> folder = parent_folder(path);
   if (!folder) throw CommandError("no parent folder");
+  // Stopped by the cancel command like the other long runs.
+  RunFlag flag(call.state());
   json::Writer w;
-  file_tools::write_json(w, file_tools::extract_zip(path, *folder));
+  file_tools::write_json(w, file_tools::extract_zip(path, *folder, &flag.flag()));
   return w.take();
 }
 

@@ -2,7 +2,8 @@
 //   files_compare       {a, b}            -> {"identical","sizeA","sizeB","sha256A","sha256B"}
 //   file_hash           {path}            -> the SHA-256 as 64 lower-case hex digits
 //   file_extract        {path}            -> {"folder","files","skipped"}; a new folder beside
-//                                            the archive, named after it
+//                                            the archive, named after it; droplet_cancel and
+//                                            command_cancel stop it ("cancelled")
 //   files_zip           {paths, outPath}  -> the archive's size in bytes
 //   open_path           {path}            -> null; the default application, nothing checked
 //   reveal_path         {path}            -> null; the file manager with the path selected

@@ -25,18 +25,6 @@ namespace paths = foundation::paths;
   throw ShellError(paths::display(path) + ": " + paths::os_error_text(error));
 }
 
-std::string home_dir() {
-  if (const char* home = ::getenv("HOME"); home != nullptr && *home == '/') return home;
-  std::vector<char> buf(16384);
-  passwd pw{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-    return found->pw_dir;
-  }
-  throw ShellError("no home folder for the autostart entry");
-}
-
 // Exec values are unquoted twice by their readers: first the string escapes of every value
 // ("\\" for a backslash), then the Exec quoting inside the double quotes (a backslash before
 // `"`, "`", "$" and "\"). A "%" would start a field code and is doubled.
@@ -85,6 +73,18 @@ int write_all(int fd, std::string_view text) {
 }
 
 }  // namespace
+
+std::string home_dir() {
+  if (const char* home = ::getenv("HOME"); home != nullptr && *home == '/') return home;
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    return found->pw_dir;
+  }
+  throw ShellError("no home folder: HOME is not set and the password database has none");
+}
 
 std::string autostart_dir() {
   const char* config = ::getenv("XDG_CONFIG_HOME");

@@ -14,6 +14,10 @@ namespace vorlix::shell {
 
 inline constexpr std::string_view kAutostartFileName = "app.vorlix.desktop.desktop";
 
+// $HOME when it is an absolute path, else the password database's home folder. Throws ShellError
+// when neither gives one.
+std::string home_dir();
+
 // The autostart folder of the current user, from the environment (then the password database
 // for the home folder). Throws ShellError when there is no home folder to be found.
 std::string autostart_dir();

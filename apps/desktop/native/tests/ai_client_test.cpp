@@ -172,8 +172,8 @@ TEST_F(AiClientTest, AnAnswerOver32MiBIsRefusedUnread) {
       {.raw = "HTTP/1.1 200 OK\r\ncontent-length: " + std::to_string(big.size()) + "\r\n\r\n{}"});
   server_.queue({.raw = "HTTP/1.1 200 OK\r\nconnection: close\r\n\r\n{\"content\":[]}" + big});
   const ai::Client c = client();
-  EXPECT_EQ(failure(c), "Unexpected answer from the Claude API: the answer is larger than 32 MiB");
-  EXPECT_EQ(failure(c), "Unexpected answer from the Claude API: the answer is larger than 32 MiB");
+  EXPECT_EQ(failure(c), "Unexpected answer from the Claude API: the answer is larger than 4 MiB");
+  EXPECT_EQ(failure(c), "Unexpected answer from the Claude API: the answer is larger than 4 MiB");
 }
 
 TEST_F(AiClientTest, AKeyThatCouldEndItsHeaderLineIsNeverSent) {

@@ -163,6 +163,14 @@ TEST_F(AiDraftTest, TheSecondAttemptCanSucceed) {
               StartsWith("That did not work: no JSON object in the answer."));
 }
 
+TEST_F(AiDraftTest, AHugeUnusableAnswerIsNotSentBack) {
+  const std::string rambling(ai::kMaxQuotedAnswer, 'x');
+  server_.reply(200, answer({rambling}));
+  EXPECT_EQ(failure([&] { ai::generate_command(client_, "m", "x"); }),
+            "Claude\u2019s answer could not be used (no JSON object in the answer). Try rephrasing.");
+  EXPECT_EQ(server_.requests().size(), 1u);
+}
+
 TEST_F(AiDraftTest, AFailedRequestOrABlankRequestEndsAtOnce) {
   server_.reply(401, R"({"error":{"message":"bad key"}})");
   EXPECT_EQ(failure([&] { ai::generate_command(client_, "m", "x"); }),

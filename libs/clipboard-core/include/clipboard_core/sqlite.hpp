@@ -44,6 +44,9 @@ class Statement {
   }
   // NULL when absent.
   Statement& bind_text(int index, const std::optional<std::string>& value);
+  // Binds without a copy, for texts of megabytes: the bytes must stay in place and unchanged
+  // until the statement is reset.
+  Statement& bind_text_view(int index, std::string_view value);
 
   // Runs to the next row: true when a row is ready, false when the statement is done.
   bool step();

@@ -99,6 +99,18 @@ class Store {
   // Marks an entry used now. An unknown id changes nothing and is no error.
   void touch(std::int64_t id);
 
+  // ---- the write-ahead log (store.cpp) ----
+
+  // Commits leave their pages in the write-ahead log. Copying them into the database costs tens
+  // of milliseconds once megabytes have gathered, so the program does it at an idle moment:
+  // checkpoint_due() tells when the log holds kCheckpointPages pages or more, checkpoint() copies
+  // what no reader still needs (a passive checkpoint). When nobody does, the commit that takes
+  // the log past kForcedCheckpointPages copies it, so the log stays bounded.
+  static constexpr int kCheckpointPages = 1000;
+  static constexpr int kForcedCheckpointPages = 16384;
+  bool checkpoint_due() const;
+  void checkpoint();
+
   // The open connection, for statements the store has no method for (statistics, VACUUM).
   sqlite::Connection& connection() const { return *db_; }
 
@@ -177,6 +189,9 @@ class Store {
   // Collection ids of one entry, in the order the database returns them.
   std::vector<std::int64_t> collection_ids(std::int64_t item_id) const;
 
+  // Pages in the write-ahead log after the last commit, kept by the connection's commit hook;
+  // declared first so that it outlives the connection.
+  std::unique_ptr<int> wal_pages_;
   std::unique_ptr<sqlite::Connection> db_;
 };
 

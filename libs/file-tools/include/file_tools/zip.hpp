@@ -13,6 +13,7 @@
 // "corrupt deflate stream", "incomplete deflate stream" or "entry is larger than its declared size".
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,16 +41,27 @@ struct ExtractResult {
   std::uint64_t skipped = 0;  // entries refused for their names
 };
 
+// Free space an extraction leaves on the disk at the least.
+inline constexpr std::uint64_t kFreeSpaceMargin = 64u << 20;
+
 // Extracts `archive` into a new folder in `dest`, named after the archive's stem ("photos.zip"
 // gives "photos", or "photos 2" when that exists; "archive" when the path has no file name).
-// Entries are written in central-directory order; names are UTF-8 when flagged so, code page 437
-// otherwise. A name with a NUL, starting at "/", or whose ".." would climb out of the folder is
-// skipped and counted. A name ending in "/" or "\" is a folder. Nothing follows a symbolic link
-// inside the folder; link entries become ordinary files holding the link text; modes and times
-// are not restored. A later entry of the same name replaces an earlier one.
-// A malformed archive fails before anything is created; any other failure stops at once and
-// leaves what was written.
-ExtractResult extract_zip(std::string_view archive, std::string_view dest);
+// Entries are written in central-directory order; names are UTF-8 when flagged so (invalid
+// sequences as U+FFFD), code page 437 otherwise. A name with a NUL, starting at "/", or whose
+// ".." would climb out of the folder is skipped and counted. A name ending in "/" or "\" is a
+// folder. Nothing follows a symbolic link inside the folder; link entries become ordinary files
+// holding the link text; modes and times are not restored. A later entry of the same name
+// replaces an earlier one.
+//
+// A malformed archive fails before anything is created, and so does one whose entries' data
+// overlap (one stream inflated many times over) or whose local headers name other files than
+// the central directory ("invalid Zip archive: …"), and one whose declared size would leave
+// less than kFreeSpaceMargin free in `dest` (Msg "not enough free space in {dest}: the archive
+// unpacks to {n} MiB and {m} MiB are free"). While writing, a disk that other writers fill stops
+// the extraction the same way. Setting `cancel` stops it with Cancelled. Any failure stops at
+// once and leaves what was written.
+ExtractResult extract_zip(std::string_view archive, std::string_view dest,
+                          const std::atomic<bool>* cancel = nullptr);
 
 // {"folder","files","skipped"} with the folder's display text.
 void write_json(foundation::json::Writer& w, const ExtractResult& r);

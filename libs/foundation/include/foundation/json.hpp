@@ -87,6 +87,34 @@ struct Value {
 // where the problem was found.
 Value parse(std::string_view text);
 
+// ---- reading without building values ------------------------------------------------------
+
+// Told what scan() reads, in document order. `at` is the byte offset in the text where the
+// token starts; a string or key is given decoded and is valid only during the call.
+class Handler {
+ public:
+  virtual ~Handler() = default;
+  virtual void null(std::size_t at) = 0;
+  virtual void boolean(bool b, std::size_t at) = 0;
+  virtual void number(std::string_view lexeme, NumberKind kind, std::size_t at) = 0;
+  virtual void string(std::string_view text, std::size_t at) = 0;
+  virtual void begin_array(std::size_t at) = 0;
+  virtual void end_array() = 0;
+  virtual void begin_object(std::size_t at) = 0;
+  virtual void key(std::string_view name, std::size_t at) = 0;
+  virtual void end_object() = 0;
+};
+
+// Reads `text` as parse() does, with the same checks and the same errors, but builds nothing:
+// what it reads goes to `handler`, so memory does not grow with the document. The handler may
+// see part of a document that then fails.
+void scan(std::string_view text, Handler& handler);
+
+// Reads the one value that starts at byte `offset` of `text` (after any whitespace) and stops
+// after it. Meant for reading again a part of a document that scan() has accepted; positions
+// in its errors count from `offset`.
+void scan_value(std::string_view text, std::size_t offset, Handler& handler);
+
 // ---- describing and decoding values -------------------------------------------------------
 
 // "integer `-1`", "floating point `5.5`", "string \"5\"", "null", "boolean `true`",

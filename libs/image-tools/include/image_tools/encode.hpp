@@ -22,8 +22,8 @@ inline std::vector<std::uint8_t> encode(const Image& image, OutFormat format,
   return encode(view(image), format, quality);
 }
 
-// An RGBA PNG with fast compression and adaptive row filters, for captured images that must
-// be stored quickly. Throws ImageError::Encode.
+// An RGBA PNG with fast compression and the left-neighbour (Sub) row filter, for captured
+// images that must be stored quickly. Throws ImageError::Encode.
 std::vector<std::uint8_t> encode_png_fast(ImageView rgba);
 
 // A colour channel `c` of a pixel with alpha `a` laid on white, in integers:

@@ -50,7 +50,9 @@ std::string to_json(const FlowReport& report);
 //
 // Per-item failures become ItemErrors, among them:
 //   "output folder: {system text}"              (the output folder) the step does nothing more
-//   "not readable as UTF-8 text: {reason}"      (the file) clean-text input
+//   "not readable as UTF-8 text: {reason}"      (the file) clean-text input; a file over
+//                                               64 MiB is refused unread ("the file is larger
+//                                               than 64 MiB")
 //   "could not create folder: {system text}"    (the target) copy-to target
 //   "could not start the shell: {reason}"       (the working folder)
 //   "command timed out after 5 minutes"         (the working folder)

@@ -1,0 +1,213 @@
+// The program `vorlix`: one copy per user session (GtkApplication "app.vorlix.desktop", and a lock
+// on the data folder so that two copies never share one database), started in this order:
+//   display and desktop -> data folder (0700) and images -> lock -> database -> settings (defaults
+//   on any failure, nothing written back) -> state -> taskbar hint -> retention -> image sweep and
+//   "tmp" -> commands -> clipboard monitor -> windows -> theme -> key tap -> palette when the
+//   user has not been welcomed yet.
+// A second launch makes the running copy show its palette and ends with status 0. What the program
+// cannot run without ends it with one line on standard error and status 1; what it can do without
+// is written as one line and skipped. Quitting ends the process at once with status 0.
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/data_folder.hpp"
+#include "app/palette.hpp"
+#include "app/registration.hpp"
+#include "app/settings_table.hpp"
+#include "app/state.hpp"
+#include "capture/key_handler.hpp"
+#include "capture/monitor.hpp"
+#include "capture/platform_writer.hpp"
+#include "commands/app_hooks.hpp"
+#include "commands/dispatcher.hpp"
+#include "foundation/paths.hpp"
+#include "platform_integration/x11/desktop.hpp"
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace {
+
+using namespace vorlix;
+namespace pi = platform_integration;
+
+[[noreturn]] void end(const std::string& line, int code = 1) {
+  std::cerr << line << '\n';
+  std::fflush(nullptr);
+  ::_exit(code);
+}
+
+bool env_flag(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' && std::string(v) != "0";
+}
+
+// The hooks of the settings and history commands. The tray, the shortcuts and the island belong
+// to the floating windows' code; until it is in they do nothing.
+class DesktopHooks final : public commands::AppHooks {
+ public:
+  explicit DesktopHooks(Palette& palette) : palette_(palette) {}
+  void register_shortcuts(const Settings&) override {}
+  void apply_theme(std::string_view theme) override { palette_.apply_theme(theme); }
+  void set_island_visible(bool) override {}
+  void update_tray(bool) override {}
+
+ private:
+  Palette& palette_;
+};
+
+// The list of latest entries at the caret belongs to the peek window's code; until it is in the
+// list never shows.
+class NoPasteList final : public capture::PasteList {
+ public:
+  bool is_open() const override { return false; }
+  void show(std::optional<pi::Rect>) override {}
+  void hide() override {}
+};
+
+// Everything the running program keeps; built once and never destroyed (the process ends with
+// _exit while threads still use it).
+struct Program {
+  GtkApplication* app = nullptr;
+  std::unique_ptr<pi::x11::X11Platform> desktop;
+  std::unique_ptr<shell::GtkShell> shell;
+  std::unique_ptr<Palette> palette;
+  std::unique_ptr<DesktopHooks> hooks;
+  std::shared_ptr<AppState> state;
+  std::unique_ptr<commands::Dispatcher> dispatcher;
+  std::unique_ptr<capture::PlatformWriter> writer;
+  std::unique_ptr<NoPasteList> paste_list;
+  bool started = false;
+};
+
+void create_floating(Program& p, std::string_view label) {
+  try {
+    p.shell->create_window(label);
+  } catch (const std::exception& e) {
+    std::cerr << label << " window: " << e.what() << '\n';
+  }
+}
+
+void setup_app(Program& p) {
+  const bool trace = env_flag("VORLIX_TRACE");
+  try {
+    p.desktop = pi::x11::connect();
+  } catch (const std::exception& e) {
+    end(std::string("VORLIX needs an X11 desktop: ") + e.what());
+  }
+  pi::Platform platform = p.desktop->platform();
+
+  const std::string data_dir = default_data_dir();
+  const std::string images_dir = make_data_dirs(data_dir);
+  if (!DataLock::acquire(data_dir)) {
+    end("VORLIX is already running on " + foundation::paths::display(data_dir) +
+        " and that copy could not be reached; not opening the database twice.");
+  }
+  clipboard_core::Store store =
+      clipboard_core::Store::open(foundation::paths::join(data_dir, kDatabaseName));
+  const Settings settings = load_settings(store);
+  p.state = std::make_shared<AppState>(data_dir, std::move(store), settings);
+
+  shell::GtkShellOptions options;
+  options.data_dir = data_dir;
+  options.images_dir = p.state->images_dir;
+#ifndef NDEBUG
+  options.dev_tools = true;
+#endif
+  options.trace = trace;
+  p.shell = std::make_unique<shell::GtkShell>(p.app, options);
+  p.shell->set_url_opener([launcher = &platform.launcher](const std::string& url) {
+    launcher->open(url);
+  });
+  p.palette = std::make_unique<Palette>(*p.shell, platform.apps);
+  p.hooks = std::make_unique<DesktopHooks>(*p.palette);
+  p.shell->set_show_in_taskbar(settings.show_in_dock);
+
+  p.state->enforce_retention();
+  std::optional<std::vector<std::string>> referenced;
+  try {
+    referenced = p.state->lock_store()->referenced_files();
+  } catch (const std::exception&) {
+    // Without the list nothing may be deleted, "tmp" included.
+  }
+  if (referenced) {
+    const SweepResult sweep = sweep_images(images_dir, *referenced);
+    if (sweep.skipped) {
+      std::cerr << "image sweep skipped: the history refers to images outside "
+                << foundation::paths::display(images_dir) << '\n';
+    }
+    remove_tmp(data_dir);
+  }
+
+  p.palette->set_state(p.state);
+  p.dispatcher = std::make_unique<commands::Dispatcher>(p.state, *p.shell);
+  p.writer = std::make_unique<capture::PlatformWriter>(*p.state, *p.shell, platform);
+  register_commands(*p.dispatcher, CommandServices{platform, *p.writer, *p.hooks});
+  p.shell->set_dispatcher(p.dispatcher.get());
+
+  capture::spawn_monitor(p.state, *p.shell, platform);
+
+  p.shell->create_window(shell::kMain);
+  create_floating(p, shell::kPeek);
+  create_floating(p, shell::kIsland);
+  p.palette->apply_theme(settings.theme);
+
+  p.paste_list = std::make_unique<NoPasteList>();
+  capture::start_key_tap(
+      std::make_shared<capture::KeyHandler>(p.state, *p.shell, platform, *p.paste_list), platform);
+
+  if (!settings.onboarded) p.palette->show_window();
+  if (trace) std::cerr << "trace: ready\n";
+}
+
+void on_activate(GApplication*, gpointer data) {
+  auto* p = static_cast<Program*>(data);
+  if (p->started) {
+    // Launched again: the running copy brings up its palette.
+    if (p->palette) p->palette->show_window();
+    return;
+  }
+  p->started = true;
+  try {
+    setup_app(*p);
+  } catch (const std::exception& e) {
+    end(std::string("Failed to setup app: ") + e.what());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The window class and the desktop entry's name match, so the desktop knows the windows.
+  g_set_prgname("app.vorlix.desktop");
+  g_set_application_name("VORLIX");
+  if (!gtk_init_check(&argc, &argv)) {
+    const char* display = std::getenv("DISPLAY");
+    end(std::string("VORLIX needs an X11 display: cannot open display \"") +
+        (display != nullptr ? display : "") + "\"");
+  }
+  auto* program = new Program;  // never freed: the process ends with _exit
+
+  program->app = gtk_application_new("app.vorlix.desktop", G_APPLICATION_DEFAULT_FLAGS);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(program->app), nullptr, &error)) {
+    // No session bus: this copy runs on its own, and the data folder's lock keeps a second one
+    // off the database.
+    std::cerr << "single-instance guard unavailable: " << (error ? error->message : "") << '\n';
+    g_clear_error(&error);
+    g_object_unref(program->app);
+    program->app = gtk_application_new("app.vorlix.desktop", G_APPLICATION_NON_UNIQUE);
+  }
+  // In a second copy, run() only asks the running one to activate, then answers 0.
+  if (!g_application_get_is_remote(G_APPLICATION(program->app))) {
+    g_application_hold(G_APPLICATION(program->app));  // hidden windows alone keep nothing alive
+  }
+  g_signal_connect(program->app, "activate", G_CALLBACK(on_activate), program);
+  const int status = g_application_run(G_APPLICATION(program->app), 0, nullptr);
+  std::fflush(nullptr);
+  ::_exit(status);
+}

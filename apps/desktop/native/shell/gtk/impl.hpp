@@ -1,0 +1,70 @@
+// The GTK shell's insides, shared by its source files (not a public header).
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace vorlix::shell {
+
+struct ShellWindow {
+  std::string label;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  bool loaded = false;  // the page finished loading; events before that are dropped
+  // A drag of files over the view: whether "enter" was sent, and a drop under way.
+  bool dragging = false;
+  bool dropping = false;
+  bool leave_pending = false;
+};
+
+struct GtkShell::Impl {
+  GtkShell& shell;
+  GtkApplication* app;
+  GtkShellOptions options;
+  std::thread::id main_thread;
+
+  std::mutex queue_mutex;  // guards the two below
+  std::deque<std::function<void()>> queue;
+  bool drain_scheduled = false;
+
+  WebKitWebContext* context = nullptr;
+  bool transparent = false;
+  std::map<std::string, ShellWindow, std::less<>> windows;
+  commands::Dispatcher* dispatcher = nullptr;
+  std::function<void(const std::string&)> open_url;
+  std::function<void(std::string_view)> tray_handler;
+  bool initial_prefer_dark = false;
+
+  Impl(GtkShell& s, GtkApplication* a, GtkShellOptions o)
+      : shell(s), app(a), options(std::move(o)), main_thread(std::this_thread::get_id()) {}
+
+  // Runs `apply` now on the main thread, else queues it.
+  void request(std::function<void()> apply);
+  ShellWindow* find(std::string_view label);
+  const ShellWindow* find(std::string_view label) const;
+
+  // web.cpp
+  void create_context();
+  WebKitWebView* create_view(ShellWindow& w);
+  void deliver_event(ShellWindow& w, std::string_view event, std::string_view payload);
+
+  // dialogs.cpp: answers a "shell" request of the page in window `w`.
+  using Reply = std::function<void(bool ok, std::string json_or_error)>;
+  void shell_request(ShellWindow& w, const std::string& name, const std::string& args_json,
+                     Reply reply);
+
+  // drop.cpp
+  void watch_drops(ShellWindow& w);
+};
+
+}  // namespace vorlix::shell

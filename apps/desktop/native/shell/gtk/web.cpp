@@ -1,0 +1,344 @@
+// The web side of the GTK shell: the context, the two schemes, the views with their shell object
+// and message handler, and events to the pages.
+#include <clocale>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "foundation/json.hpp"
+#include "foundation/paths.hpp"
+#include "shell/gtk/impl.hpp"
+#include "vorlix_ui_assets.hpp"
+#include "web/policy.hpp"
+
+namespace vorlix::shell {
+
+namespace json = foundation::json;
+
+namespace {
+
+constexpr const char* kAppScheme = "vorlix";
+constexpr const char* kImageScheme = "vorlix-img";
+constexpr const char* kAppUrl = "vorlix://app/index.html";
+constexpr const char* kImageBase = "vorlix-img://local";
+constexpr const char* kHandler = "vorlix";
+
+void finish_not_found(WebKitURISchemeRequest* request, const std::string& what) {
+  GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", what.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void finish_bytes(WebKitURISchemeRequest* request, std::string body, std::string_view mime,
+                  const char* csp) {
+  const gint64 size = static_cast<gint64>(body.size());
+  auto* heap = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      heap->data(), heap->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  g_object_unref(stream);
+  const std::string type(mime);
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (csp != nullptr) soup_message_headers_append(headers, "Content-Security-Policy", csp);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+void serve_app(WebKitURISchemeRequest* request, gpointer) {
+  static const std::string csp = web::content_security_policy("vorlix-img:", "");
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  if (uri.rfind("vorlix://app/", 0) != 0) return finish_not_found(request, "unknown host");
+  while (!path.empty() && path.front() == '/') path.erase(0, 1);
+  if (path.empty()) path = "index.html";
+  const ui_assets::Asset* asset = ui_assets::find_asset(path);
+  if (asset == nullptr) return finish_not_found(request, "not found: " + path);
+  try {
+    finish_bytes(request, ui_assets::decompress(*asset), asset->mime, csp.c_str());
+  } catch (const std::exception& e) {
+    finish_not_found(request, e.what());
+  }
+}
+
+void serve_image(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* impl = static_cast<const GtkShell::Impl*>(data);
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  const std::string prefix = std::string(kImageBase) + "/";
+  if (uri.rfind(prefix, 0) != 0) return finish_not_found(request, "unknown host");
+  std::string path = uri.substr(prefix.size() - 1);  // keeps the leading "/"
+  if (const auto cut = path.find_first_of("?#"); cut != std::string::npos) path.resize(cut);
+  const std::optional<std::filesystem::path> file =
+      web::resolve_image_path(impl->options.images_dir, path);
+  if (!file) return finish_not_found(request, "not an image in the images folder");
+  GFile* gfile = g_file_new_for_path(file->c_str());
+  GError* error = nullptr;
+  GFileInputStream* stream = g_file_read(gfile, nullptr, &error);
+  g_object_unref(gfile);
+  if (stream == nullptr) {
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), -1);
+  g_object_unref(stream);
+  const std::string mime(web::image_mime(*file));
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+// "de_DE.UTF-8" -> "de-DE"; nothing for "C" and "POSIX".
+std::optional<std::string> locale_language() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0') continue;
+    std::string lang(v);
+    lang = lang.substr(0, lang.find_first_of(".@"));
+    if (lang.empty() || lang == "C" || lang == "POSIX") return std::nullopt;
+    for (char& c : lang) {
+      if (c == '_') c = '-';
+    }
+    return lang;
+  }
+  return std::nullopt;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+    const char* uri = req != nullptr ? webkit_uri_request_get_uri(req) : nullptr;
+    if (uri == nullptr || !web::navigation_allowed(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;  // no new windows
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+  return TRUE;  // no menu
+}
+
+struct ViewData {
+  GtkShell::Impl* impl;
+  ShellWindow* window;
+};
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* d = static_cast<ViewData*>(data);
+  if (event == WEBKIT_LOAD_STARTED) d->window->loaded = false;
+  if (event == WEBKIT_LOAD_FINISHED) {
+    d->window->loaded = true;
+    if (d->impl->options.trace) std::cerr << "trace: page " << d->window->label << " loaded\n";
+  }
+}
+
+// The answer to one message; lives until it is given.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+
+  void give(bool ok, const std::string& text) {
+    if (ok) {
+      JSCValue* value = jsc_value_new_string(context, text.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+    } else {
+      webkit_script_message_reply_return_error_message(reply, text.c_str());
+    }
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+};
+
+std::string error_text(const std::string& json_string) {
+  try {
+    return json::as_string(json::parse(json_string));
+  } catch (const std::exception&) {
+    return json_string;
+  }
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  auto* d = static_cast<ViewData*>(data);
+  GtkShell::Impl* impl = d->impl;
+  auto pending = std::make_shared<PendingReply>(
+      PendingReply{webkit_script_message_reply_ref(reply),
+                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))});
+  std::string kind, name, args = "{}";
+  try {
+    char* text = jsc_value_to_json(value, 0);
+    if (text == nullptr) throw std::runtime_error("the message is not JSON");
+    const json::Value message = json::parse(text);
+    g_free(text);
+    if (const json::Value* k = message.find("kind")) kind = json::as_string(*k);
+    if (const json::Value* n = message.find("name")) name = json::as_string(*n);
+    if (const json::Value* a = message.find("args"); a != nullptr && !a->is_null()) {
+      args = json::write(*a);
+    }
+  } catch (const std::exception& e) {
+    pending->give(false, std::string("invalid message: ") + e.what());
+    return TRUE;
+  }
+  const std::string label = d->window->label;
+  const bool trace = impl->options.trace;
+  auto answer = [pending, trace, name, label](bool ok, const std::string& text) {
+    if (trace) std::cerr << "trace: " << label << " " << name << (ok ? " ok" : " failed") << '\n';
+    pending->give(ok, text);
+  };
+  if (kind == "shell") {
+    impl->shell_request(*d->window, name, args, answer);
+    return TRUE;
+  }
+  if (kind != "command") {
+    answer(false, "unknown message kind: " + kind);
+    return TRUE;
+  }
+  if (impl->dispatcher == nullptr) {
+    answer(false, "VORLIX is still starting.");
+    return TRUE;
+  }
+  commands::Invocation inv;
+  inv.name = name;
+  try {
+    inv.payload = json::parse(args);
+  } catch (const std::exception& e) {
+    answer(false, e.what());
+    return TRUE;
+  }
+  inv.window = label;
+  inv.responder = [answer](commands::Answer a) {
+    answer(a.ok, a.ok ? a.json : error_text(a.json));
+  };
+  impl->dispatcher->dispatch(std::move(inv));
+  return TRUE;
+}
+
+std::string shell_object(const std::string& label, bool transparent) {
+  json::Writer w;
+  w.begin_object();
+  w.key("window").string(label);
+  w.key("transport").string("webkit");
+  w.key("imageBase").string(kImageBase);
+  w.key("transparent").boolean(transparent);
+  w.end_object();
+  return "window.__VORLIX_SHELL__ = Object.freeze(" + w.take() + ");";
+}
+
+}  // namespace
+
+void GtkShell::Impl::create_context() {
+  const std::string base = foundation::paths::join(options.data_dir, "webkit");
+  const std::string data = foundation::paths::join(base, "data");
+  const std::string cache = foundation::paths::join(base, "cache");
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  for (const char* scheme : {kAppScheme, kImageScheme}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+  webkit_web_context_register_uri_scheme(context, kAppScheme, serve_app, this, nullptr);
+  webkit_web_context_register_uri_scheme(context, kImageScheme, serve_image, this, nullptr);
+  if (const std::optional<std::string> lang = locale_language()) {
+    const gchar* langs[] = {lang->c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(context, langs);
+  }
+}
+
+WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
+  w.content = webkit_user_content_manager_new();
+  const std::string script = shell_object(w.label, transparent);
+  WebKitUserScript* user_script = webkit_user_script_new(
+      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(w.content, user_script);
+  webkit_user_script_unref(user_script);
+  auto* data = new ViewData{this, &w};  // lives as long as the window, which is never destroyed
+  g_signal_connect(w.content, "script-message-with-reply-received::vorlix", G_CALLBACK(on_message),
+                   data);
+  webkit_user_content_manager_register_script_message_handler_with_reply(w.content, kHandler,
+                                                                          nullptr);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, options.dev_tools);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+
+  // Every view after the first shares the first one's web process.
+  WebKitWebView* related = nullptr;
+  for (auto& [label, other] : windows) {
+    if (other.view != nullptr) {
+      related = other.view;
+      break;
+    }
+  }
+  GObject* object = related != nullptr
+                        ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                "user-content-manager", w.content, "settings",
+                                                settings, nullptr))
+                        : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                "user-content-manager", w.content, "settings",
+                                                settings, nullptr));
+  g_object_unref(settings);
+  WebKitWebView* view = WEBKIT_WEB_VIEW(object);
+  if (transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  if (!options.dev_tools) g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), data);
+  webkit_web_view_load_uri(view, kAppUrl);
+  return view;
+}
+
+void GtkShell::Impl::deliver_event(ShellWindow& w, std::string_view event,
+                                   std::string_view payload) {
+  if (!w.loaded || w.view == nullptr) return;  // a page that is not there yet misses it
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+  const std::string name(event);
+  const std::string text(payload);
+  g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
+  g_variant_builder_add(&builder, "{sv}", "json", g_variant_new_string(text.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      w.view, "return window.__vorlixEvent(name, json);", -1, g_variant_builder_end(&builder),
+      nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) g_error_free(error);  // a page without the function: dropped
+      },
+      nullptr);
+}
+
+}  // namespace vorlix::shell
