@@ -133,8 +133,11 @@ test('an edited text and a title stay after a reload', async ({ page }) => {
   await search(page).press('Control+k');
   await page.getByRole('option', { name: 'Edit Text…' }).click();
   const editor = page.getByRole('dialog', { name: 'Edit text' }).locator('textarea');
-  await editor.fill('final text');
-  await editor.press('Control+Enter');
+  // The editor has the focus: typing goes there, not into the search field.
+  await expect(editor).toBeFocused();
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('final text');
+  await page.keyboard.press('Control+Enter');
   await expect(rows(page).first()).toContainText('final text');
 
   await search(page).press('Control+k');

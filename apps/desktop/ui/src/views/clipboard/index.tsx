@@ -60,7 +60,14 @@ export default function ClipboardView() {
   const latest = useRef(new LatestRequest<Item[]>());
 
   const reload = useCallback(() => setRefresh((n) => n + 1), []);
-  const focusSearch = useCallback(() => requestAnimationFrame(() => search.current?.focus()), []);
+  // On the next frame, unless a dialog opened meanwhile (an action run from the menu opens one).
+  const focusSearch = useCallback(
+    () =>
+      requestAnimationFrame(() => {
+        if (!document.querySelector('[role="dialog"]')) search.current?.focus();
+      }),
+    [],
+  );
   const loadSnippetsAndCollections = useCallback(() => {
     api.snippets().then((s) => setSnippets(s as unknown as Snippet[]), () => {});
     api.collections().then((c) => setCollections(c as unknown as { id: number; name: string }[]), () => {});
