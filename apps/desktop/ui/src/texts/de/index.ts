@@ -1,7 +1,9 @@
 // The German dictionary: English text -> German text, composed from one file per area of the page.
 // An area adds its file here with one import line.
+import { ACTIONS } from "./actions";
 import { CLIPBOARD } from "./clipboard";
 import { COMMON } from "./common";
+import { DROPLETS } from "./droplets";
 import { FILES } from "./files";
 import { IMAGES } from "./images";
 import { NATIVE } from "./native";
@@ -10,6 +12,8 @@ import { STACK } from "./stack";
 
 export const GERMAN: Readonly<Record<string, string>> = {
   ...COMMON,
+  ...DROPLETS,
+  ...ACTIONS,
   ...PALETTE,
   ...NATIVE,
   ...CLIPBOARD,
