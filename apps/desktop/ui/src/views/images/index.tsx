@@ -18,8 +18,8 @@ import { ViewTitle } from "../../components/ViewTitle";
 import { watchFileDrop } from "../../components/fileDrop";
 import { formatBytes, formatSavings } from "../../lib/format";
 import { tr, trMessage, trPlural } from "../../texts";
+import { OutputFolderPicker } from "../actions/OutputFolderPicker";
 import type { ImageOptions } from "../clipboard/actionTypes";
-import { OutputFolder } from "./OutputFolder";
 import { ResultPanel, type BatchResult } from "./ResultPanel";
 import {
   CUSTOM, STUDIO_DEFAULTS, applyHandover, notImageText, optionalNumber, pickInFront, readOutDir, togglePicked, writeOutDir,
@@ -280,7 +280,7 @@ export default function ImagesView() {
           </p>
           <div class="field">
             <span class="field-label">{tr("Output folder")}</span>
-            <OutputFolder value={outDir || null} onChange={setOutDir} defaultName={tr("Edited images")} />
+            <OutputFolderPicker value={outDir || null} onChange={setOutDir} defaultName={tr("Edited images")} />
           </div>
           </div>
           <div class="studio-actions">
