@@ -44,5 +44,5 @@ test('saving the language rebuilds the page in German', async ({ page }) => {
   // Rebuilt: German texts, and back at the clipboard view.
   await expect(page.locator('.view-title h1')).toHaveText('Ablage-Verlauf');
   await expect(page.locator('html')).toHaveAttribute('lang', 'de');
-  await expect(page.getByText('Diese Ansicht gibt es noch nicht.')).toBeVisible();
+  await expect(page.getByPlaceholder('Ablage durchsuchen oder Befehl tippen…')).toBeVisible();
 });

@@ -1,10 +1,14 @@
 // The German dictionary: English text -> German text, composed from one file per area of the page.
 // An area adds its file here with one import line.
 import { ACTIONS } from "./actions";
+import { CLIPBOARD } from "./clipboard";
 import { COMMON } from "./common";
 import { DROPLETS } from "./droplets";
+import { FILES } from "./files";
+import { IMAGES } from "./images";
 import { NATIVE } from "./native";
 import { PALETTE } from "./palette";
+import { STACK } from "./stack";
 
 export const GERMAN: Readonly<Record<string, string>> = {
   ...COMMON,
@@ -12,4 +16,8 @@ export const GERMAN: Readonly<Record<string, string>> = {
   ...ACTIONS,
   ...PALETTE,
   ...NATIVE,
+  ...CLIPBOARD,
+  ...STACK,
+  ...IMAGES,
+  ...FILES,
 };
