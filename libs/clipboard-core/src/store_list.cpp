@@ -57,8 +57,8 @@ constexpr std::string_view kWordCondition =
 constexpr std::int64_t kSampleRows = 8192;
 constexpr double kScanPerCandidate = 3.0;
 // Steps of the database engine a scan in list order may take for each page of the default
-// size that it must fill, before the candidates are read instead: a few milliseconds, a few
-// thousand entries.
+// size that it must fill, before the candidates are read instead: a few milliseconds,
+// a few thousand entries.
 constexpr int kScanBudget = 100'000;
 std::atomic<int> g_scan_budget{kScanBudget};
 // At most kCandidateTrigrams trigrams over all words (at least kWordTrigrams per word, and at
@@ -426,8 +426,11 @@ bool scan_within_budget(sqlite::Connection& db, const ListQuery& q, const Filter
   const std::int64_t pages =
       (std::int64_t{q.offset} + q.effective_limit() + ListQuery::kDefaultLimit - 1) /
       ListQuery::kDefaultLimit;
-  const std::int64_t steps = std::min<std::int64_t>(
-      std::numeric_limits<int>::max(), g_scan_budget.load(std::memory_order_relaxed) * pages);
+  // Each word adds its five tests to every row read.
+  const auto words = static_cast<std::int64_t>(std::max<std::size_t>(f.patterns.size(), 1));
+  const std::int64_t steps =
+      std::min<std::int64_t>(std::numeric_limits<int>::max(),
+                             g_scan_budget.load(std::memory_order_relaxed) * pages * words);
   sqlite3_progress_handler(
       db.handle(), static_cast<int>(steps),
       [](void* b) {
