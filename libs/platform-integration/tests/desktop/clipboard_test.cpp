@@ -263,6 +263,49 @@ TEST_F(ClipboardTest, MalformedAnswersAreSkipped) {
   EXPECT_EQ(clipboard.fetch(kPlainText, kCap, 2s).status, Fetched::Status::Missing);
 }
 
+bool unavailable(X11Clipboard& clipboard) {
+  try {
+    clipboard.change_count();
+    return false;
+  } catch (const PlatformError& e) {
+    return e.kind() == PlatformError::Kind::Unavailable;
+  }
+}
+
+// An X server of the test's own, so that stopping it disturbs nothing else.
+int start_server(const std::string& display) {
+  const int pid = testing::start({"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "64x64x24"});
+  const bool up = wait_until([&] {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d != nullptr) XCloseDisplay(d);
+    return d != nullptr;
+  });
+  return up ? pid : -1;
+}
+
+TEST(ReconnectTest, ALostServerMakesCallsUnavailableUntilItIsBack) {
+  const std::string display = ":" + std::to_string(400 + getpid() % 400);
+  int server = start_server(display);
+  ASSERT_GT(server, 0);
+  X11Clipboard clipboard(display);
+  const std::int64_t first = clipboard.publish(Offer{}.add(kPlainText, "before"));
+
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
+  EXPECT_TRUE(wait_until([&] { return unavailable(clipboard); }));
+  EXPECT_THROW(clipboard.targets(), PlatformError);
+  EXPECT_THROW(clipboard.publish(Offer{}.add(kPlainText, "lost")), PlatformError);
+
+  server = start_server(display);
+  ASSERT_GT(server, 0);
+  EXPECT_TRUE(wait_until([&] { return !unavailable(clipboard); }, 10s));
+  EXPECT_GT(clipboard.change_count(), first);  // the count never goes back
+  clipboard.publish(Offer{}.add(kPlainText, "after"));
+  EXPECT_EQ(clipboard.fetch(kPlainText, kCap, 2s).bytes, "after");
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+}
+
 TEST(ConnectTest, BuildsTheWholeDesktopOrSaysWhyNot) {
   {
     std::unique_ptr<X11Platform> desktop = connect();
