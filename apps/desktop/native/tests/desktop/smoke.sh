@@ -91,10 +91,14 @@ status=$?
 wait_for 20 main_visible || fail "the second launch did not bring up the palette"
 ok "second launch exits 0 and maps the palette"
 
-# Another client copies: the copy reaches the history.
+# Another client copies: the copy reaches the history. Copies made while the program's own
+# window is in front are not recorded, so the palette is closed first.
+xdotool key --clearmodifiers alt+F4
+wait_for 20 none_visible || fail "the close request did not hide the palette"
 text="smoke copy $RANDOM$RANDOM"
 copied_at=$(date +%s%N)
-printf '%s' "$text" | xclip -selection clipboard -i
+# xclip stays behind to serve the copy: it must not keep the test runner's output open.
+printf '%s' "$text" | xclip -selection clipboard -i >/dev/null 2>&1
 recorded() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items WHERE text = '$text'" 2>/dev/null) == 1 ]]; }
 wait_for 10 recorded || fail "the copy did not reach the history"
 echo "ok: a copy made with xclip is in the history after $(( ($(date +%s%N) - copied_at) / 1000000 )) ms"
