@@ -149,9 +149,10 @@ void BM_CopyToHistoryChanged(benchmark::State& state) {
       shell.clear_calls();
       const auto t0 = Clock::now();
       run({"xclip", "-selection", "clipboard", "-i", file});
-      while (!emitted() && ms_since(t0) < 2000) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      // Events reach the shell through its main-thread queue, which this thread runs.
+      const bool captured = shell.run_until(emitted, std::chrono::seconds(2));
       ms.push_back(ms_since(t0));
-      if (!emitted()) state.SkipWithError("the copy was not captured");
+      if (!captured) state.SkipWithError("the copy was not captured");
     }
     loop.request_stop();
     figures().push_back("copy by xclip to \"history-changed\": " + std::to_string(median(ms)) +

@@ -72,11 +72,12 @@ Window active_window(Connection& conn) {
   const std::optional<unsigned long> window =
       cardinal(conn, conn.root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
   if (!window || *window == None) return None;
-  // A window manager keeps the id of a destroyed last window; it is then no front window.
+  // A window manager keeps the id of a destroyed last window, and may keep that of a window
+  // just hidden; neither is a front window.
   XWindowAttributes attributes;
   ErrorTrap trap(conn.get());
   if (!XGetWindowAttributes(conn.get(), *window, &attributes) || !trap.ok()) return None;
-  return *window;
+  return attributes.map_state == IsViewable ? *window : None;
 }
 
 WindowInfo window_info(Connection& conn, Window window) {

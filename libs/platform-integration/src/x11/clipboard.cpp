@@ -50,11 +50,14 @@ bool next_event(Connection& conn, Clock::time_point deadline, XEvent& event) {
   return false;
 }
 
-// The property's value as bytes: format 8 as is, 16 and 32 as 2- and 4-byte host-order items.
-std::string property_bytes(const unsigned char* data, int format, unsigned long items) {
-  std::string out;
-  if (data == nullptr) return out;
-  if (format == 8) return std::string(reinterpret_cast<const char*>(data), items);
+// Appends the property's value: format 8 as is, 16 and 32 as 2- and 4-byte host-order items.
+void append_property(std::string& out, const unsigned char* data, int format,
+                     unsigned long items) {
+  if (data == nullptr) return;
+  if (format == 8) {
+    out.append(reinterpret_cast<const char*>(data), items);
+    return;
+  }
   if (format == 16) {
     const auto* shorts = reinterpret_cast<const short*>(data);
     for (unsigned long i = 0; i < items; ++i) {
@@ -68,7 +71,6 @@ std::string property_bytes(const unsigned char* data, int format, unsigned long 
       out.append(reinterpret_cast<const char*>(&v), 4);
     }
   }
-  return out;
 }
 
 struct Property {
@@ -89,7 +91,7 @@ Property read_property(Display* d, Window w, Atom property, std::size_t max_byte
                          &out.type, &out.format, &out.items, &out.after, &data) != Success) {
     return Property{};
   }
-  out.bytes = property_bytes(data, out.format, out.items);
+  append_property(out.bytes, data, out.format, out.items);
   if (data != nullptr) XFree(data);
   return out;
 }
@@ -233,15 +235,15 @@ struct X11Clipboard::Owner {
     if (event.state != PropertyDelete) return;
     for (auto it = transfers.begin(); it != transfers.end(); ++it) {
       if (it->requestor != event.window || it->property != event.atom) continue;
+      // Not trapped: a round trip per chunk would slow every transfer, and a requestor that
+      // vanished costs one line on standard error before its transfer times out.
       const std::size_t n = std::min(chunk, it->data->size() - it->offset);
-      ErrorTrap trap(conn.get());
       XChangeProperty(conn.get(), it->requestor, it->property, it->type, 8, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(it->data->data() + it->offset),
                       static_cast<int>(n));
-      const bool sent = trap.ok();
       it->offset += n;
       it->deadline = Clock::now() + kTransferIdle;
-      if (n == 0 || !sent) transfers.erase(it);  // the empty chunk ends the transfer
+      if (n == 0) transfers.erase(it);  // the empty chunk ends the transfer
       return;
     }
   }
@@ -437,6 +439,8 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
 
   bool notified = false;
   bool incremental = false;
+  std::vector<std::string> chunks;  // of an incremental transfer
+  std::size_t total = 0;
   while (true) {
     if (!next_event(reader.conn, deadline, event)) {
       if (reader.conn.lost()) throw unavailable();
@@ -479,24 +483,31 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
     }
     if (event.type == PropertyNotify && incremental && event.xproperty.window == reader.window &&
         event.xproperty.atom == reader.property && event.xproperty.state == PropertyNewValue) {
-      const Property chunk_size = peek_property(d, reader.window, reader.property);
-      if (out.bytes.size() + chunk_size.after > max_bytes) {
+      // One round trip per chunk: read (and delete) up to one byte more than the cap allows.
+      const std::size_t room = std::min<std::size_t>(max_bytes - total, std::size_t{1} << 30) + 1;
+      Property chunk = read_property(d, reader.window, reader.property, room, true);
+      total += chunk.bytes.size();
+      if (chunk.after > 0 || total > max_bytes) {
         XDeleteProperty(d, reader.window, reader.property);
         out.status = Fetched::Status::TooLarge;
         break;
       }
-      Property chunk = read_property(d, reader.window, reader.property, chunk_size.after, true);
       XFlush(d);
       if (chunk.items == 0) {
         out.status = Fetched::Status::Ok;
         break;
       }
-      if (out.type.empty()) {
+      if (chunks.empty()) {
         out.type = reader.conn.atom_name(chunk.type);
         out.format = chunk.format;
       }
-      out.bytes += chunk.bytes;
+      chunks.push_back(std::move(chunk.bytes));
     }
+  }
+  if (incremental && out.status == Fetched::Status::Ok) {
+    // Joined once at the end: growing one string chunk by chunk copies and faults in far more.
+    out.bytes.reserve(total);
+    for (const std::string& chunk : chunks) out.bytes += chunk;
   }
   if (out.status != Fetched::Status::Ok) out.bytes.clear();
   ErrorTrap trap(d);

@@ -54,7 +54,9 @@ Connection::Connection(const std::string& display_name) {
 }
 
 Connection::~Connection() {
-  if (display_ != nullptr) XCloseDisplay(display_);
+  // After an I/O error Xlib may leave the display's lock taken, and XCloseDisplay would wait for
+  // it forever; a lost connection is left to the process's end instead.
+  if (display_ != nullptr && !lost_.load()) XCloseDisplay(display_);
 }
 
 void Connection::on_io_error(Display*, void* self) {

@@ -13,6 +13,18 @@ constexpr std::array<std::string_view, 4> kTextTargets = {
 constexpr std::string_view kUriList = "text/uri-list";
 constexpr std::string_view kGnomeFiles = "x-special/gnome-copied-files";
 
+// Valid UTF-8 of code points up to U+00FF only: lead bytes 0xC2 and 0xC3 at most.
+bool is_latin1(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) continue;
+    if ((c != 0xc2 && c != 0xc3) || i + 1 == text.size()) return false;
+    const auto next = static_cast<unsigned char>(text[++i]);
+    if ((next & 0xc0) != 0x80) return false;
+  }
+  return true;
+}
+
 bool is_text_target(std::string_view target) {
   for (std::string_view t : kTextTargets) {
     if (t == target) return true;
@@ -155,7 +167,7 @@ std::vector<std::string> offered_targets(const Offer& offer) {
   for (const TypedData& entry : offer.entries) {
     if (entry.type == kPlainText) {
       for (std::string_view t : kTextTargets) {
-        if (t != "STRING" || utf8_to_latin1(entry.bytes)) add(t);
+        if (t != "STRING" || is_latin1(entry.bytes)) add(t);
       }
     } else if (entry.type == kFileUrls) {
       add(kUriList);

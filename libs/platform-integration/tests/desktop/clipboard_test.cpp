@@ -166,6 +166,79 @@ TEST_F(ClipboardTest, LargeValuesTravelIncrementallyBothWays) {
   EXPECT_TRUE(fetched.bytes == png);
 }
 
+// A requestor of its own: converts CLIPBOARD to `target` into `property` of its window, where
+// `setup` may first write the request's parameters; answers the property's window and display.
+struct Requestor {
+  Requestor() : d(XOpenDisplay(nullptr)) {
+    w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  }
+  ~Requestor() { XCloseDisplay(d); }
+  Atom atom(const char* name) { return XInternAtom(d, name, False); }
+  // The SelectionNotify's property (None when refused).
+  Atom convert(Atom target, Atom property) {
+    XConvertSelection(d, atom("CLIPBOARD"), target, property, w, CurrentTime);
+    XFlush(d);
+    XEvent event;
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < end) {
+      if (XCheckTypedWindowEvent(d, w, SelectionNotify, &event)) return event.xselection.property;
+      std::this_thread::sleep_for(1ms);
+    }
+    return None;
+  }
+  std::vector<long> items(Atom property, Atom* type) {
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, w, property, 0, 1024, False, AnyPropertyType, type, &format, &n, &after,
+                       &data);
+    std::vector<long> out;
+    if (format == 32) out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+    if (data != nullptr) XFree(data);
+    return out;
+  }
+  std::string bytes(Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, w, property, 0, 1 << 20, False, AnyPropertyType, &type, &format, &n,
+                       &after, &data);
+    std::string out = data != nullptr ? std::string(reinterpret_cast<char*>(data), n) : "";
+    if (data != nullptr) XFree(data);
+    return out;
+  }
+  Display* d;
+  Window w;
+};
+
+TEST_F(ClipboardTest, MultipleAndTimestampAreAnsweredAsTheProtocolSays) {
+  clipboard.publish(Offer{}.add(kPlainText, "plain").add(kHtml, "<p>x</p>"));
+  Requestor r;
+  Atom type = None;
+  const Atom stamp = r.atom("STAMP");
+  ASSERT_EQ(r.convert(r.atom("TIMESTAMP"), stamp), stamp);
+  const std::vector<long> time = r.items(stamp, &type);
+  EXPECT_EQ(type, XA_INTEGER);
+  ASSERT_EQ(time.size(), 1u);
+  EXPECT_NE(time[0], 0);
+
+  const Atom p1 = r.atom("P1"), p2 = r.atom("P2"), p3 = r.atom("P3"), pairs = r.atom("PAIRS");
+  long request[] = {static_cast<long>(r.atom("UTF8_STRING")), static_cast<long>(p1),
+                    static_cast<long>(r.atom("image/png")),   static_cast<long>(p2),
+                    static_cast<long>(r.atom("text/html")),   static_cast<long>(p3)};
+  XChangeProperty(r.d, r.w, pairs, r.atom("ATOM_PAIR"), 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(request), 6);
+  ASSERT_EQ(r.convert(r.atom("MULTIPLE"), pairs), pairs);
+  const std::vector<long> answered = r.items(pairs, &type);
+  ASSERT_EQ(answered.size(), 6u);
+  EXPECT_EQ(answered[1], static_cast<long>(p1));
+  EXPECT_EQ(answered[3], static_cast<long>(None));  // not offered
+  EXPECT_EQ(answered[5], static_cast<long>(p3));
+  EXPECT_EQ(r.bytes(p1), "plain");
+  EXPECT_EQ(r.bytes(p3), "<p>x</p>");
+}
+
 // Answers TARGETS with `targets`, `target` with the start of an incremental transfer that then
 // stalls (one chunk), everything else not at all.
 bool stalling_answer(Display* d, const XSelectionRequestEvent& r, std::uint32_t announced) {
@@ -261,6 +334,65 @@ TEST_F(ClipboardTest, MalformedAnswersAreSkipped) {
   owner.disown();
   EXPECT_TRUE(wait_until([&] { return clipboard.targets().empty(); }));
   EXPECT_EQ(clipboard.fetch(kPlainText, kCap, 2s).status, Fetched::Status::Missing);
+}
+
+bool unavailable(X11Clipboard& clipboard) {
+  try {
+    clipboard.change_count();
+    return false;
+  } catch (const PlatformError& e) {
+    return e.kind() == PlatformError::Kind::Unavailable;
+  }
+}
+
+// An X server of the test's own, so that stopping it disturbs nothing else. Without a display
+// name it picks a free one (-displayfd) and sets `display`.
+int start_server(std::string& display) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  std::vector<std::string> argv = {"Xvfb", "-nolisten", "tcp", "-screen", "0", "64x64x24"};
+  if (display.empty()) {
+    argv.insert(argv.end(), {"-displayfd", std::to_string(ready[1])});
+  } else {
+    argv.insert(argv.begin() + 1, display);
+  }
+  const int pid = testing::start(argv);
+  close(ready[1]);
+  if (display.empty()) {
+    char number[16] = {};
+    const ssize_t n = read(ready[0], number, sizeof number - 1);
+    if (n > 0) display = ":" + std::to_string(std::atoi(number));
+  }
+  close(ready[0]);
+  const bool up = !display.empty() && wait_until([&] {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d != nullptr) XCloseDisplay(d);
+    return d != nullptr;
+  });
+  return up ? pid : -1;
+}
+
+TEST(ReconnectTest, ALostServerMakesCallsUnavailableUntilItIsBack) {
+  std::string display;
+  int server = start_server(display);
+  ASSERT_GT(server, 0);
+  X11Clipboard clipboard(display);
+  const std::int64_t first = clipboard.publish(Offer{}.add(kPlainText, "before"));
+
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
+  EXPECT_TRUE(wait_until([&] { return unavailable(clipboard); }));
+  EXPECT_THROW(clipboard.targets(), PlatformError);
+  EXPECT_THROW(clipboard.publish(Offer{}.add(kPlainText, "lost")), PlatformError);
+
+  server = start_server(display);
+  ASSERT_GT(server, 0);
+  EXPECT_TRUE(wait_until([&] { return !unavailable(clipboard); }, 10s));
+  EXPECT_GT(clipboard.change_count(), first);  // the count never goes back
+  clipboard.publish(Offer{}.add(kPlainText, "after"));
+  EXPECT_EQ(clipboard.fetch(kPlainText, kCap, 2s).bytes, "after");
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
 }
 
 TEST(ConnectTest, BuildsTheWholeDesktopOrSaysWhyNot) {
