@@ -137,6 +137,11 @@ void start_key_tap(std::shared_ptr<KeyHandler> handler, pi::Platform platform) {
     while (!platform.permission.trusted()) platform.clock.sleep(kPermissionPoll);
     try {
       platform.key_tap.set_swallowable({kPasteChord});
+    } catch (const std::exception& e) {
+      // Another program holds the chord: the tap still watches, it only cannot swallow.
+      std::cerr << "key tap: " << e.what() << "; observing only\n";
+    }
+    try {
       platform.key_tap.start([handler](const pi::KeyEvent& e) { return handler->handle(e); });
     } catch (const std::exception& e) {
       std::cerr << "key tap: " << e.what() << '\n';

@@ -140,7 +140,7 @@ target_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$target" ]]; }
 wait_for 10 target_active || fail "the paste target did not get the focus"
 text="smoke copy $RANDOM$RANDOM"
 copied_at=$(date +%s%N)
-printf '%s' "$text" | xclip -selection clipboard -i
+printf '%s' "$text" | xclip -selection clipboard -i >/dev/null 2>&1  # it stays as the owner; keep it off our output
 recorded() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items WHERE text = '$text'" 2>/dev/null) == 1 ]]; }
 wait_for 10 recorded || fail "the copy did not reach the history"
 echo "ok: a copy made with xclip is in the history after $(( ($(date +%s%N) - copied_at) / 1000000 )) ms"

@@ -16,10 +16,12 @@ import { outcomeNotice } from "./outcome";
 import { VIEW_COMPONENTS } from "./viewComponents";
 import { isViewId, type ViewId } from "./views";
 
-/** "linux" until monitor_status says otherwise; a Mac browser shows Mac names in previews. */
-export function initialPlatform(): string {
-  const nav = typeof navigator === "undefined" ? "" : `${navigator.platform} ${navigator.userAgent}`;
-  return /mac/i.test(nav) ? "macos" : "linux";
+// The palette is hidden and shown again rather than reloaded: play the panel's opening again.
+function replayPanelAnimation(el: HTMLElement | null): void {
+  if (!el || typeof el.animate !== "function") return;
+  if (window.matchMedia?.("(prefers-reduced-motion: reduce)").matches) return;
+  el.animate([{ opacity: 0, transform: "scale(.985)" }, { opacity: 1, transform: "none" }],
+    { duration: 140, easing: "cubic-bezier(.2, .9, .3, 1)" });
 }
 
 export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }) {
@@ -27,8 +29,9 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
   const [settings, setSettings] = useState<Settings | null>(null);
   const [stackCount, setStackCount] = useState(0);
   const [paused, setPausedState] = useState(false);
-  const [platform, setPlatform] = useState(initialPlatform);
+  const [platform, setPlatform] = useState("linux");
   const [shown, setShown] = useState(0);
+  const panel = useRef<HTMLDivElement>(null);
 
   const go = useCallback((view: ViewId, options?: GoOptions) => {
     setRoute((previous) => goRoute(previous, view, options));
@@ -55,7 +58,10 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
         if (typeof payload === "boolean") setPausedState(payload);
         else api.monitorStatus().then(applyStatus, () => {});
       }),
-      onEvent("palette-shown", () => setShown((n) => n + 1)),
+      onEvent("palette-shown", () => {
+        setShown((n) => n + 1);
+        replayPanelAnimation(panel.current);
+      }),
       onEvent("navigate", (payload) => {
         if (isViewId(payload)) go(payload);
       }),
@@ -103,14 +109,14 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const dialogOpen = document.querySelector('[role="dialog"]') !== null;
-      const action = globalKeyAction(e, viewRef.current, dialogOpen, platform === "macos");
+      const action = globalKeyAction(e, viewRef.current, dialogOpen);
       if (!action) return;
       if (action.prevent) e.preventDefault();
       go(action.go);
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [go, platform]);
+  }, [go]);
 
   const setPaused = useCallback(async (p: boolean) => {
     setPausedState(p);
@@ -161,7 +167,7 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
   const View = VIEW_COMPONENTS[view];
   return (
     <AppContext.Provider value={context}>
-      <div class="panel">
+      <div class="panel" ref={panel}>
         <View />
       </div>
       {settings && !settings.onboarded && (

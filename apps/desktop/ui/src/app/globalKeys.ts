@@ -14,9 +14,9 @@ export interface KeyLike {
 
 export type KeyAction = { go: ViewId; prevent: boolean } | null;
 
-/** `mac` picks Command as the command key; everywhere else it is Control. */
-export function globalKeyAction(e: KeyLike, view: ViewId, dialogOpen: boolean, mac = false): KeyAction {
-  const command = mac ? e.metaKey && !e.ctrlKey : e.ctrlKey && !e.metaKey;
+/** The command key is Control (with the Super key it would be the desktop's own shortcut). */
+export function globalKeyAction(e: KeyLike, view: ViewId, dialogOpen: boolean): KeyAction {
+  const command = e.ctrlKey && !e.metaKey;
   if (command && !e.altKey && !e.shiftKey) {
     const entry = VIEWS.find((v) => v.key === e.key || (e.code !== undefined && codeKey(e.code) === v.key));
     if (entry) return { go: entry.id, prevent: true };

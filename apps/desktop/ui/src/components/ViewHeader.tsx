@@ -4,7 +4,7 @@ import type { ComponentChildren } from "preact";
 import { GripVertical, Pause } from "lucide-preact";
 import { useApp } from "../app/AppContext";
 import { VIEWS } from "../app/views";
-import { MOD_KEY } from "../lib/format";
+import { withMod } from "../lib/format";
 import { tr } from "../texts";
 import { IconButton } from "./IconButton";
 
@@ -27,7 +27,7 @@ export function ViewHeader({ children }: { children?: ComponentChildren }) {
         {VIEWS.map((entry) => (
           <IconButton
             key={entry.id}
-            label={`${tr(entry.label)}  ${MOD_KEY}${MOD_KEY.length > 1 ? "+" : ""}${entry.key}`}
+            label={`${tr(entry.label)}  ${withMod(entry.key)}`}
             active={view === entry.id}
             badge={entry.id === "stack" ? stackCount : undefined}
             onClick={() => go(entry.id)}

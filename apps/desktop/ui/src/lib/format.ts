@@ -1,35 +1,33 @@
 // Formatting helpers for shortcuts, sizes, savings, times, kinds and paths.
 import { localeTag, tr } from "../texts";
 
-/** Mac names only when the browser runs on a Mac (previews); the desktop app says Ctrl, Alt, Shift. */
-export function isMac(nav: { platform?: string; userAgent?: string } = typeof navigator === "undefined" ? {} : navigator): boolean {
-  return /mac/i.test(nav.platform ?? "") || /mac/i.test(nav.userAgent ?? "");
+// Key names are Linux's own: the command key is Control, and hints never show Mac symbols.
+export const MOD_KEY = "Ctrl";
+export const ALT_KEY = "Alt";
+export const SHIFT_KEY = "Shift";
+
+/** A key together with the command key, as a hint: "Ctrl+1". */
+export function withMod(key: string): string {
+  return `${MOD_KEY}+${key}`;
 }
 
-export function modifierNames(mac: boolean) {
-  return mac ? { mod: "⌘", alt: "⌥", shift: "⇧" } : { mod: "Ctrl", alt: "Alt", shift: "Shift" };
-}
-
-const names = modifierNames(isMac());
-export const MOD_KEY = names.mod;
-export const ALT_KEY = names.alt;
-export const SHIFT_KEY = names.shift;
-
-/** "CommandOrControl+Shift+V" -> "Ctrl+Shift+V" (Linux) or "⌘⇧V" (Mac); "" -> "—". */
-export function formatShortcut(accelerator: string, mac = isMac()): string {
+/** "CommandOrControl+Shift+V" -> "Ctrl+Shift+V"; "" -> "—". */
+export function formatShortcut(accelerator: string): string {
   if (accelerator === "") return "—";
-  const n = modifierNames(mac);
-  const parts = accelerator.split("+").map((part) => {
-    const p = part.toLowerCase();
-    if (p === "commandorcontrol" || p === "cmdorctrl" || p === "cmdorcontrol") return n.mod;
-    if (p === "command" || p === "cmd" || p === "super" || p === "meta") return mac ? "⌘" : "Win";
-    if (p === "control" || p === "ctrl") return mac ? "⌃" : "Ctrl";
-    if (p === "alt" || p === "option") return n.alt;
-    if (p === "shift") return n.shift;
-    if (p === "space") return "Space";
-    return part.replace(/^(Key|Digit)/, "").toUpperCase();
-  });
-  return parts.join(mac ? "" : "+");
+  return accelerator
+    .split("+")
+    .map((part) => {
+      const p = part.toLowerCase();
+      if (p === "commandorcontrol" || p === "cmdorctrl" || p === "cmdorcontrol" || p === "control" || p === "ctrl") {
+        return MOD_KEY;
+      }
+      if (p === "command" || p === "cmd" || p === "super" || p === "meta") return "Super";
+      if (p === "alt" || p === "option") return ALT_KEY;
+      if (p === "shift") return SHIFT_KEY;
+      if (p === "space") return "Space";
+      return part.replace(/^(Key|Digit)/, "").toUpperCase();
+    })
+    .join("+");
 }
 
 export function formatBytes(n: number): string {

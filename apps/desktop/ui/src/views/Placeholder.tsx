@@ -3,6 +3,7 @@ import { Construction } from "lucide-preact";
 import { ViewHeader } from "../components/ViewHeader";
 import { ViewTitle } from "../components/ViewTitle";
 import { EmptyState } from "../components/EmptyState";
+import { ViewFooter } from "../components/ViewFooter";
 import { VIEWS, type ViewId } from "../app/views";
 import { tr } from "../texts";
 
@@ -17,6 +18,7 @@ export function Placeholder({ view }: { view: ViewId }) {
       <div class="view-body">
         <EmptyState icon={Construction} title={label} text={tr("This view is not available yet.")} />
       </div>
+      <ViewFooter />
     </>
   );
 }

@@ -1,0 +1,15 @@
+// The page of this window, built afresh (keyed) whenever the page language changes.
+import { useEffect, useState } from "preact/hooks";
+import type { WindowLabel } from "../bridge";
+import { getLanguage, onLanguageChange } from "../texts";
+import IslandPage from "../views/island";
+import PeekPage from "../views/peek";
+import { MainApp } from "./MainApp";
+
+export function Root({ label }: { label: WindowLabel }) {
+  const [language, setLanguageState] = useState(getLanguage());
+  useEffect(() => onLanguageChange(setLanguageState), []);
+  if (label === "island") return <IslandPage key={language} />;
+  if (label === "peek") return <PeekPage key={language} />;
+  return <MainApp key={language} />;
+}
