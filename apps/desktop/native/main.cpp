@@ -31,6 +31,9 @@
 #include "platform_integration/x11/desktop.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
+// From <X11/Xlib.h>, whose macros would collide with names here.
+extern "C" int XInitThreads(void);
+
 namespace {
 
 using namespace vorlix;
@@ -188,6 +191,9 @@ void on_activate(GApplication*, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // GTK, WebKit and the desktop backend's threads all use Xlib: its thread support must be on
+  // before the first display is opened.
+  XInitThreads();
   // The window class and the desktop entry's name match, so the desktop knows the windows.
   g_set_prgname("app.vorlix.desktop");
   g_set_application_name("VORLIX");
