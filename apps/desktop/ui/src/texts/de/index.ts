@@ -3,9 +3,11 @@
 import { COMMON } from "./common";
 import { NATIVE } from "./native";
 import { PALETTE } from "./palette";
+import { SETTINGS } from "./settings";
 
 export const GERMAN: Readonly<Record<string, string>> = {
   ...COMMON,
   ...PALETTE,
   ...NATIVE,
+  ...SETTINGS,
 };
