@@ -1,13 +1,21 @@
 // The German dictionary: English text -> German text, composed from one file per area of the page.
 // An area adds its file here with one import line.
+import { CLIPBOARD } from "./clipboard";
 import { COMMON } from "./common";
+import { FILES } from "./files";
+import { IMAGES } from "./images";
 import { NATIVE } from "./native";
 import { PALETTE } from "./palette";
 import { SETTINGS } from "./settings";
+import { STACK } from "./stack";
 
 export const GERMAN: Readonly<Record<string, string>> = {
   ...COMMON,
   ...PALETTE,
   ...NATIVE,
+  ...CLIPBOARD,
+  ...STACK,
+  ...IMAGES,
+  ...FILES,
   ...SETTINGS,
 };
