@@ -4,8 +4,10 @@ import { CLIPBOARD } from "./clipboard";
 import { COMMON } from "./common";
 import { FILES } from "./files";
 import { IMAGES } from "./images";
+import { ISLAND } from "./island";
 import { NATIVE } from "./native";
 import { PALETTE } from "./palette";
+import { PEEK } from "./peek";
 import { SETTINGS } from "./settings";
 import { STACK } from "./stack";
 
@@ -18,4 +20,6 @@ export const GERMAN: Readonly<Record<string, string>> = {
   ...IMAGES,
   ...FILES,
   ...SETTINGS,
+  ...ISLAND,
+  ...PEEK,
 };
