@@ -98,28 +98,28 @@ TEST_F(ImagePath, ServesImageFilesInsideTheFolder) {
 
 TEST_F(ImagePath, RefusesEverythingElse) {
   const std::string cases[] = {
-      images_ + "/../secret.png",          // traversal
-      images_ + "/sub/../../secret.png",   // traversal that would stay inside lexically at first
-      images_ + "/%2E%2E/secret.png",      // encoded dots are still a ".." segment
-      images_ + "/sub%2Finner.png",        // encoded slash
-      images_ + "/sub%2finner.png",        // lower-case escape too
-      images_ + "/a b.png%00.png",         // encoded NUL
+      images_ + "/../secret.png",         // traversal
+      images_ + "/sub/../../secret.png",  // traversal that would stay inside lexically at first
+      images_ + "/%2E%2E/secret.png",     // encoded dots are still a ".." segment
+      images_ + "/sub%2Finner.png",       // encoded slash
+      images_ + "/sub%2finner.png",       // lower-case escape too
+      images_ + "/a b.png%00.png",        // encoded NUL
       std::string(images_ + "/a b.png") + std::string(1, '\0') + ".png",  // raw NUL
-      images_ + "/a%2",                    // cut-off escape
-      images_ + "/a%zz.png",               // not hex
-      images_ + "/link-out.png",           // link to a file outside
-      images_ + "/notes.txt",              // not an image type
-      images_ + "/page.svg",               // SVG can carry script
-      images_ + "/fifo.png",               // not a regular file
-      images_ + "/dir.png",                // a folder
-      images_ + "/missing.png",            // nothing there
-      images_,                             // the folder itself
-      images_ + "/",                       //
-      dir_.file("secret.png"),             // plainly outside
-      "relative/a b.png",                  // not absolute
-      "a%20b.png",                         //
-      "",                                  //
-      "/etc/passwd",                       //
+      images_ + "/a%2",                                                   // cut-off escape
+      images_ + "/a%zz.png",                                              // not hex
+      images_ + "/link-out.png",                                          // link to a file outside
+      images_ + "/notes.txt",                                             // not an image type
+      images_ + "/page.svg",                                              // SVG can carry script
+      images_ + "/fifo.png",                                              // not a regular file
+      images_ + "/dir.png",                                               // a folder
+      images_ + "/missing.png",                                           // nothing there
+      images_,                                                            // the folder itself
+      images_ + "/",                                                      //
+      dir_.file("secret.png"),                                            // plainly outside
+      "relative/a b.png",                                                 // not absolute
+      "a%20b.png",                                                        //
+      "",                                                                 //
+      "/etc/passwd",                                                      //
   };
   for (const std::string& url : cases) {
     EXPECT_FALSE(resolve(url).has_value()) << url;

@@ -16,8 +16,7 @@ namespace vorlix::web {
 // The Content-Security-Policy header of the page. `image_source` is the extra origin images may
 // come from ("vorlix-img:" in the app) and `connect_source` the extra origin connections may go
 // to ("" in the app, the harness's own origin there); an empty one adds nothing.
-std::string content_security_policy(std::string_view image_source,
-                                    std::string_view connect_source);
+std::string content_security_policy(std::string_view image_source, std::string_view connect_source);
 
 // The file an image request names, or nothing when it is refused. `url_path` is the path part of
 // the request (for "vorlix-img://local/a%20b/c.png": "/a%20b/c.png"). Refused: a bad or encoded
