@@ -1,6 +1,7 @@
 // The German dictionary: English text -> German text, composed from one file per area of the page.
 // An area adds its file here with one import line.
 import { CLIPBOARD } from "./clipboard";
+import { COLLECTIONS } from "./collections";
 import { COMMON } from "./common";
 import { FILES } from "./files";
 import { IMAGES } from "./images";
@@ -9,6 +10,7 @@ import { NATIVE } from "./native";
 import { PALETTE } from "./palette";
 import { PEEK } from "./peek";
 import { SETTINGS } from "./settings";
+import { SNIPPETS } from "./snippets";
 import { STACK } from "./stack";
 
 export const GERMAN: Readonly<Record<string, string>> = {
@@ -22,4 +24,6 @@ export const GERMAN: Readonly<Record<string, string>> = {
   ...SETTINGS,
   ...ISLAND,
   ...PEEK,
+  ...COLLECTIONS,
+  ...SNIPPETS,
 };
