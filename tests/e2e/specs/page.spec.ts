@@ -1,10 +1,12 @@
 // The page as a person meets it, in all three windows, against the real command layer.
 import { test, expect, useHarness, openWindow, command } from '../support/harness';
+import { finishOnboarding } from '../support/onboarding';
 
 const h = useHarness();
 
-test.beforeEach(async () => {
+test.beforeEach(async ({ page }) => {
   await h.control('reset');
+  await finishOnboarding(page, h);
 });
 
 for (const window of ['main', 'peek', 'island'] as const) {
@@ -44,5 +46,5 @@ test('saving the language rebuilds the page in German', async ({ page }) => {
   // Rebuilt: German texts, and back at the clipboard view.
   await expect(page.locator('.view-title h1')).toHaveText('Ablage-Verlauf');
   await expect(page.locator('html')).toHaveAttribute('lang', 'de');
-  await expect(page.getByText('Diese Ansicht gibt es noch nicht.')).toBeVisible();
+  await expect(page.getByRole('textbox', { name: 'Ablage und Befehle durchsuchen' })).toBeVisible();
 });

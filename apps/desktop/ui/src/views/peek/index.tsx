@@ -161,7 +161,8 @@ export default function PeekPage() {
     );
   }
 
-  if (!item) return <TooltipLayer />;
+  // Nothing shows until the copied item has arrived.
+  if (!item) return <div class="peek-waiting" />;
   const tools = { ...pageTools(copyOutcome), notify: (n: Note) => setNote({ text: n.text, tone: n.tone }) };
   const actions = suggestedActions(item, tools).filter((a) => a.id !== "paste").slice(0, glass ? 4 : 3);
   const source = note ? null : item.sourceApp ? tr("from {app}", { app: item.sourceApp }) : tr("Clipboard");
