@@ -18,6 +18,7 @@
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/store.hpp"
 #include "history_gen.hpp"
+#include "plain_query.hpp"
 
 namespace {
 
@@ -58,14 +59,7 @@ struct History {
     std::reverse(members.begin(), members.end());
     store->reorder_collection(collection, members);
 
-    db.exec("VACUUM INTO '" + dir.file("plain.db") + "'");
-    plain = std::make_unique<sqlite::Connection>(dir.file("plain.db"), SQLITE_OPEN_READWRITE);
-    plain->exec(
-        "DROP TRIGGER items_fts_insert; DROP TRIGGER items_fts_delete; "
-        "DROP TRIGGER items_fts_update; DROP TABLE items_fts; DROP INDEX idx_items_order; "
-        "DROP INDEX idx_items_kind_order; DROP INDEX idx_items_images; "
-        "DROP INDEX idx_items_unindexed; DROP INDEX idx_items_fav_order; DROP INDEX idx_ci_order; "
-        "VACUUM");
+    plain = vorlix_bench::plain_copy(*store, dir.file("plain.db"));
   }
 };
 
@@ -74,78 +68,6 @@ History& history(std::size_t n) {
   auto& h = cache[n];
   if (!h) h = std::make_unique<History>(n);
   return *h;
-}
-
-// The substring query exactly as first written, its fuzzy fallback and the collection ids.
-std::vector<ClipItem> plain_list(sqlite::Connection& db, const ListQuery& q) {
-  std::vector<std::string> words;
-  {
-    std::string w;
-    for (char c : q.query + " ") {
-      if (c == ' ') {
-        if (!w.empty() && words.size() < 8) words.push_back(w);
-        w.clear();
-      } else {
-        w += c;
-      }
-    }
-  }
-  std::string sql = "SELECT " + std::string(clipboard_core::ITEM_COLUMNS_LIGHT) + " FROM items i";
-  if (q.collection)
-    sql += " JOIN collection_items ci ON ci.item_id = i.id AND ci.collection_id = ?";
-  std::vector<std::string> parts;
-  if (q.kind) parts.push_back("kind = ?");
-  if (q.favorites_only) parts.push_back("favorite = 1");
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    parts.push_back(
-        "(text LIKE ? ESCAPE '\\' OR title LIKE ? ESCAPE '\\' OR files LIKE ? ESCAPE '\\' OR "
-        "source_app LIKE ? ESCAPE '\\' OR preview LIKE ? ESCAPE '\\')");
-  }
-  for (std::size_t i = 0; i < parts.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + parts[i];
-  sql += q.collection ? " ORDER BY ci.position ASC" : " ORDER BY pinned DESC, used_at DESC";
-  sql += " LIMIT " + std::to_string(q.effective_limit()) + " OFFSET " + std::to_string(q.offset);
-  std::vector<ClipItem> items;
-  {
-    auto st = db.cached(sql);
-    int n = 1;
-    if (q.collection) st->bind_int(n++, *q.collection);
-    if (q.kind) st->bind_text(n++, clipboard_core::clip_kind_name(*q.kind));
-    for (const std::string& w : words) {
-      for (int i = 0; i < 5; ++i) st->bind_text(n++, "%" + w + "%");  // no escapes needed here
-    }
-    while (st->step()) items.push_back(clipboard_core::item_from_row(*st));
-  }
-  if (items.empty() && !q.collection && q.offset == 0 && !words.empty()) {
-    std::string f = "SELECT " + std::string(clipboard_core::ITEM_COLUMNS_LIGHT) + " FROM items";
-    if (q.kind) f += " WHERE kind = '" + std::string(clipboard_core::clip_kind_name(*q.kind)) + "'";
-    f += " ORDER BY used_at DESC LIMIT 3000";
-    auto st = db.cached(f);
-    std::vector<std::pair<int, ClipItem>> kept;
-    while (st->step()) {
-      ClipItem item = clipboard_core::item_from_row(*st);
-      if (q.favorites_only && !item.favorite) continue;
-      auto m = clipboard_core::fuzzy_match(q.query, item.title.value_or("") + " " + item.preview);
-      if (m && m->score > 20) kept.emplace_back(m->score, std::move(item));
-    }
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (auto& k : kept) {
-      if (items.size() == q.effective_limit()) break;
-      items.push_back(std::move(k.second));
-    }
-  }
-  if (!items.empty()) {
-    std::string in;
-    std::unordered_map<std::int64_t, std::size_t> at;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      in += (i ? "," : "") + std::to_string(items[i].id);
-      at[items[i].id] = i;
-    }
-    auto st = db.prepare("SELECT item_id, collection_id FROM collection_items WHERE item_id IN (" +
-                         in + ")");
-    while (st.step()) items[at[st.column_int(0)]].collections.push_back(st.column_int(1));
-  }
-  return items;
 }
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
@@ -180,7 +102,7 @@ void run(benchmark::State& state, const std::string& name, MakeQuery make, doubl
   std::vector<ClipItem> reference;
   for (int i = 0; i < kPlainRuns; ++i) {
     auto t0 = std::chrono::steady_clock::now();
-    reference = plain_list(*h.plain, q);
+    reference = vorlix_bench::plain_list(*h.plain, q);
     plain_times.push_back(ms_since(t0));
   }
   std::vector<double> times;

@@ -1,6 +1,7 @@
 // The program `vorlix`: one copy per user session (GtkApplication "app.vorlix.desktop", and a lock
 // on the data folder so that two copies never share one database), started in this order:
-//   display and desktop -> data folder (0700) and images -> lock -> database -> settings (defaults
+//   display and desktop -> data folder (0700) and images -> lock -> the main window (its page
+//   loads meanwhile; its commands wait until start-up is done) -> database -> settings (defaults
 //   on any failure, nothing written back) -> state -> taskbar hint -> retention -> image sweep and
 //   "tmp" -> commands -> clipboard monitor -> windows -> theme -> key tap -> palette when the
 //   user has not been welcomed yet.
@@ -107,14 +108,9 @@ void setup_app(Program& p) {
     end("VORLIX is already running on " + foundation::paths::display(data_dir) +
         " and that copy could not be reached; not opening the database twice.");
   }
-  clipboard_core::Store store =
-      clipboard_core::Store::open(foundation::paths::join(data_dir, kDatabaseName));
-  const Settings settings = load_settings(store);
-  p.state = std::make_shared<AppState>(data_dir, std::move(store), settings);
-
   shell::GtkShellOptions options;
   options.data_dir = data_dir;
-  options.images_dir = p.state->images_dir;
+  options.images_dir = images_dir;
 #ifndef NDEBUG
   options.dev_tools = true;
 #endif
@@ -123,6 +119,15 @@ void setup_app(Program& p) {
   p.shell->set_url_opener([launcher = &platform.launcher](const std::string& url) {
     launcher->open(url);
   });
+  // The main page loads in its web process while the rest is set up; its first commands wait
+  // on the main thread until start-up returns.
+  p.shell->create_window(shell::kMain);
+
+  clipboard_core::Store store =
+      clipboard_core::Store::open(foundation::paths::join(data_dir, kDatabaseName));
+  const Settings settings = load_settings(store);
+  p.state = std::make_shared<AppState>(data_dir, std::move(store), settings);
+
   p.palette = std::make_unique<Palette>(*p.shell, platform.apps);
   p.hooks = std::make_unique<DesktopHooks>(*p.palette);
   p.shell->set_show_in_taskbar(settings.show_in_dock);
@@ -151,14 +156,15 @@ void setup_app(Program& p) {
 
   capture::spawn_monitor(p.state, *p.shell, platform);
 
-  p.shell->create_window(shell::kMain);
   create_floating(p, shell::kPeek);
   create_floating(p, shell::kIsland);
   p.palette->apply_theme(settings.theme);
 
   p.paste_list = std::make_unique<NoPasteList>();
-  capture::start_key_tap(
-      std::make_shared<capture::KeyHandler>(p.state, *p.shell, platform, *p.paste_list), platform);
+  auto key_handler =
+      std::make_shared<capture::KeyHandler>(p.state, *p.shell, platform, *p.paste_list);
+  key_handler->set_picker([palette = p.palette.get()] { palette->open_picker(); });
+  capture::start_key_tap(std::move(key_handler), platform);
 
   if (!settings.onboarded) p.palette->show_window();
   if (trace) std::cerr << "trace: ready\n";

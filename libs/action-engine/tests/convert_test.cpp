@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "action_engine/error.hpp"
+#include "foundation/regex.hpp"
 
 namespace {
 
@@ -96,6 +98,90 @@ TEST(HtmlToMarkdown, Goldens) {
                    {"**kept** _x_ [y]", "**kept** _x_ [y]"},
                    {"<style>h1{}</style><h1>T</h1>", "# T"},
                });
+}
+
+// The tag passes one regular expression after the other, as the conversions were first written:
+// the walk that does them at once must give the same on any tag soup, and where it cannot (a
+// "<" inside a tag) the passes run.
+std::string tag_passes(std::string s,
+                       const std::vector<std::pair<const char*, const char*>>& passes) {
+  for (const auto& [pattern, replacement] : passes) {
+    s = foundation::regex::Regex(pattern).replace_all(s, std::string_view(replacement));
+  }
+  return convert::tidy_lines(convert::decode_entities(s));
+}
+
+TEST(HtmlConversions, TagWalkAgreesWithThePasses) {
+  const std::vector<std::pair<const char*, const char*>> text_passes = {
+      {R"re((?i)<br\s*/?>)re", "\n"},
+      {R"re((?i)<li\b[^>]*>)re", "\n\u2022 "},
+      {R"re((?i)</t[dh]\s*>)re", "\t"},
+      {R"re((?i)</(?:p|div|h[1-6]|tr|ul|ol|table|section|article|blockquote|pre)\s*>)re", "\n\n"},
+      {R"re((?s)<[^>]+>)re", ""}};
+  const std::vector<std::pair<const char*, const char*>> markdown_passes = {
+      {R"re((?i)<br\s*/?>)re", "  \n"},
+      {R"re((?i)<li\b[^>]*>)re", "\n- "},
+      {R"re((?i)</(?:p|div|ul|ol|blockquote|table|tr)\s*>)re", "\n\n"},
+      {R"re((?s)<[^>]+>)re", ""}};
+  // Tags of every rule in both cases, with attributes and white space, near misses, names that
+  // fold to ASCII only outside it (Kelvin sign, long s), and stray "<" and ">".
+  const std::vector<std::string> pieces = {"<br>",
+                                           "<BR/>",
+                                           "<br \t/>",
+                                           "<bR\u00a0>",
+                                           "<brx>",
+                                           "<li>",
+                                           "<LI class=x>",
+                                           "<lix>",
+                                           "<li\n>",
+                                           "</li>",
+                                           "</td>",
+                                           "</TH >",
+                                           "</tdx>",
+                                           "</p>",
+                                           "</P\u3000>",
+                                           "</div>",
+                                           "</h3>",
+                                           "</h7>",
+                                           "</tr>",
+                                           "</section>",
+                                           "</\u017fection>",
+                                           "</pre>",
+                                           "</ul>",
+                                           "</OL>",
+                                           "</table>",
+                                           "</blockquote>",
+                                           "</bloc\u212aquote>",
+                                           "<p>",
+                                           "<div id=\"a\">",
+                                           "<>",
+                                           "< >",
+                                           "</>",
+                                           "<td>",
+                                           "<tr>",
+                                           "<ul>",
+                                           "<span>",
+                                           "</span>",
+                                           "<!-- c -->",
+                                           "<img src=x/>",
+                                           "text",
+                                           " ",
+                                           "\n",
+                                           "&amp;",
+                                           "&lt;",
+                                           "<",
+                                           ">",
+                                           "\u00e9",
+                                           "x\ty"};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 4000; ++round) {
+    std::string html;
+    const int count = static_cast<int>(rng() % 16);
+    for (int i = 0; i < count; ++i) html += pieces[rng() % pieces.size()];
+    const std::string shown = convert::drop_hidden_html(html);
+    ASSERT_EQ(convert::html_to_text(html), tag_passes(shown, text_passes)) << html;
+    ASSERT_EQ(convert::html_to_markdown(html), tag_passes(shown, markdown_passes)) << html;
+  }
 }
 
 TEST(UrlCoding, EncodeKeepsOnlyUnreserved) {

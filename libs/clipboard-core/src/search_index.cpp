@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <vector>
 
 #include "clipboard_core/sqlite.hpp"
@@ -20,7 +21,12 @@ constexpr std::string_view kObjects[] = {
     "idx_items_images", "idx_items_unindexed",  "items_fts",           "items_fts_insert",
     "items_fts_delete", "items_fts_update"};
 
-constexpr std::size_t kMaxTrigrams = 6;
+// Distinguish the index in use from earlier ones, which folded case and had no end marks.
+constexpr std::string_view kTokenizer = "tokenize='trigram case_sensitive 1'";
+constexpr std::string_view kEndMarks = " || char(1, 1)";
+
+// Index terms a word of one or two characters may stand for before the index no longer pays.
+constexpr std::size_t kMaxShortWordTerms = 512;
 
 std::string cap_text() {
   char buf[16];
@@ -28,8 +34,10 @@ std::string cap_text() {
   return std::string(buf, r.ptr);
 }
 
-// "substr(new.text, 1, N), …": the same capped values go in on insert and out on delete, as an
-// external-content index must be told exactly what it holds for a row.
+// "substr(new.text, 1, N) || char(1, 1), …": the same capped values go in on insert and out on
+// delete, as an external-content index must be told exactly what it holds for a row. The two
+// marker characters at the end give every character of a value a trigram that starts with it,
+// so a word of one or two characters finds its rows through the trigrams it begins.
 std::string values_of(std::string_view row) {
   std::string out;
   for (std::string_view col : kColumns) {
@@ -38,7 +46,7 @@ std::string values_of(std::string_view row) {
     out += row;
     out += '.';
     out += col;
-    out += ", 1, " + cap_text() + ")";
+    out += ", 1, " + cap_text() + ")" + std::string(kEndMarks);
   }
   return out;
 }
@@ -81,10 +89,12 @@ std::string schema_sql() {
   s +=
       "CREATE INDEX IF NOT EXISTS idx_items_unindexed ON items(id) WHERE " + unindexed_rows() + ";";
   // Detail "none" records only which rows hold a trigram: far smaller than a positional index
-  // and enough for a prefilter, because LIKE tests every candidate.
+  // and enough for a prefilter, because LIKE tests every candidate. Case is kept, as LIKE keeps
+  // it outside ASCII: a word in a case no entry has then has no candidates, where a folding
+  // index would name every entry holding the word in another case.
   s += "CREATE VIRTUAL TABLE IF NOT EXISTS items_fts USING fts5(text, title, files, source_app, "
-       "preview, content='items', content_rowid='id', tokenize='trigram', detail='none', "
-       "columnsize=0);";
+       "preview, content='items', content_rowid='id', " +
+       std::string(kTokenizer) + ", detail='none', columnsize=0);";
   s += insert_trigger_sql();
   s += delete_trigger_sql();
   // A change of the use time or the flags leaves the index alone, and so does a capture
@@ -102,6 +112,57 @@ bool exists(sqlite::Connection& db, std::string_view name) {
   auto st = db.prepare("SELECT 1 FROM sqlite_master WHERE name = ?1");
   st.bind_text(1, name);
   return st.step();
+}
+
+// A full-text index of an earlier form: it is dropped with its triggers and made anew.
+bool stale(sqlite::Connection& db) {
+  auto holds = [&](std::string_view name, std::string_view part) {
+    auto st = db.prepare("SELECT sql FROM sqlite_master WHERE name = ?1");
+    st.bind_text(1, name);
+    return !st.step() || st.column_text(0).find(part) != std::string_view::npos;
+  };
+  return !holds("items_fts", kTokenizer) || !holds("items_fts_insert", kEndMarks);
+}
+
+// The spellings of `s` with each ASCII letter in either case, as LIKE matches them.
+std::vector<std::string> ascii_case_spellings(std::string_view s) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters.push_back(i);
+  }
+  std::vector<std::string> out;
+  for (std::size_t mask = 0; mask < (std::size_t{1} << letters.size()); ++mask) {
+    std::string spelling(s);
+    for (std::size_t b = 0; b < letters.size(); ++b) {
+      char& c = spelling[letters[b]];
+      c = static_cast<char>((mask >> b) & 1 ? (c & ~0x20) : (c | 0x20));
+    }
+    out.push_back(std::move(spelling));
+  }
+  return out;
+}
+
+void append_string(std::string& out, std::string_view s) {
+  out += '"';
+  for (char c : s) {
+    if (c == '"') out += '"';  // a quote inside an FTS5 string is doubled
+    out += c;
+  }
+  out += '"';
+}
+
+// Character boundaries of a word as the tokenizer reads them, with the end; empty for a word
+// LIKE and the tokenizer may read differently (a NUL character, invalid UTF-8).
+std::vector<std::size_t> char_starts(std::string_view word) {
+  std::vector<std::size_t> starts;
+  if (word.find('\0') != std::string_view::npos || !utf8::valid(word)) return starts;
+  for (std::size_t i = 0; i < word.size();) {
+    starts.push_back(i);
+    utf8::next(word, i);
+  }
+  starts.push_back(word.size());
+  return starts;
 }
 
 }  // namespace
@@ -123,10 +184,16 @@ const std::string& unindexed_rows() {
 void ensure(sqlite::Connection& db) {
   bool complete = true;
   for (std::string_view name : kObjects) complete = complete && exists(db, name);
-  if (complete || !exists(db, "items")) return;
+  const bool earlier = stale(db);
+  if ((complete && !earlier) || !exists(db, "items")) return;
 
   // One transaction, so the full-text index is never left created but unfilled.
   sqlite::Transaction tx(db);
+  if (earlier) {
+    db.exec(
+        "DROP TRIGGER IF EXISTS items_fts_insert; DROP TRIGGER IF EXISTS items_fts_delete; "
+        "DROP TRIGGER IF EXISTS items_fts_update; DROP TABLE items_fts;");
+  }
   bool fill = !exists(db, "items_fts");
   db.exec(schema_sql());
   if (fill) db.exec(fill_sql());
@@ -142,31 +209,84 @@ void remove_and_rebuild(sqlite::Connection& db, const std::function<void()>& rem
   db.exec(delete_trigger_sql());
 }
 
-std::string trigram_query(std::string_view word) {
-  if (word.find('\0') != std::string_view::npos || !utf8::valid(word)) return {};
-  std::vector<std::size_t> starts;  // character boundaries, as the tokenizer reads them
-  for (std::size_t i = 0; i < word.size();) {
-    starts.push_back(i);
-    utf8::next(word, i);
-  }
-  const std::size_t chars = starts.size();
-  if (chars < 3) return {};
-  starts.push_back(word.size());
-  const std::size_t trigrams = chars - 2;
-  // The first and the last trigram, and one more per 8 characters of a longer word: each
-  // further trigram narrows less than the one before but costs a whole list of rows.
-  std::size_t used = std::min({trigrams, 2 + (chars > 8 ? (chars - 8) / 8 : 0), kMaxTrigrams});
-  std::string out;
+void attach_terms(sqlite::Connection& db) {
+  if (!exists(db, "items_fts")) return;
+  db.exec(
+      "CREATE VIRTUAL TABLE IF NOT EXISTS temp.items_fts_terms USING fts5vocab(main, items_fts, "
+      "row)");
+}
+
+std::vector<std::string> trigram_groups(std::string_view word, std::size_t max_trigrams) {
+  const std::vector<std::size_t> starts = char_starts(word);
+  if (starts.size() < 4) return {};  // fewer than three characters
+  const std::size_t trigrams = starts.size() - 3;
+  const std::size_t used = std::min(trigrams, std::max<std::size_t>(max_trigrams, 1));
+  std::vector<std::string_view> picked;
   for (std::size_t n = 0; n < used; ++n) {
     std::size_t k = used == 1 ? 0 : n * (trigrams - 1) / (used - 1);
-    if (!out.empty()) out += " AND ";
-    out += '"';
-    for (char c : word.substr(starts[k], starts[k + 3] - starts[k])) {
-      if (c == '"') out += '"';  // a quote inside an FTS5 string is doubled
-      out += c;
-    }
-    out += '"';
+    std::string_view t = word.substr(starts[k], starts[k + 3] - starts[k]);
+    if (std::find(picked.begin(), picked.end(), t) == picked.end()) picked.push_back(t);
   }
+  std::vector<std::string> groups;
+  for (std::string_view t : picked) {
+    std::string group = "(";
+    for (const std::string& spelling : ascii_case_spellings(t)) {
+      if (group.size() > 1) group += " OR ";
+      append_string(group, spelling);
+    }
+    groups.push_back(group + ")");
+  }
+  return groups;
+}
+
+std::string trigram_query(std::string_view word, std::size_t max_trigrams) {
+  std::string out;
+  for (const std::string& group : trigram_groups(word, max_trigrams)) {
+    if (!out.empty()) out += " AND ";
+    out += group;
+  }
+  return out;
+}
+
+bool short_word_absent(sqlite::Connection& db, std::string_view word) {
+  const std::vector<std::size_t> starts = char_starts(word);
+  if (starts.size() < 2 || starts.size() > 3 || !exists(db, "items_fts")) return false;
+  auto st =
+      db.cached("SELECT term FROM temp.items_fts_terms WHERE term >= ?1 AND term < ?2 LIMIT 1");
+  for (const std::string& prefix : ascii_case_spellings(word)) {
+    st->bind_text(1, prefix).bind_text(2, prefix + "\xFF");
+    const bool found = st->step() && st->column_text(0).starts_with(prefix);
+    st->reset();
+    if (found) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> short_word_query(sqlite::Connection& db, std::string_view word) {
+  const std::vector<std::size_t> starts = char_starts(word);
+  if (starts.size() < 2 || starts.size() > 3 || !exists(db, "items_fts")) return std::nullopt;
+  std::vector<std::string> terms;
+  auto st = db.cached("SELECT term FROM temp.items_fts_terms WHERE term >= ?1 AND term < ?2");
+  for (const std::string& prefix : ascii_case_spellings(word)) {
+    // No UTF-8 text has the byte 0xFF, so this bounds every term that begins with the prefix.
+    st->bind_text(1, prefix).bind_text(2, prefix + "\xFF");
+    while (st->step()) {
+      std::string_view term = st->column_text(0);
+      if (!term.starts_with(prefix)) continue;
+      if (terms.size() == kMaxShortWordTerms) {
+        st->reset();
+        return std::nullopt;
+      }
+      terms.emplace_back(term);
+    }
+    st->reset();
+  }
+  std::string out;
+  for (const std::string& term : terms) {
+    if (!out.empty()) out += " OR ";
+    append_string(out, term);
+  }
+  if (terms.size() > 1) out = "(" + out + ")";
   return out;
 }
 

@@ -4,9 +4,12 @@
 // substring search before the exact LIKE test decides.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace clipboard_core::sqlite {
 class Connection;
@@ -32,10 +35,30 @@ void ensure(sqlite::Connection& db);
 // in an older index segment. Must run inside a transaction, which makes it all or nothing.
 void remove_and_rebuild(sqlite::Connection& db, const std::function<void()>& remove);
 
-// An FTS5 query that every row containing `word` (ignoring case) matches: some of the word's
-// trigrams, the first and the last among them. Empty when the index cannot narrow the search
-// for it: fewer than three characters, a NUL character or invalid UTF-8, which LIKE and the
-// tokenizer may read differently.
-std::string trigram_query(std::string_view word);
+// The most trigrams a word's query is worth: evenly spread ones of a longer word. Each narrows
+// the candidates (a typo made of common pieces has a rare one) for one more list of rows.
+inline constexpr std::size_t kMaxTrigrams = 10;
+
+// Makes the per-connection table of the full-text index's terms that short_word_query reads.
+// Does nothing when there is no full-text index.
+void attach_terms(sqlite::Connection& db);
+
+// An FTS5 query that every row containing `word` (ignoring the case of ASCII letters, as LIKE
+// does) matches: up to `max_trigrams` of the word's trigrams, the first and the last among
+// them, each with its ASCII letters in either case. Empty when the index cannot narrow the
+// search for it: fewer than three characters, a NUL character or invalid UTF-8, which LIKE and
+// the tokenizer may read differently.
+std::string trigram_query(std::string_view word, std::size_t max_trigrams);
+// The parts of that query, one per trigram; each alone is a query every such row matches.
+std::vector<std::string> trigram_groups(std::string_view word, std::size_t max_trigrams);
+
+// The same for a word of one or two characters: every index term that begins with it, in any
+// ASCII case, looked up in the index's term list. An empty text when no row can hold the word;
+// nothing when the index cannot narrow the search (more terms than pay, a NUL character,
+// invalid UTF-8, another length).
+std::optional<std::string> short_word_query(sqlite::Connection& db, std::string_view word);
+// Whether no index term begins with a word of one or two characters in any ASCII case, so no
+// indexed row holds it; false when that cannot be told (see short_word_query). Reads one term.
+bool short_word_absent(sqlite::Connection& db, std::string_view word);
 
 }  // namespace clipboard_core::search_index

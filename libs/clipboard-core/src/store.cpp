@@ -13,6 +13,7 @@
 #include "clipboard_core/sqlite.hpp"
 #include "foundation/json.hpp"
 #include "foundation/utf8.hpp"
+#include "scrub.hpp"
 #include "search_index.hpp"
 
 namespace clipboard_core {
@@ -99,13 +100,32 @@ PRAGMA user_version = 1;
 // the mode of the database file. Creating the file first, owner-only, keeps all three private.
 // Returns true when this call created the file.
 bool create_private(const std::string& path) {
-  // A "file:" URI is resolved by SQLite; in-memory and temporary databases have no file.
-  if (path.empty() || path == ":memory:" || path.starts_with("file:")) return false;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;  // exists already, or SQLite reports why it cannot be opened
   ::fchmod(fd, 0600);        // independent of the umask
   ::close(fd);
   return true;
+}
+
+// A file of ours that others may read or write loses those rights; links are not followed.
+void tighten(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 077) != 0) {
+    ::fchmod(fd, st.st_mode & 0700);
+  }
+  ::close(fd);
+}
+
+// Makes the database at `path` and its companions owner-only; true when the file was created.
+bool make_private(const std::string& path) {
+  // A "file:" URI is resolved by SQLite; in-memory and temporary databases have no file.
+  if (path.empty() || path == ":memory:" || path.starts_with("file:")) return false;
+  if (create_private(path)) return true;
+  for (const char* suffix : {"", "-wal", "-shm"}) tighten(path + suffix);
+  return false;
 }
 
 std::string type_name(Type t) {
@@ -214,7 +234,7 @@ Store Store::open(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
     throw StoreError::db("file name contains a NUL byte");
   }
-  bool created = create_private(path);
+  bool created = make_private(path);
   try {
     auto db = std::make_unique<sqlite::Connection>(path, kOpenFlags);
     db->exec(kPragmas);
@@ -225,6 +245,9 @@ Store Store::open(const std::string& path) {
     }
     if (version <= 0) db->exec(kSchema);
     search_index::ensure(*db);
+    scrub::ensure(*db);
+    scrub::run(*db);  // finishes a rewrite that a crash left undone
+    search_index::attach_terms(*db);
     return Store(std::move(db));
   } catch (...) {
     // The connection is closed by now; a file this call made is not left behind.
@@ -232,6 +255,10 @@ Store Store::open(const std::string& path) {
     throw;
   }
 }
+
+bool Store::scrub_pending() const { return scrub::pending(*db_); }
+
+void Store::scrub() { scrub::run(*db_); }
 
 bool Store::checkpoint_due() const {
   return *wal_pages_ >= kCheckpointPages;

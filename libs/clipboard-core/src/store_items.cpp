@@ -1,11 +1,11 @@
 // Flags and titles of entries, and every removal from the history: by id, clearing, retention.
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/store.hpp"
 #include "foundation/utf8.hpp"
+#include "scrub.hpp"
 #include "search_index.hpp"
 
 namespace clipboard_core {
@@ -106,9 +106,12 @@ DeletedItems delete_where(sqlite::Connection& db, std::string_view condition,
     search_index::remove_and_rebuild(db, remove);
   } else {
     remove();
+    // A rebuilt index holds nothing of the removed rows; an updated one still does.
+    if (out.count > 0) scrub::mark(db);
   }
   keep_unreferenced(db, out.files);
   tx.commit();
+  if (out.count > 0) scrub::reset_log(db, "history removal");
   return out;
 }
 
@@ -147,22 +150,15 @@ DeletedItems Store::delete_items(const std::vector<std::int64_t>& ids) {
     st->run();
     ++out.count;
   }
+  if (out.count > 0) scrub::mark(db);
   keep_unreferenced(db, out.files);
   tx.commit();
+  if (out.count > 0) scrub::reset_log(db, "history removal");
   return out;
 }
 
 DeletedItems Store::clear(bool keep_saved) {
-  DeletedItems out =
-      delete_where(*db_, keep_saved ? kUnprotected : std::string_view("1 = 1"), {}, true);
-  // Older page images in the write-ahead log still hold the removed content until the log is
-  // reset. The removal has committed, so a failure here is only reported.
-  try {
-    db_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
-  } catch (const StoreError& e) {
-    std::fprintf(stderr, "history clear: %s\n", e.what());
-  }
-  return out;
+  return delete_where(*db_, keep_saved ? kUnprotected : std::string_view("1 = 1"), {}, true);
 }
 
 DeletedItems Store::enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit) {

@@ -9,7 +9,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "clipboard_core/fuzzy.hpp"
@@ -53,6 +56,20 @@ constexpr std::string_view kWordCondition =
 // rows (measured at 100,000 entries).
 constexpr std::int64_t kSampleRows = 8192;
 constexpr double kScanPerCandidate = 3.0;
+// Steps of the database engine a scan in list order may take for each page of the default
+// size that it must fill, before the candidates are read instead: a few milliseconds,
+// a few thousand entries.
+constexpr int kScanBudget = 100'000;
+std::atomic<int> g_scan_budget{kScanBudget};
+// At most kCandidateTrigrams trigrams over all words (at least kWordTrigrams per word, and at
+// most the index's own cap) name the candidates, and the words whose trigrams make the
+// estimate. Each further trigram costs a look-up of its spellings, but the one a typo spans
+// may be the only rare one.
+constexpr std::size_t kCandidateTrigrams = 24;
+// Words of this many characters or more are looked up before a scan (has_absent_word).
+constexpr std::size_t kProbedWordChars = 10;
+constexpr std::size_t kWordTrigrams = 3;
+constexpr std::size_t kEstimateWords = 4;
 
 std::string decimal(std::int64_t n) {
   char buf[24];
@@ -189,21 +206,21 @@ std::string json_ids(const std::vector<std::int64_t>& ids, std::size_t from, std
 // The candidates the trigram index names, and the few rows whose values it holds only in part,
 // put in list order first; then the words are tested on them in that order until the page is
 // full, so a long row is read only when it can still reach the page.
+// An empty `match` stands for a word that no indexed row holds.
 std::vector<ClipItem> candidate_list(sqlite::Connection& db, const ListQuery& q, const Filter& f,
                                      const std::string& match) {
   std::vector<std::int64_t> order;
   {
-    std::string sql =
-        "SELECT id FROM items WHERE id IN (SELECT rowid FROM items_fts WHERE items_fts MATCH ? "
-        "UNION ALL SELECT id FROM items WHERE " +
-        search_index::unindexed_rows() + ")";
+    std::string sql = "SELECT id FROM items WHERE id IN (";
+    if (!match.empty()) sql += "SELECT rowid FROM items_fts WHERE items_fts MATCH ?1 UNION ALL ";
+    sql += "SELECT id FROM items WHERE " + search_index::unindexed_rows() + ")";
     // The unary "+" keeps the planner from walking a whole kind or all favourites in list
     // order instead of looking the candidates up.
-    if (q.kind) sql += " AND +kind = ?";
+    if (q.kind) sql += " AND +kind = ?2";
     if (q.favorites_only) sql += " AND +favorite = 1";
     sql += kListOrder;
     auto st = db.cached(sql);
-    st->bind_text(1, match);
+    if (!match.empty()) st->bind_text(1, match);
     bind_flags(*st, f, 2);
     while (st->step()) order.push_back(st->column_int(0));
   }
@@ -305,6 +322,131 @@ std::vector<ClipItem> fuzzy_list(sqlite::Connection& db, const ListQuery& q) {
   return out;
 }
 
+// The words' trigram queries joined with AND; empty when no word has one.
+std::string trigram_match(const std::vector<std::string_view>& words, std::size_t per_word) {
+  std::string match;
+  for (std::string_view word : words) {
+    std::string part = search_index::trigram_query(word, per_word);
+    if (part.empty()) continue;
+    if (!match.empty()) match += " AND ";
+    match += part;
+  }
+  return match;
+}
+
+// Whether no indexed row can hold some word: a word of one or two characters that begins no
+// index term, or a long word whose trigrams no row holds together, as a typo's mostly are. Then
+// only the rows the index holds in part can match, where a scan would read the whole history
+// to find that out. One look-up per word; shorter words are left to the scan, as they are
+// seldom typos and mostly common.
+bool has_absent_word(sqlite::Connection& db, const std::vector<std::string_view>& words) {
+  auto st = db.cached("SELECT 1 FROM items_fts WHERE items_fts MATCH ?1 LIMIT 1");
+  for (std::string_view word : words) {
+    if (search_index::trigram_groups(word, 1).empty()) {
+      if (search_index::short_word_absent(db, word)) return true;
+      continue;
+    }
+    if (utf8::count(word) < kProbedWordChars) continue;
+    st->bind_text(1, search_index::trigram_query(word, search_index::kMaxTrigrams));
+    const bool found = st->step();
+    st->reset();
+    if (!found) return true;
+  }
+  return false;
+}
+
+// A cheap query for the estimate of how common the words are: the first and the last trigram
+// of the longest few words. It names more rows than all words would, which favours the scan,
+// and a scan that finds the words rarer than they looked stops early (scan_within_budget).
+std::string estimate_match(std::vector<std::string_view> words) {
+  std::stable_sort(words.begin(), words.end(),
+                   [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+  if (words.size() > kEstimateWords) words.resize(kEstimateWords);
+  return trigram_match(words, 2);
+}
+
+// The query naming the candidates of all words, short ones included; an empty text when no
+// indexed row can hold them all; nothing when no word narrows the search.
+std::optional<std::string> candidate_match(sqlite::Connection& db,
+                                           const std::vector<std::string_view>& words) {
+  std::string match =
+      trigram_match(words, std::min(search_index::kMaxTrigrams,
+                                    std::max(kWordTrigrams, kCandidateTrigrams / words.size())));
+  bool narrowed = !match.empty();
+  for (std::string_view word : words) {
+    if (!search_index::trigram_query(word, 1).empty()) continue;
+    std::optional<std::string> part = search_index::short_word_query(db, word);
+    if (!part) continue;
+    if (part->empty()) return std::string();
+    narrowed = true;
+    if (!match.empty()) match += " AND ";
+    match += *part;
+  }
+  if (!narrowed) return std::nullopt;
+  return match;
+}
+
+// Whether fewer of the newest entries pass the kind and favourite filters than are candidates
+// of the words: then reading all entries of the kind (through its index in list order) costs
+// less than reading the candidates, such as for a word common everywhere but in that kind.
+bool flags_rarer(sqlite::Connection& db, const Filter& f, const std::string& match) {
+  if (f.flags.empty()) return false;
+  std::int64_t last = 0;
+  {
+    auto st = db.cached("SELECT max(id) FROM items");
+    if (st->step()) last = st->column_int(0);
+  }
+  const std::int64_t from = last - kSampleRows;
+  std::int64_t passing = 0;
+  {
+    auto st = db.cached("SELECT count(*) FROM items WHERE id > ?1 AND " + f.flags);
+    st->bind_int(1, from);
+    bind_flags(*st, f, 2);
+    if (st->step()) passing = st->column_int(0);
+  }
+  std::int64_t candidates = 0;
+  {
+    auto st = db.cached("SELECT count(*) FROM items_fts WHERE items_fts MATCH ?1 AND rowid > ?2");
+    st->bind_text(1, match).bind_int(2, from);
+    if (st->step()) candidates = st->column_int(0);
+  }
+  return passing < candidates;
+}
+
+// The plain query in list order, given up once it has run kScanBudget steps of the database
+// engine per page it must fill without filling them: words rarer than they looked are then found
+// through the index instead. True with `out` filled when the scan finished.
+bool scan_within_budget(sqlite::Connection& db, const ListQuery& q, const Filter& f,
+                        std::vector<ClipItem>& out) {
+  struct Budget {
+    sqlite3* db;
+    bool spent = false;
+    ~Budget() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+  } budget{db.handle()};
+  const std::int64_t pages =
+      (std::int64_t{q.offset} + q.effective_limit() + ListQuery::kDefaultLimit - 1) /
+      ListQuery::kDefaultLimit;
+  // Each word adds its five tests to every row read.
+  const auto words = static_cast<std::int64_t>(std::max<std::size_t>(f.patterns.size(), 1));
+  const std::int64_t steps =
+      std::min<std::int64_t>(std::numeric_limits<int>::max(),
+                             g_scan_budget.load(std::memory_order_relaxed) * pages * words);
+  sqlite3_progress_handler(
+      db.handle(), static_cast<int>(steps),
+      [](void* b) {
+        static_cast<Budget*>(b)->spent = true;
+        return 1;
+      },
+      &budget);
+  try {
+    out = plain_list(db, q, f);
+    return true;
+  } catch (const StoreError&) {
+    if (!budget.spent) throw;
+    return false;
+  }
+}
+
 void attach_collections(sqlite::Connection& db, std::vector<ClipItem>& items) {
   if (items.empty()) return;
   std::unordered_map<std::int64_t, std::size_t> index;
@@ -325,27 +467,33 @@ void attach_collections(sqlite::Connection& db, std::vector<ClipItem>& items) {
 
 }  // namespace
 
+void set_scan_budget_for_testing(int steps) {
+  g_scan_budget.store(steps > 0 ? steps : kScanBudget, std::memory_order_relaxed);
+}
+
 std::vector<ClipItem> Store::list(const ListQuery& q) const {
   sqlite::Connection& db = *db_;
   const std::vector<std::string_view> words = split_words(q.query);
   const Filter filter =
       build_filter(q, words, sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1));
 
-  std::string match;
-  if (!q.collection) {
-    for (std::string_view word : words) {
-      std::string part = search_index::trigram_query(word);
-      if (part.empty()) continue;
-      if (!match.empty()) match += " AND ";
-      match += part;
-    }
-  }
-
   std::vector<ClipItem> items;
-  if (!match.empty() && prefer_candidates(db, q, match)) {
-    items = candidate_list(db, q, filter, match);
-  } else {
+  if (q.collection || words.empty()) {
     items = plain_list(db, q, filter);
+  } else {
+    bool scanned = false;
+    if (has_absent_word(db, words)) {
+      items = candidate_list(db, q, filter, std::string());
+      scanned = true;
+    } else if (const std::string estimate = estimate_match(words);
+               estimate.empty() || !prefer_candidates(db, q, estimate)) {
+      scanned = scan_within_budget(db, q, filter, items);
+    }
+    if (!scanned) {
+      std::optional<std::string> match = candidate_match(db, words);
+      if (match && !match->empty() && flags_rarer(db, filter, *match)) match.reset();
+      items = match ? candidate_list(db, q, filter, *match) : plain_list(db, q, filter);
+    }
   }
 
   if (items.empty() && !q.collection && q.offset == 0 && !utf8::is_blank(q.query)) {

@@ -7,6 +7,7 @@
 #include "foundation/json.hpp"
 #include "foundation/sha256.hpp"
 #include "foundation/utf8.hpp"
+#include "scrub.hpp"
 
 namespace clipboard_core {
 
@@ -141,6 +142,8 @@ void Store::update_text(std::int64_t id, std::string_view text) {
                                 ")");
     }
   }
+  // Noted before the change, so a crash in between costs at most a needless index rewrite.
+  scrub::mark(*db_);
   std::string preview = classify::preview_of(text, classify::kPreviewChars);
   auto char_count = static_cast<std::int64_t>(utf8::count(text));
   auto st = db_->cached(
@@ -154,6 +157,7 @@ void Store::update_text(std::int64_t id, std::string_view text) {
       .bind_text(6, hash);
   st->run();
   if (db_->changes() == 0) throw StoreError::not_found();
+  scrub::reset_log(*db_, "text update");
 }
 
 ClipItem Store::get(std::int64_t id) const {

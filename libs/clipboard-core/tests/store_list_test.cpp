@@ -251,9 +251,9 @@ TEST_F(ListTest, WordsSearchFiveColumnsAndOnlyTheFirstEight) {
   std::int64_t other = add("body of another");
 
   EXPECT_EQ(search("q3-summary"), V{f});
-  EXPECT_EQ(search("Reports/q3"), V{f});           // any part of the path
-  EXPECT_EQ(search("files"), V{f});                // source application
-  files.source_app = "Terminal";  // the same capture again, from elsewhere
+  EXPECT_EQ(search("Reports/q3"), V{f});  // any part of the path
+  EXPECT_EQ(search("files"), V{f});       // source application
+  files.source_app = "Terminal";          // the same capture again, from elsewhere
   EXPECT_EQ(add(files), f);
   EXPECT_EQ(search("terminal"), V{f});
   EXPECT_EQ(search("files"), V{});
@@ -405,6 +405,27 @@ TEST_F(ListTest, ExistingHistoryIsIndexedWhenOpened) {
   EXPECT_EQ(st.column_int(0), 2);
 }
 
+// An index made by an earlier version folded case and lacked the end marks that short words
+// are found by: it is made anew on opening, and words in another case are no candidates.
+TEST_F(ListTest, EarlierFullTextIndexIsMadeAnew) {
+  std::string path = store_.connection().file_name();
+  add("Gr\u00fc\u00dfe aus M\u00fcnchen");
+  add("gr\u00fc\u00dfe x");
+  sql("DROP TRIGGER items_fts_insert; DROP TRIGGER items_fts_delete; "
+      "DROP TRIGGER items_fts_update; DROP TABLE items_fts; "
+      "CREATE VIRTUAL TABLE items_fts USING fts5(text, title, files, source_app, preview, "
+      "content='items', content_rowid='id', tokenize='trigram', detail='none', columnsize=0); "
+      "INSERT INTO items_fts(items_fts) VALUES ('rebuild')");
+  store_ = Store::open(path);
+  EXPECT_EQ(scalar("SELECT count(*) FROM items_fts WHERE items_fts MATCH '\"Gr\u00fc\"'"), 1);
+  EXPECT_EQ(scalar("SELECT count(*) FROM items_fts WHERE items_fts MATCH '\"x\x01\x01\"'"), 1);
+  set_scan_budget_for_testing(1);
+  EXPECT_EQ(search("GR\u00fc\u00dfE"), (V{2, 1}));
+  EXPECT_EQ(search("x"), V{2});
+  set_scan_budget_for_testing(0);
+  EXPECT_NO_THROW(sql("INSERT INTO items_fts(items_fts) VALUES ('integrity-check')"));
+}
+
 // Candidates are tested in list order a batch at a time; here the newest hold both trigrams of
 // "zebra" that the index is asked about but not the word, so the matches come in a later batch.
 TEST_F(ListTest, MatchesBehindManyFalseCandidates) {
@@ -486,6 +507,10 @@ TEST_F(ListTest, OptimisedAnswersEqualThePlainQuery) {
     }
   }
   words.insert(words.end(), {"alp", "lph", "zzz", "qzx", "%", "_", "\\", "ph\"", "a b"});
+  // Words of one and two characters, found through the trigrams they begin, in any case; and
+  // typos whose trigrams no entry holds.
+  words.insert(words.end(), {"a", "A", "Lp", "\u00e4", "\u00c4", "\u00df", "\u65e5", "z", "ZZ",
+                             "\"", "5", "7a", "-", "{", "alpah", "ALPHAA", "delat"});
 
   auto check_random_queries = [&](int count) {
     for (int i = 0; i < count; ++i) {
@@ -501,9 +526,16 @@ TEST_F(ListTest, OptimisedAnswersEqualThePlainQuery) {
       if (rng() % 10 == 0) q.collection = collections[rng() % 3];
       q.offset = std::vector<std::uint32_t>{0, 0, 0, 3, 40, 700}[rng() % 6];
       q.limit = std::vector<std::uint32_t>{0, 0, 1, 25, 2000}[rng() % 5];
+      const std::vector<std::int64_t> want = plain_ids(store_, q);
+      // The plan the store picks, the index whenever it can narrow, the scan whenever the
+      // estimate lets it.
+      for (int budget : {0, 1, 1 << 30}) {
+        set_scan_budget_for_testing(budget);
+        ASSERT_EQ(ids_of(store_.list(q)), want) << "query '" << q.query << "' offset " << q.offset
+                                                << " limit " << q.limit << " budget " << budget;
+      }
+      set_scan_budget_for_testing(0);
       std::vector<ClipItem> got = store_.list(q);
-      ASSERT_EQ(ids_of(got), plain_ids(store_, q))
-          << "query '" << q.query << "' offset " << q.offset << " limit " << q.limit;
       for (std::size_t k = 0; k < got.size() && k < 10; ++k) {
         const ClipItem& item = got[k];
         std::vector<std::int64_t> mine = item.collections;

@@ -88,6 +88,25 @@ TEST(StoreOpen, FilesAreOwnerOnlyWhateverTheUmask) {
   ::umask(old);
 }
 
+TEST(StoreOpen, AnExistingDatabaseThatOthersCanReadIsTightened) {
+  for (mode_t mask : {mode_t{000}, mode_t{022}}) {
+    TempDir dir;
+    std::string path = dir.file("h.db");
+    mode_t old = ::umask(mask);
+    Store first = Store::open(path);
+    first.add_text("written", "test");
+    // As an earlier version left them: all three readable by everyone, -wal and -shm open.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      ASSERT_EQ(::chmod((path + suffix).c_str(), 0644), 0) << suffix;
+    }
+    Store second = Store::open(path);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      EXPECT_EQ(mode_of(path + suffix), 0600u) << suffix << " umask " << mask;
+    }
+    ::umask(old);
+  }
+}
+
 TEST(StoreOpen, ReopenRunsNoSchemaStatement) {
   TempDir dir;
   std::string path = dir.file("h.db");

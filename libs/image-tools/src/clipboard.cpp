@@ -17,7 +17,7 @@ std::uint64_t save_clipboard_image(std::uint32_t width, std::uint32_t height,
   }
   const ImageView image{width, height, 4, rgba.data()};
   // Both names come from the pixels: a file already there holds this very image.
-  const WriteOptions options{IfExists::KeepExisting, true};
+  const WriteOptions options{IfExists::KeepExisting, true, true};
 
   const std::vector<std::uint8_t> png = encode_png_fast(image);
   write_atomic(png_path, png, options);

@@ -56,15 +56,25 @@ int rename_no_replace(const char* from, const char* to) {
 }
 
 // Creates a new temporary file beside `path`; returns its descriptor and sets `temp`.
-int create_temporary(const std::string& path, std::string& temp) {
+int create_temporary(const std::string& path, std::string& temp, bool owner_only) {
   const std::optional<std::string> ext = paths::extension(path);
   const bool usable = ext && utf8::valid(*ext);
   const std::string base = path.substr(0, ext ? path.size() - ext->size() - 1 : path.size()) + "." +
                            (usable ? *ext : "tmp");
   for (unsigned n = 1;; ++n) {
     temp = n == 1 ? base + ".part" : base + "." + detail::decimal(n) + ".part";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, owner_only ? 0600 : 0666);
+    if (fd >= 0) {
+      // The mode given to open is narrowed by the umask, never widened: set it exactly.
+      if (owner_only && ::fchmod(fd, 0600) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw ImageError::write(temp, err);
+      }
+      return fd;
+    }
     if (errno != EEXIST || n >= 10000) throw ImageError::write(temp, errno);
   }
 }
@@ -116,7 +126,7 @@ bool is_supported_image(std::string_view path) {
 void write_atomic(const std::string& path, std::span<const std::uint8_t> bytes,
                   WriteOptions options) {
   std::string temp;
-  const int fd = create_temporary(path, temp);
+  const int fd = create_temporary(path, temp, options.owner_only);
   auto abandon = [&](int err) {
     ::close(fd);
     ::unlink(temp.c_str());

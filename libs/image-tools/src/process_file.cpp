@@ -23,6 +23,25 @@ namespace {
 // refuses and the next free name is tried.
 constexpr int kNameAttempts = 100;
 
+// Like create_directories, but each folder it makes is 0700 whatever the umask. 0 or errno.
+int make_owner_only_dirs(const std::string& dir) {
+  std::string prefix;
+  for (std::size_t i = 0; i <= dir.size(); ++i) {
+    if (i < dir.size() && (dir[i] != '/' || i == 0)) continue;
+    prefix = dir.substr(0, i);
+    struct stat st {};
+    if (::stat(prefix.c_str(), &st) == 0) continue;
+    if (::mkdir(prefix.c_str(), 0700) == 0) {
+      if (::chmod(prefix.c_str(), 0700) != 0) return errno;
+    } else if (errno != EEXIST) {
+      return errno;
+    }
+  }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
 std::string stem_of(const std::string& input) {
   if (paths::file_name(input).empty()) return "image";
   std::string stem = paths::stem(input);
@@ -32,13 +51,16 @@ std::string stem_of(const std::string& input) {
 }  // namespace
 
 ProcessResult process_file(const std::string& input, const ImageOptions& options,
-                           const std::string& out_dir, std::string_view suffix) {
+                           const std::string& out_dir, std::string_view suffix,
+                           bool owner_only) {
   struct stat st {};
   if (::stat(input.c_str(), &st) != 0) throw ImageError::read(input, errno);
   OpenedImage opened = open(input);
   EncodedImage encoded = process(std::move(opened.image), opened.format, options);
 
-  if (!out_dir.empty()) {
+  if (!out_dir.empty() && owner_only) {
+    if (int err = make_owner_only_dirs(out_dir); err != 0) throw ImageError::write(out_dir, err);
+  } else if (!out_dir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(out_dir, ec);
     if (ec) throw ImageError::write(out_dir, ec.value());
@@ -49,7 +71,7 @@ ProcessResult process_file(const std::string& input, const ImageOptions& options
   for (int attempt = 1;; ++attempt) {
     output = unique_path(out_dir, name, ext);
     try {
-      write_atomic(output, encoded.bytes);
+      write_atomic(output, encoded.bytes, WriteOptions{IfExists::Fail, false, owner_only});
       break;
     } catch (const ImageError& e) {
       if (e.kind() != ImageError::Kind::Write || e.os_error() != EEXIST ||

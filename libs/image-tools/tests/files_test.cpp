@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -194,6 +195,33 @@ TEST(SaveClipboardImage, WritesPngAndThumbnail) {
   // The same capture again: the files are there already and stay.
   EXPECT_EQ(save_clipboard_image(100, 50, rgba, png, thumb, 360), size);
   EXPECT_EQ(names_in(dir.path()), (Names{"h.png", "h_t.webp"}));
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// What is written into the application's data folder is the owner's alone, whatever the umask;
+// other output keeps following the umask.
+TEST(OwnerOnly, FilesAre0600AndFoldersAre0700UnderAnyUmask) {
+  for (mode_t mask : {mode_t{000}, mode_t{022}}) {
+    TempDir dir;
+    samples::write_file(dir / "good.png", samples::png(samples::pattern(8, 8, 3)));
+    const mode_t old = ::umask(mask);
+    save_clipboard_image(8, 8, samples::pattern(8, 8, 4).pixels, dir / "h.png", dir / "h_t.webp",
+                         16);
+    const ProcessResult mine = process_file(dir / "good.png", {}, dir / "tmp/paste-1", "", true);
+    const ProcessResult theirs = process_file(dir / "good.png", {}, dir / "out/sub", "");
+    ::umask(old);
+    EXPECT_EQ(mode_of(dir / "h.png"), 0600u) << mask;
+    EXPECT_EQ(mode_of(dir / "h_t.webp"), 0600u) << mask;
+    EXPECT_EQ(mode_of(dir / "tmp"), 0700u) << mask;
+    EXPECT_EQ(mode_of(dir / "tmp/paste-1"), 0700u) << mask;
+    EXPECT_EQ(mode_of(mine.output), 0600u) << mask;
+    EXPECT_EQ(mode_of(theirs.output), 0666u & ~mask) << mask;
+    EXPECT_EQ(mode_of(dir / "out/sub"), 0777u & ~mask) << mask;
+  }
 }
 
 }  // namespace

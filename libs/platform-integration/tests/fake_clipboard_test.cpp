@@ -18,6 +18,17 @@ Offer text(std::string_view s) {
   return Offer{}.add(kPlainText, s);
 }
 
+TEST(FakeClipboard, WaitForChangeReturnsAtOnceOnlyWhenTheCountMovedAlready) {
+  FakePlatform fake;
+  Clipboard& clipboard = fake.desktop.clipboard();
+  EXPECT_EQ(fake.desktop.external_copy(text("a")), 1);
+  EXPECT_EQ(clipboard.wait_for_change(0, milliseconds(350)), 1);
+  EXPECT_EQ(clipboard.wait_for_change(1, milliseconds(350)), 1);
+  EXPECT_THAT(fake.log.lines({Event::Kind::Sleep}), ElementsAre("sleep 350"));
+  fake.desktop.refuse(Op::Clipboard);
+  EXPECT_THROW(clipboard.wait_for_change(1, milliseconds(350)), PlatformError);
+}
+
 TEST(FakeClipboard, CountOnlyGrowsAndPublishAnswersItsOwnCount) {
   FakePlatform fake;
   Clipboard& clipboard = fake.desktop.clipboard();

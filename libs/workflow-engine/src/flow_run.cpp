@@ -187,13 +187,18 @@ class FlowRunner {
       dir = ".";
     }
 
+    // Every line is filled in before the first runs, so a refused one stops the whole step.
     std::vector<std::string> lines;
-    if (step.per_file) {
-      for (const std::string& file : files) {
-        lines.push_back(render_command(step.command, file, files, out_));
+    try {
+      if (step.per_file) {
+        for (const std::string& file : files) {
+          lines.push_back(render_command(step.command, file, files, out_));
+        }
+      } else {
+        lines.push_back(render_command(step.command, std::nullopt, files, out_));
       }
-    } else {
-      lines.push_back(render_command(step.command, std::nullopt, files, out_));
+    } catch (const WorkflowError& e) {
+      return error(dir, e.what());
     }
 
     for (const std::string& line : lines) {

@@ -48,7 +48,7 @@ TEST(DropletJson, ReadsObjectAndArrayForms) {
 TEST(DropletJson, RefusesWithTheReadersMessages) {
   auto without = [](std::string_view member) {
     json::Value v = json::parse(canonical);
-    std::erase_if(v.members, [&](const json::Member& m) { return m.first == member; });
+    std::erase_if(v.members.vector(), [&](const json::Member& m) { return m.first == member; });
     return json::write(v);
   };
   const std::vector<Case> cases = {

@@ -251,6 +251,19 @@ TEST_F(WorkflowRun, APerFileShellStepStopsAtACancel) {
   EXPECT_EQ(seen.back(), (RunProgress{1, 1, ""}));
 }
 
+TEST_F(WorkflowRun, ARefusedFileNameStopsTheWholeShellStepBeforeItRuns) {
+  std::filesystem::create_directory(out);
+  // The second name would end the here-document early; the first must not run either.
+  Workflow wf = workflow({shell("cat >> ran <<EOF\n{name}\nEOF", true)});
+  FlowReport report = run(wf, {text("a.txt"), text("EOF")});
+  EXPECT_FALSE(std::filesystem::exists(out + "/ran"));
+  EXPECT_TRUE(report.logs.empty());
+  EXPECT_EQ(report.errors,
+            (std::vector<ItemError>{{out,
+                                     "{name} inside a here-document would end it early: the file "
+                                     "name makes a line equal to its delimiter \"EOF\""}}));
+}
+
 TEST_F(WorkflowRun, AShellThatCannotStartIsAnErrorWithoutALog) {
   ScopedEnv bad_shell("SHELL", "/nonexistent/shell");
   FlowReport report = run(workflow({shell("true")}), {text("a.txt")});

@@ -135,63 +135,167 @@ ShellOutput sh(std::string_view command, std::chrono::milliseconds limit = 10s,
   return run_shell(command, dir, limit, cancel);
 }
 
-// Every hostile name must come out of the shell exactly as its display text, whatever quoting
-// the template puts around the placeholder, in each POSIX shell at hand.
-TEST(RenderCommand, HostileFileNamesReachTheShellAsOneWord) {
+TEST(RenderCommand, GivesAWordThatBeginsWithADashAsARelativePath) {
+  struct Case {
+    std::string tmpl;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"tar cf {out}/b.tar {name}", "tar cf '/o'/b.tar './-x.png'"},
+      {"cp \"{file}\" '{stem}'", "cp \"./-x.png\" './-x'"},
+      {"mv {file} {out}/{stem}-small.{ext} >{name}",
+       "mv './-x.png' '/o'/'-x'-small.'png' >'./-x.png'"},
+      {"echo x{name} # {name}", "echo x'-x.png' # -x.png"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(render_command(c.tmpl, "-x.png", {}, "/o"), c.expected) << c.tmpl;
+  }
+}
+
+std::string refusal(std::string_view tmpl, std::string_view name = "a.png") {
+  try {
+    render_command(tmpl, std::string(name), {std::string(name)}, "/o");
+  } catch (const WorkflowError& e) {
+    EXPECT_EQ(e.kind(), WorkflowError::Kind::Invalid);
+    return e.what();
+  }
+  return "accepted";
+}
+
+TEST(RenderCommand, RefusesPlacesWhereNoQuotingIsSafe) {
+  const std::string advice = " cannot be quoted safely; use placeholders only as plain words, "
+                             "inside quotes or in a comment";
+  EXPECT_EQ(refusal("echo $(( {stem} + 1 ))"),
+            "{stem} inside arithmetic ($((…)), ((…)) or $[…])" + advice);
+  EXPECT_EQ(refusal("[[ {stem} -eq 1 ]] && echo one"),
+            "{stem} in a [[ … ]] test with -eq, -ne, -lt, -le, -gt, -ge or -v" + advice);
+  EXPECT_EQ(refusal("cat <<{name}\nx\n{name}"), "{name} as a here-document's delimiter" + advice);
+  EXPECT_EQ(refusal("cat <<EOF\n{files}\nEOF", "a\nb.png"),
+            "{files} inside a here-document cannot hold a line break; the file name contains one");
+  EXPECT_EQ(refusal("cat <<'EOF'\n{name}\nEOF", "EOF"),
+            "{name} inside a here-document would end it early: the file name makes a line equal "
+            "to its delimiter \"EOF\"");
+  // Tests that only compare text, and the end of the constructs, are understood.
+  for (const char* fine : {"[[ -f {file} && {name} == *.png ]]", "echo $(( 1 + 2 )) {name}",
+                           "echo ${HOME} {name}", "a[1]=2; echo {name}", "let x=1; echo {name}",
+                           "case {name} in *.png) echo {name};; esac",
+                           "cat <<EOF\n$(( 1 ))\nEOF\necho {name}"}) {
+    EXPECT_EQ(refusal(fine), "accepted") << fine;
+  }
+  EXPECT_NO_THROW(check_command_template("cat <<EOF > {out}/list.txt\n{files}\nEOF"));
+  EXPECT_THROW(check_command_template("(( {stem} > 2 )) && echo big"), WorkflowError);
+}
+
+// Hostile file names crossed with template contexts, run through dash and bash: each case
+// prints exactly the name as one argument or is refused before running; nothing else runs.
+TEST(RenderCommand, HostileFileNamesNeverRunAsCode) {
   const std::vector<std::string> names = {
-      "a\";echo INJECTED;\".png",
-      "'; echo INJECTED; '",
-      "it's \"quoted\".png",
-      "$(echo INJECTED).png",
-      "`echo INJECTED`.png",
-      "${HOME}$$.png",
-      "line\nbreak; echo INJECTED.png",
-      "-n",
-      "{name}{file}.png",
+      "a\"b'c.png",
+      "$(touch PWNED).png",
+      "`touch PWNED`.png",
+      "a\\';touch PWNED;#.png",
+      "line\nbreak;touch PWNED",
+      ";touch PWNED;",
+      "&touch PWNED&",
+      "|touch PWNED|",
+      "*",
+      "[g]lob-hit",
+      "--use-compress-program=touch PWNED;x.png",
+      "'$'",
+      "EOF",
+      "x\nEOF\ntouch PWNED",
+      "a[$(touch PWNED)]",
+      "${HOME}$$",
+      "{name}{file}",
       "back\\slash\\",
       "x\xff\xfe.png",
-      "two  spaces\ttab.png",
-      "# not a comment.png",
-      "x\nEOF\necho INJECTED",
+      "it\\\"s",
   };
   auto shown = [](const std::string& n) {
     return n == "x\xff\xfe.png" ? std::string("x\uFFFD\uFFFD.png") : n;
   };
-  // Each template prints the value between ">" and "<".
-  const std::vector<std::string> templates = {
-      "printf '>%s<\\n' {file}",
-      "printf '>%s<\\n' '{file}'",
-      "printf '>%s<\\n' \"{file}\"",
-      "printf '>%s<\\n' \"$(printf '%s' {file})\"",
-      "printf '>%s<\\n' \"$(printf '%s' \"{file}\")\"",
-      "printf '>%s<\\n' \"`printf '%s' {file}`\"",
-      "printf '>%s<\\n' \"`printf '%s' \"{file}\"`\"",
-      "v={file}; printf '>%s<\\n' \"$v\"",
-      "printf '>%s<\\n' \\{file}",
+  enum class Expect { Prints, Refused, PrintsOrRefused };
+  struct Context {
+    std::string tmpl;  // prints the value between ">" and "<"
+    Expect expect;
+    bool word = true;  // the value starts a word, so a leading "-" gains "./"
+    bool bash_only = false;
+  };
+  const std::vector<Context> contexts = {
+      {"printf '>%s<\\n' {name}", Expect::Prints},
+      {"printf '>%s<\\n' '{name}'", Expect::Prints},
+      {"printf '>%s<\\n' \"{name}\"", Expect::Prints},
+      {"printf '>%s<\\n' \"$(printf '%s' {name})\"", Expect::Prints},
+      {"printf '>%s<\\n' \"$(printf '%s' \"{name}\")\"", Expect::Prints},
+      {"printf '>%s<\\n' \"`printf '%s' {name}`\"", Expect::Prints},
+      {"printf '>%s<\\n' \"`printf '%s' \"{name}\"`\"", Expect::Prints},
+      {"v={name}; printf '>%s<\\n' \"$v\"", Expect::Prints, false},
+      {"printf '>%s<\\n' \\{name}", Expect::Prints},
+      {"printf '>%s<\\n' {name} \\\n# {name}\n", Expect::Prints},
+      {"printf '>%s<\\n' \"$(printf '%s' {name} # {name}\n)\"", Expect::Prints},
+      {"case {name} in *) printf '>%s<\\n' {name};; esac", Expect::Prints},
+      {"[[ -n {name} ]] && printf '>%s<\\n' {name}", Expect::Prints, true, true},
+      {"cat <<EOF\n>{name}<\nEOF", Expect::PrintsOrRefused, false},
+      {"cat <<-EOF\n\t>{name}<\n\tEOF", Expect::PrintsOrRefused, false},
+      {"cat <<'EOF'\n>{name}<\nEOF", Expect::PrintsOrRefused, false},
+      {"printf '>%s<\\n' \"$(cat <<\"EOF\"\n{name}\nEOF\n)\"", Expect::PrintsOrRefused, false},
+      {"x=(\"{name}\" 2); printf '>%s<\\n' \"${x[0]}\"", Expect::Prints, true, true},
+      {"2>/dev/null cat <<\\\n EOF\n>{name}<\nEOF", Expect::PrintsOrRefused, false},
+      {"printf '>%s<\\n' $'{name}'", Expect::Refused},
+      {">/dev/null 2>&1 eval printf {name}", Expect::Refused},
+      {"$(true)eval printf {name}", Expect::Refused},
+      {"$\"\"'eval' printf {name}", Expect::Refused},
+      {"printf '>%s<\\n' x >&{name}", Expect::Refused},
+      {"echo \"$(cat <<EOF\nx )\"{name}", Expect::Refused},
+      {"[\\\n[ {stem} -eq 1 ]]", Expect::Refused},
+      {"printf '>%s<\\n' \"$(case {name} in *) printf %s {name};; esac)\"", Expect::Refused},
+      {"printf '>%s<\\n' \"$(case x in x) printf %s;; esac)\" {name}", Expect::Refused},
+      {"printf '>%s<\\n' ${x:-{name}}", Expect::Refused},
+      {"echo $(( {stem} ))", Expect::Refused},
+      {"[[ {stem} -eq 1 ]]", Expect::Refused},
+      {"(( {stem} ))", Expect::Refused},
+      {"a[{stem}]=1", Expect::Refused},
+      {"a=([{stem}]=1)", Expect::Refused},
+      {"let {stem}", Expect::Refused},
+      {"\\eval \"printf '>%s<\\n' {name}\"", Expect::Refused},
+      {"command 'eval' printf {name}", Expect::Refused},
+      {"printf '>%s<\\n' \"`echo \\`printf %s {name}\\``\"", Expect::Refused},
   };
   // A login shell reads ~/.profile; an empty home keeps the user's start-up files out.
   ScratchDir home;
   ScopedEnv home_env("HOME", home.path());
+  ScratchDir cwd;
+  std::ofstream(cwd / "glob-hit") << "";
   for (const char* shell : {"/bin/sh", "/bin/bash"}) {
     if (::access(shell, X_OK) != 0) continue;
     ScopedEnv env("SHELL", shell);
-    for (const std::string& tmpl : templates) {
+    for (const Context& c : contexts) {
+      if (c.bash_only && std::string_view(shell) != "/bin/bash") continue;
       std::string script;
       std::string expected;
       for (const std::string& n : names) {
+        std::string line;
+        try {
+          line = render_command(c.tmpl, "/in/" + n, {}, "/o");
+        } catch (const WorkflowError& e) {
+          EXPECT_NE(c.expect, Expect::Prints) << c.tmpl << " refused " << n << ": " << e.what();
+          EXPECT_EQ(std::string(e.what()).find('{'), 0u) << e.what();
+          continue;
+        }
+        EXPECT_NE(c.expect, Expect::Refused) << c.tmpl << " accepted " << n;
+        script += line + "\n";
         std::string value = shown(n);
-        // $(…) and `…` drop trailing line breaks; none of the names ends in one.
-        script += render_command(tmpl, n, {}, "/o") + "\n";
+        if (c.word && value.starts_with('-')) value = "./" + value;
         expected += ">" + value + "<\n";
       }
-      ShellOutput out = sh(script);
-      EXPECT_EQ(out.standard_output, expected) << shell << ": " << tmpl;
-      EXPECT_EQ(out.standard_error, "") << shell << ": " << tmpl;
-      EXPECT_EQ(out.code, 0) << shell << ": " << tmpl;
+      if (script.empty()) continue;
+      ShellOutput out = sh(script, 10s, cwd.path());
+      EXPECT_EQ(out.standard_output, expected) << shell << ": " << c.tmpl;
+      EXPECT_EQ(out.standard_error, "") << shell << ": " << c.tmpl;
+      EXPECT_EQ(out.code, 0) << shell << ": " << c.tmpl;
+      EXPECT_FALSE(std::filesystem::exists(cwd / "PWNED")) << shell << ": " << c.tmpl;
+      std::filesystem::remove(cwd / "PWNED");
     }
-    // A comment swallows the value, line breaks included.
-    ShellOutput out = sh(render_command("echo ok # {file}", "x\necho INJECTED", {}, "/o"));
-    EXPECT_EQ(out.standard_output, "ok\n") << shell;
   }
 }
 
@@ -303,15 +407,17 @@ TEST(RunShell, TheChildGetsOnlyStandardDescriptorsAndDefaultSignals) {
   ::pthread_sigmask(SIG_BLOCK, &block, &old_mask);
 
   ShellOutput out =
-      sh("ls /proc/$$/fd | tr '\\n' ' '; echo; grep -E '^Sig(Blk|Ign)' /proc/$$/status; read x; "
-         "echo \"read=$?\"");
+      // No pipe is open while ls looks, and the shell reads its own status: a child reading it
+      // could catch the shell blocking signals while it waits for that child.
+      sh("ls /proc/$$/fd; while read -r l; do case $l in Sig[BI][lg]*) echo \"$l\";; esac; "
+         "done < /proc/$$/status; read x; echo \"read=$?\"");
 
   ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   ::sigaction(SIGUSR2, &old_action, nullptr);
   ::close(57);
   ::close(leaked);
   EXPECT_EQ(out.standard_output,
-            "0 1 2 \nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\nread=1\n");
+            "0\n1\n2\nSigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\nread=1\n");
 }
 
 TEST(RunShell, RunsInTheWorkingFolderOnlyWhenItIsAFolder) {

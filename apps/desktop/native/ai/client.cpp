@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ai/error.hpp"
+#include "ai/printable.hpp"
 #include "ai/http.hpp"
 #include "ai/key_store.hpp"
 #include "foundation/error.hpp"
@@ -106,7 +107,7 @@ std::vector<json::Value> Client::ask_model(std::string_view model, std::string_v
   try {
     body = json::parse(answer.body);
   } catch (const json::Error& e) {
-    throw AiError(std::string("Unexpected answer from the Claude API: ") + e.what());
+    throw AiError("Unexpected answer from the Claude API: " + printable(e.what()));
   }
 
   if (answer.status == 200) {
@@ -125,7 +126,9 @@ std::vector<json::Value> Client::ask_model(std::string_view model, std::string_v
   std::string error_text = "unknown error";
   if (const json::Value* error = body.find("error")) {
     const json::Value* message = error->find("message");
-    if (message != nullptr && message->type == json::Type::String) error_text = message->text;
+    if (message != nullptr && message->type == json::Type::String) {
+      error_text = printable(message->text);
+    }
   }
   if (answer.status == 401) {
     throw AiError("The API key was rejected \u2013 check it in Settings \u2192 AI.");

@@ -3,13 +3,16 @@
 #include <functional>
 #include <stdexcept>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "ai/error.hpp"
+#include "ai/printable.hpp"
 #include "foundation/paths.hpp"
 #include "foundation/utf8.hpp"
 #include "terminal/login_shell.hpp"
 #include "workflow_engine/error.hpp"
+#include "workflow_engine/shell.hpp"
 #include "workflow_engine/validate.hpp"
 
 namespace vorlix::ai {
@@ -52,7 +55,7 @@ constexpr std::string_view kWorkflowPrompt =
     "\n"
     R"P(- {"type":"copyTo","source":…,"folder":"~/path"}  copy files into a folder (created if missing). Use this when the user wants results copied/moved somewhere.)P"
     "\n"
-    R"P(- {"type":"shell","source":…,"command":"…","perFile":true|false}  only if nothing above can do it. Placeholders are inserted already quoted – never add quotes around them: {file} {files} {name} {stem} {ext} {dir} {out} (output folder). The shell is {}. Never delete or overwrite the user's files; prefer writing into {out}.)P"
+    R"P(- {"type":"shell","source":…,"command":"…","perFile":true|false}  only if nothing above can do it. Placeholders are inserted already quoted – never add quotes around them: {file} {files} {name} {stem} {ext} {dir} {out} (output folder). The shell is {}. Never delete or overwrite the user's files; prefer writing into {out}. Steps that put a placeholder inside $((…)), ((…)), $[…], ${…}, $'…', an array subscript, a [[ … ]] test with -eq/-lt/-v or the like, after let or eval or a command named by a variable, as a here-document delimiter, or after a case inside $(…) are refused.)P"
     "\n"
     "\n"
     R"P("Make a smaller version" means an image step with about 1600 px and quality 80 unless the user says otherwise. Example: "smaller copy as image, a preview PDF, then copy both to ~/Shared/Review" →)P"
@@ -109,7 +112,7 @@ T converse(const Client& client, std::string_view model, const std::string& syst
       if (!object) throw Unusable("no JSON object in the answer");
       return read(*object);
     } catch (const Unusable& e) {
-      failure = e.what();
+      failure = printable(e.what());
     }
     json::Value content = json::Value::array(std::move(blocks));
     // A huge answer is not worth sending back: it would not come back any better.
@@ -206,6 +209,11 @@ flow::Workflow generate_workflow(const Client& client, std::string_view model,
         flow::Workflow wf = read_or_unusable(object, flow::parse_workflow);
         try {
           flow::validate_workflow(wf);
+          for (const flow::FlowStep& step : wf.steps) {
+            if (const auto* sh = std::get_if<flow::FlowStep::Shell>(&step.kind)) {
+              flow::check_command_template(sh->command);
+            }
+          }
         } catch (const workflow_engine::WorkflowError& e) {
           throw Unusable(e.what());
         }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -49,7 +50,36 @@ std::uint64_t AppState::enforce_retention() {
     return 0;  // what was not removed is retried next time
   }
   delete_files(removed.files);
+  if (removed.count > 0) scrub_soon();
   return removed.count;
+}
+
+void AppState::set_background_runner(Runner runner) {
+  std::lock_guard lock(runner_mutex_);
+  runner_ = std::move(runner);
+}
+
+void AppState::scrub_soon() {
+  if (scrub_waiting_.exchange(true)) return;
+  auto job = [this] {
+    // Cleared first: a removal that commits while this scrub runs asks for another.
+    scrub_waiting_.store(false);
+    try {
+      auto store = lock_store();
+      store->scrub();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "search index rewrite: %s\n", e.what());
+    }
+  };
+  {
+    // Held while submitting, so the runner cannot be cleared and its pool destroyed meanwhile.
+    std::lock_guard lock(runner_mutex_);
+    if (runner_) {
+      runner_(std::move(job));
+      return;
+    }
+  }
+  job();
 }
 
 namespace {

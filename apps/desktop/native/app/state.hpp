@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,16 @@ class AppState {
   // failed, and nothing is deleted then.
   std::uint64_t enforce_retention();
 
+  // Rewrites the search index soon, so that no trace of removed or replaced text stays on disk
+  // (clipboard_core::Store::scrub). Call after every removal and text update. Runs on the
+  // background runner when one is set, else at once; one waiting scrub serves every request
+  // made before it starts. A failure is only reported on standard error.
+  void scrub_soon();
+  // Where scrub_soon runs its job: the command dispatcher sets its worker pool here, and
+  // clears it (an empty function) before the pool goes away.
+  using Runner = std::function<void(std::function<void()>)>;
+  void set_background_runner(Runner runner);
+
   // Deletes each listed path that is a regular file inside the images folder (compared by
   // canonical path, whole components). Relative paths, paths with a ".." component, links,
   // folders and anything outside are left alone; failures are ignored.
@@ -93,6 +104,9 @@ class AppState {
   PasteStack stack_;
   mutable std::mutex previous_app_mutex_;
   std::optional<FrontApp> previous_app_;
+  std::mutex runner_mutex_;
+  Runner runner_;
+  std::atomic<bool> scrub_waiting_{false};
 };
 
 }  // namespace vorlix

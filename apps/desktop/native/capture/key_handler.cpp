@@ -71,6 +71,10 @@ KeyHandler::KeyHandler(std::weak_ptr<AppState> state, shell::Shell& shell, pi::P
                        PasteList& paste_list)
     : state_(std::move(state)), shell_(shell), platform_(platform), paste_list_(paste_list) {}
 
+void KeyHandler::set_picker(std::function<void()> open_picker) {
+  open_picker_ = std::move(open_picker);
+}
+
 bool KeyHandler::handle(const pi::KeyEvent& event) {
   try {
     return decide(event);
@@ -91,8 +95,12 @@ bool KeyHandler::decide(const pi::KeyEvent& event) {
   const std::optional<pi::FrontApp> front = platform_.apps.front();
   if (!front || is_own_app(*front) || settings.is_excluded(front->bundle_id)) return false;
   if (settings.after_paste == "open") {
-    shell_.show_window(shell::kMain);
-    shell_.emit("picker-opened");
+    if (open_picker_) {
+      open_picker_();
+    } else {
+      shell_.show_window(shell::kMain);
+      shell_.emit("picker-opened");
+    }
     return true;
   }
   if (settings.after_paste == "list") {
@@ -129,6 +137,11 @@ void start_key_tap(std::shared_ptr<KeyHandler> handler, pi::Platform platform) {
     while (!platform.permission.trusted()) platform.clock.sleep(kPermissionPoll);
     try {
       platform.key_tap.set_swallowable({kPasteChord});
+    } catch (const std::exception& e) {
+      // Another program holds the chord: the tap still watches, it only cannot swallow.
+      std::cerr << "key tap: " << e.what() << "; observing only\n";
+    }
+    try {
       platform.key_tap.start([handler](const pi::KeyEvent& e) { return handler->handle(e); });
     } catch (const std::exception& e) {
       std::cerr << "key tap: " << e.what() << '\n';

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,11 @@ class KeyHandler {
   KeyHandler(std::weak_ptr<AppState> state, shell::Shell& shell,
              platform_integration::Platform platform, PasteList& paste_list);
 
+  // What opens the palette for the paste chord in "open" mode; start-up hands the palette's
+  // open_picker, which also records the application in front and focuses the palette. Without
+  // one the window "main" is shown and "picker-opened" sent. Set before the tap starts.
+  void set_picker(std::function<void()> open_picker);
+
   // The table above; true swallows the key.
   bool handle(const platform_integration::KeyEvent& event);
 
@@ -105,6 +111,7 @@ class KeyHandler {
   shell::Shell& shell_;
   platform_integration::Platform platform_;
   PasteList& paste_list_;
+  std::function<void()> open_picker_;
 };
 
 // On a new unnamed thread: waits for the permission (asking at once, then every

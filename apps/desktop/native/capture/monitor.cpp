@@ -39,7 +39,11 @@ bool Monitor::start() {
 void Monitor::run(std::stop_token stop) {
   if (!start()) return;
   while (!stop.stop_requested()) {
-    platform_.clock.sleep(kPollPeriod);
+    try {
+      platform_.clipboard.wait_for_change(last_, kPollPeriod);
+    } catch (const pi::PlatformError&) {
+      platform_.clock.sleep(kPollPeriod);  // no clipboard for the moment: poll until it is back
+    }
     if (stop.stop_requested()) break;
     const std::int64_t seen = last_;
     tick();

@@ -1,7 +1,8 @@
 // Recording every copy made anywhere on the desktop.
 //
-// The thread "clipboard-monitor" polls the clipboard's change count every 350 ms. When the count
-// moved, it skips the change while capture is paused or when the count is the program's own
+// The thread "clipboard-monitor" waits for the clipboard's change count to move, at most 350 ms
+// at a time (a backend told of owner changes wakes it at once; others amount to a 350 ms poll).
+// When the count moved, it skips the change while capture is paused or when the count is the program's own
 // write; otherwise it captures, in this order, each step able to skip the copy silently:
 //   1. a copy of the settings;
 //   2. the application in front: excluded by the settings, or the program itself;
@@ -61,8 +62,9 @@ class Monitor {
   // Between copies: lets the store copy its grown write-ahead log into the database
   // (Store::checkpoint_due), so that no capture waits for it. Failures go to standard error.
   void idle();
-  // start(), then a tick every kPollPeriod on the platform's clock until `stop` is requested
-  // (which the program never does); idle() after each poll that found no copy.
+  // start(), then a tick whenever the change count moved and at least every kPollPeriod, until
+  // `stop` is requested (which the program never does); idle() after each wake that found no
+  // copy.
   void run(std::stop_token stop = {});
 
  private:

@@ -14,9 +14,16 @@ AppState& Call::state() const {
 
 Dispatcher::Dispatcher(std::shared_ptr<AppState> state, shell::Shell& shell,
                        std::size_t max_threads)
-    : state_(std::move(state)), shell_(shell), pool_(max_threads) {}
+    : state_(std::move(state)), shell_(shell), pool_(max_threads) {
+  if (state_) {
+    state_->set_background_runner(
+        [this](std::function<void()> job) { pool_.submit(std::move(job)); });
+  }
+}
 
-Dispatcher::~Dispatcher() = default;
+Dispatcher::~Dispatcher() {
+  if (state_) state_->set_background_runner({});
+}
 
 void Dispatcher::add(std::string_view name, Body body) {
   const CommandSpec* spec = find_command(name);

@@ -102,6 +102,7 @@ std::string update_text(Call& call) {
     auto store = call.state().lock_store();
     store->update_text(id, text);
   }
+  call.state().scrub_soon();
   return null_answer();
 }
 
@@ -114,6 +115,7 @@ std::string delete_items(Call& call) {
     removed = store->delete_items(ids);
   }
   state.delete_files(removed.files);
+  state.scrub_soon();
   {
     auto stack = state.lock_stack();
     stack->remove_ids(ids);
@@ -132,6 +134,7 @@ std::string clear(Call& call) {
     removed = store->clear(keep_saved);
   }
   state.delete_files(removed.files);
+  state.scrub_soon();
   if (!keep_saved) {
     try {
       auto store = state.lock_store();

@@ -40,7 +40,9 @@ std::string image_paste(Call& call, ImagePasteServices services) {
   std::string folder_name = "paste-";
   folder_name += std::to_string(foundation::now_ms());
   const std::string folder = paths::join(paths::join(state.data_dir, "tmp"), folder_name);
-  const image_tools::ProcessResult result = image_tools::process_file(input, options, folder, "");
+  // The data folder is private: tmp and the paste folder are made 0700, the image 0600.
+  const image_tools::ProcessResult result =
+      image_tools::process_file(input, options, folder, "", true);
   // The written name is plain UTF-8, so the display text ends in the real file name.
   const std::string output = paths::join(folder, paths::file_name(result.output));
 

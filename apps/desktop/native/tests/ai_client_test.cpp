@@ -135,6 +135,10 @@ TEST_F(AiClientTest, AnswersAreMappedByStatusAndStopReason) {
     EXPECT_THAT(failure(c), StartsWith(tc.message)) << tc.status << " " << tc.body;
   }
 
+  // The service's own text loses its control characters, and a NUL does not cut it short.
+  server_.reply(400, R"({"error":{"message":"bad\u0000 key \u001b[31mred\u001b[0m\u0085\nnext"}})");
+  EXPECT_EQ(failure(c), "Claude API error 400: bad key [31mred[0m next");
+
   // A 200 without a content array is an empty answer, not a failure.
   server_.reply(200, R"({"stop_reason":"end_turn"})");
   EXPECT_TRUE(c.ask_model("m", "s", hello()).empty());

@@ -206,5 +206,17 @@ TEST_F(AiDraftTest, AWorkflowDraftIsValidatedAndComesBackUnsaved) {
             "corrected JSON object.");
 }
 
+TEST_F(AiDraftTest, AShellStepWithARefusedPlaceholderGetsACorrectingTurn) {
+  server_.reply(200, answer({R"({"name":"Count","steps":[{"type":"shell","source":"input",)"
+                             R"j("command":"echo $(( {stem} + 1 ))","perFile":true}]})j"}));
+  server_.reply(200, answer({R"({"name":"Count","steps":[{"type":"shell","source":"input",)"
+                             R"("command":"echo {stem}","perFile":true}]})"}));
+  EXPECT_EQ(ai::generate_workflow(client_, "m", "count").name, "Count");
+  ASSERT_EQ(server_.requests().size(), 2u);
+  EXPECT_THAT(request(0).find("system")->text, HasSubstr("after let or eval"));
+  EXPECT_THAT(request(1).find("messages")->items[2].find("content")->text,
+              StartsWith("That did not work: {stem} inside arithmetic"));
+}
+
 }  // namespace
 }  // namespace vorlix

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands_fixture.hpp"
@@ -170,6 +172,29 @@ TEST_F(HistoryCommandsTest, ItemsDeleteRemovesFilesAndStackEntries) {
   shell_.clear_calls();
   EXPECT_EQ(ok("items_delete", R"({"ids":[999]})"), "0");
   EXPECT_EQ(events().size(), 2u);
+}
+
+TEST_F(HistoryCommandsTest, RemovalsAndEditsHaveTheSearchIndexScrubbedInTheBackground) {
+  const std::int64_t a = add_text("first");
+  const std::int64_t b = add_text("second");
+  add_text("third");
+  // The scrub runs on the worker pool after the answer; it clears the store's note when done.
+  auto scrubbed = [&] {
+    for (int i = 0; i < 1000; ++i) {
+      if (!state_->lock_store()->scrub_pending()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  ok("item_update_text", R"({"id":)" + id_text(a) + R"(,"text":"changed"})");
+  EXPECT_TRUE(scrubbed());
+  ok("items_delete", R"({"ids":[)" + id_text(b) + "]}");
+  EXPECT_TRUE(scrubbed());
+  Settings settings = state_->settings();
+  settings.history_limit = 1;
+  state_->replace_settings(settings);
+  EXPECT_EQ(state_->enforce_retention(), 1u);
+  EXPECT_TRUE(scrubbed());
 }
 
 TEST_F(HistoryCommandsTest, HistoryClearKeepsSavedItemsAndPrunesTheStack) {

@@ -111,6 +111,14 @@ TEST_F(KeyHandlerTest, DecisionTable) {
   }
 }
 
+TEST_F(KeyHandlerTest, OpenModeGoesThroughThePickerWhenThereIsOne) {
+  set_after_paste("open");
+  fake_.desktop.set_front(kEditor);
+  handler_->set_picker([this] { shell_.note("open_picker"); });
+  EXPECT_FALSE(fake_.desktop.user_press(kCtrlV, false));  // swallowed
+  EXPECT_THAT(shell_.calls(), ElementsAre("open_picker"));
+}
+
 TEST_F(KeyHandlerTest, OwnKeysAndMissingStateNeverReachTheTable) {
   set_after_paste("open");
   fake_.desktop.set_front(kEditor);

@@ -69,11 +69,17 @@ ClipItem item_from_row(const sqlite::Statement& row);
 // by a zero byte). HTML and source application do not enter it.
 std::string capture_hash(ClipKind kind, const Capture& capture);
 
+// Steps of the database engine a search may scan in list order before it reads the index's
+// candidates instead. Tests set 1 (the index whenever it can narrow) or a huge number (the scan
+// whenever the estimate prefers it) to compare the plans; 0 restores the default. Process-wide.
+void set_scan_budget_for_testing(int steps);
+
 class Store {
  public:
   // Opens or creates the database at `path` (the folder must exist) and creates the schema on a
-  // new file. A file this call creates is readable by its owner only, and so are SQLite's -wal
-  // and -shm files beside it. Fails with StoreError::db, e.g. "database error: file is not a
+  // new file. The file is readable by its owner only, and so are SQLite's -wal and -shm files
+  // beside it, whatever the umask: a new file is created so, an existing one that others may
+  // read is tightened to 0600. Fails with StoreError::db, e.g. "database error: file is not a
   // database".
   static Store open(const std::string& path);
 
@@ -136,16 +142,29 @@ class Store {
   void set_favorite(std::int64_t id, bool on);
   // Stores the title trimmed; absent or blank removes it. NotFound for an unknown id.
   void set_title(std::int64_t id, const std::optional<std::string>& title);
+  //
+  // Removed text leaves the disk: secure_delete zeroes it in the database file, and after each
+  // removal (and each update_text) commits, the write-ahead log is copied back and truncated.
+  // The full-text index still holds removed rows' trigrams in older segments until scrub()
+  // rewrites it; a removal that rebuilds the index (clear, and removals of most entries) leaves
+  // nothing to scrub.
+
   // Removes the entries in the given order; unknown and repeated ids are skipped.
   DeletedItems delete_items(const std::vector<std::int64_t>& ids);
   // Removes every entry, or every unsaved one. Collections stay (emptied when not keep_saved).
-  // Afterwards the write-ahead log is truncated so removed content does not linger in it.
   DeletedItems clear(bool keep_saved);
   // Removes unsaved entries last used more than `day_limit` days ago (0: no age limit), then all
   // but the `item_limit` most recently used unsaved ones (0: no count limit).
   DeletedItems enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit);
   // Image and thumbnail paths of all entries with an image, so unreferenced files can be swept.
   std::vector<std::string> referenced_files() const;
+  // Whether a removal or text update since the last scrub left trigrams in the full-text index.
+  bool scrub_pending() const;
+  // Rewrites the full-text index into one segment when scrub_pending(), so no trigram of
+  // removed text remains, then truncates the write-ahead log. About a second per 100,000
+  // entries: callers run it off the main thread, soon after the removal. open() runs one that a
+  // crash left pending.
+  void scrub();
 
   // ---- collections (store_collections.cpp) ----
 

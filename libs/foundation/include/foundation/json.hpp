@@ -25,6 +25,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,24 +51,89 @@ class Error : public std::runtime_error {
   int column_;
 };
 
-enum class Type { Null, Bool, Number, String, Array, Object };
+enum class Type : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
 // How a number was written: digits only, with a leading minus, or with a fraction or exponent.
 // `-0` is Negative and reads as the integer 0.
-enum class NumberKind { Unsigned, Negative, Float };
+enum class NumberKind : std::uint8_t { Unsigned, Negative, Float };
+
+// A vector held through one pointer, empty without allocating: every value has room for both
+// the elements of an array and the members of an object, and most values are neither. It reads
+// like the std::vector it holds and converts to one without a copy.
+template <class T>
+class Seq {
+ public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  Seq() = default;
+  Seq(std::vector<T> v) {  // NOLINT: implicit, as the vector it stands for
+    if (!v.empty()) v_ = std::make_unique<std::vector<T>>(std::move(v));
+  }
+  Seq(const Seq& o) : v_(o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr) {}
+  Seq(Seq&&) noexcept = default;
+  Seq& operator=(const Seq& o) {
+    if (this != &o) v_ = o.v_ ? std::make_unique<std::vector<T>>(*o.v_) : nullptr;
+    return *this;
+  }
+  Seq& operator=(Seq&&) noexcept = default;
+  ~Seq() = default;
+
+  operator const std::vector<T>&() const { return v_ ? *v_ : empty_vector(); }  // NOLINT
+  const std::vector<T>& vector() const { return *this; }
+  std::vector<T>& vector() { return grown(); }
+
+  std::size_t size() const { return v_ ? v_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  T* begin() { return v_ ? v_->data() : nullptr; }
+  T* end() { return begin() + size(); }
+  const T* begin() const { return v_ ? v_->data() : nullptr; }
+  const T* end() const { return begin() + size(); }
+  std::reverse_iterator<const T*> rbegin() const { return std::reverse_iterator<const T*>(end()); }
+  std::reverse_iterator<const T*> rend() const { return std::reverse_iterator<const T*>(begin()); }
+  T& operator[](std::size_t i) { return (*v_)[i]; }
+  const T& operator[](std::size_t i) const { return (*v_)[i]; }
+  const T& at(std::size_t i) const { return vector().at(i); }
+  T& front() { return v_->front(); }
+  const T& front() const { return v_->front(); }
+  T& back() { return v_->back(); }
+  const T& back() const { return v_->back(); }
+
+  void reserve(std::size_t n) { grown().reserve(n); }
+  void push_back(T item) { grown().push_back(std::move(item)); }
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    return grown().emplace_back(std::forward<Args>(args)...);
+  }
+  void clear() { v_.reset(); }
+
+ private:
+  static const std::vector<T>& empty_vector() {
+    static const std::vector<T> none;
+    return none;
+  }
+  std::vector<T>& grown() {
+    if (!v_) v_ = std::make_unique<std::vector<T>>();
+    return *v_;
+  }
+  std::unique_ptr<std::vector<T>> v_;
+};
 
 struct Value;
 using Member = std::pair<std::string, Value>;
 
+// Every record reader holds documents of these: the small fields come first, packed, so that
+// none of them costs padding.
 struct Value {
   Type type = Type::Null;
-  bool boolean = false;
   NumberKind number_kind = NumberKind::Unsigned;
-  std::string text;             // String: the decoded text. Number: the lexeme as written.
-  std::vector<Value> items;     // Array
-  std::vector<Member> members;  // Object, in document order, duplicates kept
+  bool boolean = false;
   int line = 0;                 // where the value ends (1-based line, column of its last byte);
   int column = 0;               // 0 for values built in code
+  std::string text;             // String: the decoded text. Number: the lexeme as written.
+  Seq<Value> items;             // Array
+  Seq<Member> members;          // Object, in document order, duplicates kept
 
   bool is_null() const { return type == Type::Null; }
   // First member named `key`, or nullptr (also when this is not an object).

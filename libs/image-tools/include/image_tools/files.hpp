@@ -36,6 +36,9 @@ enum class IfExists {
 struct WriteOptions {
   IfExists if_exists = IfExists::Fail;
   bool sync = false;  // flush the data to disk before the file gets its name
+  // Readable and writable by the owner only (0600) whatever the umask: for files in the
+  // application's data folder. Otherwise 0666 less the umask, as users expect of their files.
+  bool owner_only = false;
 };
 
 // Writes `bytes` to a temporary file beside `path` ("a.png.part", "notes.tmp.part"; a free

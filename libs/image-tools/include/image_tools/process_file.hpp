@@ -27,9 +27,11 @@ struct ProcessResult {
 // UTF-8) followed by `suffix`, with the output format's extension. Should another writer take
 // that name in the meantime, the next free name is used. Throws ImageError: Read (input),
 // Decode, Encode, Write (folder, temporary or output path). Nothing is written before the
-// image is encoded.
+// image is encoded. With `owner_only` the file is written 0600 and missing folders are made
+// 0700, whatever the umask (for the application's data folder).
 ProcessResult process_file(const std::string& input, const ImageOptions& options,
-                           const std::string& out_dir, std::string_view suffix);
+                           const std::string& out_dir, std::string_view suffix,
+                           bool owner_only = false);
 
 // {"input","output","beforeBytes","afterBytes","width","height","format","targetReached"}
 void write_json(foundation::json::Writer& w, const ProcessResult& result);

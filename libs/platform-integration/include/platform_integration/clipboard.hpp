@@ -77,6 +77,12 @@ class Clipboard {
   // it once and answers the value it moved to; the owner change it causes is not counted again.
   virtual std::int64_t change_count() = 0;
 
+  // Waits until the change count differs from `seen`, at most `timeout`, and answers the count
+  // then. Returns at once when it differs already. A backend that is told of owner changes (X11:
+  // XFixes) wakes within moments of a copy; one that is not may simply wait out the timeout, so
+  // callers check the count they get back.
+  virtual std::int64_t wait_for_change(std::int64_t seen, std::chrono::milliseconds timeout) = 0;
+
   // The types offered now, in the owner's order; empty when nobody owns the clipboard.
   virtual std::vector<std::string> targets() = 0;
 

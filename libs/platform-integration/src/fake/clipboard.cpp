@@ -41,6 +41,20 @@ std::int64_t FakeClipboard::change_count() {
   return s_.count;
 }
 
+// Time is virtual here, so a copy does not cut the wait short: the caller sleeps the whole
+// timeout on the fake clock unless the count had moved already, as with a polling backend.
+std::int64_t FakeClipboard::wait_for_change(std::int64_t seen, std::chrono::milliseconds timeout) {
+  {
+    std::lock_guard lock(s_.mutex);
+    check_reachable_locked(s_);
+    if (s_.count != seen) return s_.count;
+  }
+  s_.clock.sleep(timeout);
+  std::lock_guard lock(s_.mutex);
+  check_reachable_locked(s_);
+  return s_.count;
+}
+
 std::vector<std::string> FakeClipboard::targets() {
   std::lock_guard lock(s_.mutex);
   check_reachable_locked(s_);

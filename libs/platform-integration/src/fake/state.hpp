@@ -31,6 +31,7 @@ class FakeClipboard final : public Clipboard {
  public:
   explicit FakeClipboard(State& s) : s_(s) {}
   std::int64_t change_count() override;
+  std::int64_t wait_for_change(std::int64_t seen, std::chrono::milliseconds timeout) override;
   std::vector<std::string> targets() override;
   Fetched fetch(std::string_view type, std::size_t max_bytes,
                 std::chrono::milliseconds timeout) override;

@@ -2,8 +2,8 @@
 //
 // Used by the shell steps of workflows (with a limit of 300 seconds) and by the saved terminal
 // commands (60 seconds). The command line itself is run unchanged: running it is the job. What
-// render_command guarantees is that every file name it inserts reaches the shell as part of one
-// word, whatever quoting the template puts around the placeholder.
+// render_command guarantees is that every file name it inserts reaches the shell as one inert
+// part of one word, or that it refuses the template before anything runs.
 #pragma once
 
 #include <atomic>
@@ -84,13 +84,30 @@ std::string shell_quote(std::string_view text);
 // Without a current file the five file placeholders stay as written. Other braces stay. Paths
 // are inserted as their display text (invalid UTF-8 as U+FFFD).
 //
-// Each value is quoted for the place the template puts it: outside quotes as shell_quote does;
-// inside '…' by closing, escaping and reopening the quote around each "'"; inside "…" by
-// escaping \ " $ and `; inside a comment with its line breaks made spaces. $(…) and `…` inside
-// the template are followed (a `…` layer adds the escaping its extra backslash pass needs).
-// Here-documents are not followed.
+// Each value is quoted for the place the template puts it, so that it stays one inert part of
+// its word: outside quotes as shell_quote does; inside '…' by closing, escaping and reopening
+// the quote around each "'"; inside "…" by escaping \ " $ and `; inside a comment with its line
+// breaks made spaces; in the body of an unquoted here-document by escaping \ $ and ` (a value
+// with a line break is refused); in a quoted here-document as it is. $(…), `…`, line
+// continuations and here-documents are followed (a `…` layer adds the escaping its extra
+// backslash pass needs). A value that begins with "-" at the start of a word is written as
+// "./-…", so that no program takes it for an option.
+//
+// Throws WorkflowError::Kind::Invalid, naming the placeholder and the place, when a placeholder
+// stands where no quoting makes it inert or where the reading of the template is uncertain:
+// inside ${…}, $((…)), ((…)), $[…], $'…' or $"…"; in an array subscript; in a [[ … ]] test with
+// -eq, -ne, -lt, -le, -gt, -ge or -v; among the words of let or eval (however quoted, also
+// after command or builtin) or of a command whose name is an expansion without a "/"; as a
+// here-document's delimiter, inside a substitution within a here-document body or after a
+// backslash there; after a case statement inside $(…), after \\, \` or \$ inside backquotes,
+// after a line continuation between two non-blank characters, after an array assignment holding
+// ( < or >; and when a value would end a here-document early (a line equal to its delimiter).
 std::string render_command(std::string_view tmpl, const std::optional<std::string>& current,
                            const std::vector<std::string>& files, std::string_view output_dir);
+
+// Throws the WorkflowError render_command gives for a template whose placeholders stand in a
+// refused place whatever the file names are; ordinary names are assumed for the values.
+void check_command_template(std::string_view tmpl);
 
 // A leading "~" turned into the home folder, after trimming Unicode white space from both ends:
 //   ""           -> ""

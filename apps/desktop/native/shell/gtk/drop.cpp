@@ -2,6 +2,7 @@
 // followed here and reported to the page as "file-drop" events: "enter" and "over" with the
 // position, "drop" with the local paths, "leave". GTK sends "drag-leave" right before
 // "drag-drop", so a leave is reported only when no drop follows it.
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ void send(DropData* d, std::string_view type, const std::vector<std::string>& pa
   w.key("x").number(x);
   w.key("y").number(y);
   w.end_object();
+  if (d->impl->options.trace && type != "over") {
+    std::cerr << "trace: file-drop " << d->window->label << ' ' << type << ' ' << paths.size()
+              << " paths\n";
+  }
   d->impl->shell.emit_to(d->window->label, "file-drop", w.str());
 }
 

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -328,17 +329,24 @@ void GtkShell::Impl::deliver_event(ShellWindow& w, std::string_view event,
   const std::string text(payload);
   g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
   g_variant_builder_add(&builder, "{sv}", "json", g_variant_new_string(text.c_str()));
+  // With tracing on, the callback learns the window and event to report whether the page took it.
+  std::string* traced = options.trace ? new std::string(w.label + " " + name) : nullptr;
   webkit_web_view_call_async_javascript_function(
       w.view, "return window.__vorlixEvent(name, json);", -1, g_variant_builder_end(&builder),
       nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer) {
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::string> traced(static_cast<std::string*>(data));
         GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (traced) {
+          std::cerr << "trace: event " << *traced << (error == nullptr ? " delivered" : " failed")
+                    << '\n';
+        }
         if (value != nullptr) g_object_unref(value);
         if (error != nullptr) g_error_free(error);  // a page without the function: dropped
       },
-      nullptr);
+      traced);
 }
 
 }  // namespace vorlix::shell

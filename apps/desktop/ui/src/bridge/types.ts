@@ -56,15 +56,14 @@ export interface Item {
   collections: number[];
 }
 
+// The history query as the native side reads it; members left out take their defaults.
 export interface ListQuery {
-  search?: string;
+  query?: string;
   kind?: string | null;
-  favorites?: boolean;
+  favoritesOnly?: boolean;
   collection?: number | null;
-  sourceApp?: string | null;
   limit?: number;
   offset?: number;
-  [key: string]: unknown;
 }
 
 export interface PasteOutcome {

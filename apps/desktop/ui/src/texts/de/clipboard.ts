@@ -17,7 +17,6 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   "Clear history": "Verlauf löschen",
   "Delete the entire history – including pinned and favorite entries": "Den ganzen Verlauf löschen – auch angeheftete und favorisierte Einträge",
   "Results": "Ergebnisse",
-  "Commands": "Befehle",
   "Snippet": "Textbaustein",
   "Nothing found": "Nichts gefunden",
   "No entry or command matches “{query}”.": "Kein Eintrag und kein Befehl passt zu „{query}“.",
@@ -34,7 +33,6 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   "Snippet copied": "Textbaustein kopiert",
 
   // footer
-  "Browse": "Blättern",
   "Suggested": "Vorschläge",
   "Type": "Art",
   "Select": "Auswählen",
@@ -43,11 +41,9 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   "Resume recording": "Aufzeichnung fortsetzen",
 
   // preview pane
-  "Preview": "Vorschau",
   "Size": "Größe",
   "Length": "Länge",
   "{n} characters": "{n} Zeichen",
-  "Source": "Quelle",
   "used {when}": "benutzt {when}",
   "Show in folder": "Im Ordner zeigen",
   "Open in browser": "Im Browser öffnen",
@@ -134,9 +130,7 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   "Pin to Top": "Oben anheften",
   "Unpin": "Lösen",
   "Set Title…": "Titel setzen…",
-  "Title": "Titel",
   "e.g. Customer address": "z. B. Kundenadresse",
-  "Save": "Speichern",
   "Edit Text…": "Text bearbeiten…",
   "Edit text": "Text bearbeiten",
   "Export to Folder…": "In Ordner exportieren…",
@@ -152,7 +146,6 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   "Combine to PDF…": "Zu PDF zusammenfügen…",
   "Save PDF": "PDF speichern",
   "PDF saved · {size}": "PDF gespeichert · {size}",
-  "Show": "Zeigen",
   "Export Images as ZIP…": "Bilder als ZIP exportieren…",
   "Save ZIP": "ZIP speichern",
   "ZIP saved · {size}": "ZIP gespeichert · {size}",
@@ -166,7 +159,6 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   "Copy Filenames": "Dateinamen kopieren",
   "Name copied": "Name kopiert",
   "ZIP Archive…": "ZIP-Archiv…",
-  "Archive": "Archiv",
   "Extracted {n} files": "{n} Dateien entpackt",
   "({n} unsafe entries skipped)": "({n} unsichere Einträge übersprungen)",
   "SHA-256 Checksum": "SHA-256-Prüfsumme",
@@ -183,7 +175,6 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   "Add {n} items to collection": "{n} Einträge zu Sammlung hinzufügen",
   "No collections yet – create the first one.": "Noch keine Sammlungen – leg die erste an.",
   "New collection name": "Name der neuen Sammlung",
-  "Create": "Anlegen",
   "Added to “{name}”": "Zu „{name}“ hinzugefügt",
   "Already in “{name}”": "Schon in „{name}“",
 

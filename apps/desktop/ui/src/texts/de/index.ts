@@ -1,8 +1,10 @@
 // The German dictionary: English text -> German text, composed from one file per area of the page.
 // An area adds its file here with one import line.
+import { ACTIONS } from "./actions";
 import { CLIPBOARD } from "./clipboard";
 import { COLLECTIONS } from "./collections";
 import { COMMON } from "./common";
+import { DROPLETS } from "./droplets";
 import { FILES } from "./files";
 import { IMAGES } from "./images";
 import { ISLAND } from "./island";
@@ -15,6 +17,8 @@ import { STACK } from "./stack";
 
 export const GERMAN: Readonly<Record<string, string>> = {
   ...COMMON,
+  ...DROPLETS,
+  ...ACTIONS,
   ...PALETTE,
   ...NATIVE,
   ...CLIPBOARD,

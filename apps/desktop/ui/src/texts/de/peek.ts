@@ -3,7 +3,6 @@ export const PEEK: Readonly<Record<string, string>> = {
   "Pasted – or pick another": "Eingefügt – oder wähle ein anderes",
   "This was just pasted": "Das wurde gerade eingefügt",
   "Paste this instead": "Stattdessen das einfügen",
-  "from {app}": "aus {app}",
   "Before that": "Davor",
   "Copied. Allow Accessibility in Settings so VORLIX can paste.": "Kopiert. Erlaube die Bedienungshilfen in den Einstellungen, damit VORLIX einfügen kann.",
 };

@@ -1,0 +1,155 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "clipboard_core/sqlite.hpp"
+#include "clipboard_core/store.hpp"
+#include "foundation/time.hpp"
+#include "foundation/utf8.hpp"
+#include "store_fixture.hpp"
+
+namespace clipboard_core {
+namespace {
+
+using testing::TempDir;
+
+// Thirty distinct CJK characters: no other text holds any two of them side by side, so a pair
+// found on disk can only come from the canary, be it its text or a trigram of the search index.
+std::string canary() {
+  std::string s;
+  for (char32_t k = 0; k < 30; ++k) foundation::utf8::append(s, U'\u4E00' + k * 37);
+  return s;
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const char* const kFiles[] = {"", "-wal", "-shm"};
+
+// Where the whole canary text is found: the files among main, -wal, -shm that hold it.
+std::string holding_text(const std::string& db) {
+  std::string found;
+  for (const char* suffix : kFiles) {
+    if (file_bytes(db + suffix).find(canary()) != std::string::npos) {
+      found += "[db" + std::string(suffix) + "]";
+    }
+  }
+  return found;
+}
+
+// Files holding any two neighbouring characters of the canary.
+std::string holding_pieces(const std::string& db) {
+  const std::string c = canary();  // three bytes per character
+  std::string found;
+  for (const char* suffix : kFiles) {
+    const std::string bytes = file_bytes(db + suffix);
+    for (std::size_t i = 0; i + 6 <= c.size(); i += 3) {
+      if (bytes.find(c.substr(i, 6)) != std::string::npos) {
+        found += "[db" + std::string(suffix) + "]";
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// A history whose canary entry lies in an older index segment and in the write-ahead log, used
+// before the 40 "later" entries; "later entry number 7" is pinned.
+std::int64_t fill(Store& store) {
+  std::int64_t now = 1'700'000'000'000;
+  foundation::set_clock_for_testing([&now] { return now += 1000; });
+  for (int i = 0; i < 40; ++i) store.add_text("filler entry number " + std::to_string(i), "App");
+  const std::int64_t id = store.add_text("password " + canary(), "App");
+  for (int i = 0; i < 40; ++i) {
+    std::int64_t later = store.add_text("later entry number " + std::to_string(i), "App");
+    if (i == 7) store.set_pinned(later, true);
+  }
+  foundation::set_clock_for_testing({});
+  return id;
+}
+
+TEST(StoreScrub, RemovedTextLeavesEveryDatabaseFile) {
+  struct Case {
+    const char* what;
+    std::function<void(Store&, std::int64_t)> remove;
+  };
+  const std::vector<Case> cases = {
+      {"delete", [](Store& s, std::int64_t id) { s.delete_items({id}); }},
+      {"update", [](Store& s, std::int64_t id) { s.update_text(id, "harmless"); }},
+      {"retention", [](Store& s, std::int64_t) { s.enforce_retention(10, 0); }},
+      {"clear", [](Store& s, std::int64_t) { s.clear(true); }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("vorlix.db");
+    Store store = Store::open(path);
+    const std::int64_t id = fill(store);
+    ASSERT_NE(holding_pieces(path), "") << c.what;  // the check can see the canary
+    c.remove(store, id);
+    // The text itself is gone once the removal returns; the index's trigrams after the scrub.
+    EXPECT_EQ(holding_text(path), "") << c.what;
+    store.scrub();
+    EXPECT_FALSE(store.scrub_pending()) << c.what;
+    EXPECT_EQ(holding_pieces(path), "") << c.what;
+    // The rewritten index still finds what remains.
+    ListQuery q;
+    q.query = "later entry number 7";
+    EXPECT_FALSE(store.list(q).empty()) << c.what;
+  }
+}
+
+TEST(StoreScrub, AKillRightAfterADeletionLeavesNoTextAndTheNextOpenFinishes) {
+  TempDir dir;
+  const std::string path = dir.file("vorlix.db");
+  int answered[2];
+  ASSERT_EQ(::pipe(answered), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(answered[0]);
+    Store store = Store::open(path);
+    const std::int64_t id = fill(store);
+    store.delete_items({id});
+    const char done = 'd';
+    if (::write(answered[1], &done, 1) != 1) ::_exit(1);
+    ::pause();  // killed here, before any scrub
+    ::_exit(0);
+  }
+  ::close(answered[1]);
+  char done = 0;
+  ASSERT_EQ(::read(answered[0], &done, 1), 1);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(answered[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  EXPECT_EQ(holding_text(path), "");
+  ASSERT_NE(holding_pieces(path), "");  // the index rewrite was still to come
+  Store store = Store::open(path);
+  EXPECT_FALSE(store.scrub_pending());
+  EXPECT_EQ(holding_pieces(path), "");
+}
+
+TEST(StoreScrub, OnlyRemovalsLeaveWorkForTheScrub) {
+  TempDir dir;
+  Store store = Store::open(dir.file("vorlix.db"));
+  const std::int64_t id = store.add_text("one", "App");
+  store.set_pinned(id, true);
+  store.delete_items({999});
+  store.enforce_retention(10, 0);
+  EXPECT_FALSE(store.scrub_pending());
+  store.delete_items({id});
+  EXPECT_TRUE(store.scrub_pending());
+}
+
+}  // namespace
+}  // namespace clipboard_core
