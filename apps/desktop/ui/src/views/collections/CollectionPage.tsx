@@ -170,7 +170,7 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
             {current && (
               <aside class="coll-side">
                 <ItemPreview item={current} collections={[c]} />
-                <div class="row coll-side-actions">
+                <div class="coll-side-actions">
                   <Button size="sm" variant="primary" kbd="↵" onClick={() => void paste(current.id)}>{tr("Paste")}</Button>
                   <Button size="sm" onClick={() => api.copy(current.id).then(
                     () => notify({ text: tr("Copied"), tone: "ok" }),

@@ -233,7 +233,7 @@ function PrivacySection({ settings: s, set, paused, setPaused, status, recentApp
             </span>
           ))}
         </div>
-        <div class="row excluded-add">
+        <div class="excluded-add">
           <TextInput class="mono" value={entry} onValue={setEntry} placeholder="com.example.app"
             aria-label={tr("Never record from these apps")}
             onKeyDown={(e) => {

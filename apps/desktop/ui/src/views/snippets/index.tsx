@@ -115,7 +115,7 @@ export default function SnippetsView() {
       </ViewHeader>
       <div class="view-body snip-body">
         <div class="snip-side">
-          <div class="row snip-search">
+          <div class="snip-search">
             <label class="snip-search-field">
               <Search size={14} />
               <input class="input" value={search} placeholder={tr("Search snippets")} aria-label={tr("Search snippets")}
@@ -159,7 +159,7 @@ export default function SnippetsView() {
             <EmptyState icon={TextQuote} title={tr("Select or create a snippet")} />
           ) : (
             <>
-              <div class="row snip-head">
+              <div class="snip-head">
                 <input ref={titleField} class="input snip-title" value={edited.title} placeholder={tr("Title")} spellcheck={false}
                   aria-label={tr("Title")} onInput={(e) => change({ title: (e.currentTarget as HTMLInputElement).value })} />
                 <TextInput class="snip-category" value={edited.category} placeholder={tr("Category")} aria-label={tr("Category")}
@@ -184,7 +184,7 @@ export default function SnippetsView() {
                   ? <span class="muted">{tr("none – write {{name}} to ask for a value when using it")}</span>
                   : names.map((n) => <code key={n} class="snip-ph">{`{{${n}}}`}</code>)}
               </div>
-              <div class="row snip-buttons">
+              <div class="snip-buttons">
                 <Button variant="primary" kbd={withMod("S")} disabled={!canSave} onClick={() => void save()}>{tr("Save")}</Button>
                 {edited.id !== 0 && (
                   <>
