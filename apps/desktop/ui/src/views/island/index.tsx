@@ -13,12 +13,11 @@ import { addressLanguage, resolveLanguage, setLanguage, tr, trMessage } from "..
 import { suggestedActions } from "../clipboard/suggestedActions";
 import { pageTools } from "../clipboard/tools";
 import { ClassicFace, PixelFace } from "./Faces";
+import { islandFocusChange } from "./focusLoss";
 import { IslandCard, type Note } from "./IslandCard";
 import { itemLabel } from "./label";
 import { appSize, IslandMachine, islandSize, type IslandSnapshot } from "./machine";
 import "./island.css";
-
-const FOCUS_WAIT_MS = 150;
 
 export default function IslandPage() {
   const [recent, setRecent] = useState<Item[]>([]);
@@ -59,7 +58,7 @@ export default function IslandPage() {
     void loadPermission();
     if (inDesktopShell) api.islandSetPinned(islandPinned()).catch(() => {});
 
-    let focusTimer: ReturnType<typeof setTimeout> | undefined;
+    let cancelFocusCheck = () => {};
     const offs = [
       onEvent("settings-changed", (p) => {
         if (p && typeof p === "object") apply(p as Settings);
@@ -72,12 +71,15 @@ export default function IslandPage() {
         if (typeof p === "number") void machine.copied(p);
       }),
       onEvent("window-focus", (p) => {
-        clearTimeout(focusTimer);
-        const focused = !!p && (p as { focused?: unknown }).focused === true;
-        if (focused || !hideOnBlur.current || islandPinned() || machine.snapshot.state !== "app") return;
-        focusTimer = setTimeout(() => {
-          if (nativeDialogCount() === 0 && !document.hasFocus()) machine.focusLost();
-        }, FOCUS_WAIT_MS);
+        cancelFocusCheck();
+        cancelFocusCheck = islandFocusChange(!!p && (p as { focused?: unknown }).focused === true, {
+          hideOnBlur: () => hideOnBlur.current,
+          pinned: islandPinned,
+          inApp: () => machine.snapshot.state === "app",
+          nativeDialogCount,
+          documentHasFocus: () => document.hasFocus(),
+          leaveApp: () => machine.focusLost(),
+        });
       }),
     ];
     // The island stays where it is: no part of it, nor of the application inside, moves the window.
@@ -88,7 +90,7 @@ export default function IslandPage() {
     return () => {
       offs.forEach((off) => off());
       offMachine();
-      clearTimeout(focusTimer);
+      cancelFocusCheck();
       window.removeEventListener("mousedown", stopDrag, true);
       machine.dispose();
     };
