@@ -1,6 +1,9 @@
 // Collections and snippets as a person uses them, against the real command layer.
 import { test, expect, useHarness, openWindow, command } from '../support/harness';
 import type { Page } from '@playwright/test';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 
 const h = useHarness();
 
@@ -52,6 +55,25 @@ test('a collection is created, filled, reordered with Alt+Down and keeps its ord
   await page.keyboard.press('Escape');
   await expect(page.locator('.coll-card', { hasText: 'Trip' })).toContainText('2 items');
   expect(problems.errors).toEqual([]);
+});
+
+test('two files dropped onto a collection card are added to it', async ({ page }) => {
+  await openMain(page);
+  await command(page, h, 'collection_create', { name: 'Drops', icon: 'folder', color: 'teal' });
+  await page.keyboard.press('Control+3');
+  const card = page.locator('.coll-card', { hasText: 'Drops' });
+  await expect(card).toContainText('0 items');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-drop-'));
+  try {
+    const files = ['a.txt', 'b.txt'].map((name) => path.join(dir, name));
+    files.forEach((f) => fs.writeFileSync(f, 'x'));
+    const box = (await card.boundingBox())!;
+    await h.control('drop', { window: 'main', paths: files, x: box.x + box.width / 2, y: box.y + box.height / 2 });
+    await expect(page.getByText('Added 2 files')).toBeVisible();
+    await expect(card).toContainText('2 items');
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test('a snippet with placeholders is saved and used through the fill dialog', async ({ page, problems }) => {
