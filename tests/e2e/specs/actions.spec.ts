@@ -1,6 +1,7 @@
 // The droplets view, workflows with their editor and the terminal tab as a person uses them,
 // against the real command layer with the fake desktop.
 import { test, expect, useHarness, openWindow, command } from '../support/harness';
+import { finishOnboarding } from '../support/onboarding';
 import type { Page } from '@playwright/test';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -11,8 +12,9 @@ const h = useHarness();
 
 const made: string[] = [];
 
-test.beforeEach(async () => {
+test.beforeEach(async ({ page }) => {
   await h.control('reset');
+  await finishOnboarding(page, h);
 });
 
 test.afterEach(() => {

@@ -1,6 +1,7 @@
 // The clipboard view, the item actions, the image studio, the paste stack and the rename dialog
 // as a person uses them, against the real command layer with the fake desktop.
 import { test, expect, useHarness, openWindow, command } from '../support/harness';
+import { finishOnboarding } from '../support/onboarding';
 import type { Page } from '@playwright/test';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -9,8 +10,9 @@ import zlib from 'node:zlib';
 
 const h = useHarness();
 
-test.beforeEach(async () => {
+test.beforeEach(async ({ page }) => {
   await h.control('reset');
+  await finishOnboarding(page, h);
 });
 
 const rows = (page: Page) => page.locator('.result-list .item-row');

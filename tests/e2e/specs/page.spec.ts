@@ -1,10 +1,12 @@
 // The page as a person meets it, in all three windows, against the real command layer.
 import { test, expect, useHarness, openWindow, command } from '../support/harness';
+import { finishOnboarding } from '../support/onboarding';
 
 const h = useHarness();
 
-test.beforeEach(async () => {
+test.beforeEach(async ({ page }) => {
   await h.control('reset');
+  await finishOnboarding(page, h);
 });
 
 for (const window of ['main', 'peek', 'island'] as const) {

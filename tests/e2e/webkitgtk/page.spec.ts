@@ -13,6 +13,10 @@ test.afterAll(async () => {
 });
 test.beforeEach(async () => {
   await h.control('reset');
+  // A fresh data folder shows the welcome dialog over the main window; these checks start after it.
+  await wk.goto(h.pageUrl('island'));
+  const settings = await command('settings_get');
+  await command('settings_set', { settings: { ...settings, onboarded: true } });
 });
 test.afterEach(async ({}, testInfo) => {
   if (testInfo.status !== testInfo.expectedStatus) {

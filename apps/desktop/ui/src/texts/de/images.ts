@@ -21,6 +21,7 @@ export const IMAGES: Readonly<Record<string, string>> = {
   "90° left": "90° links",
   "Images are never enlarged. A target size lowers quality first, then dimensions – if it can’t be reached you’ll see it. Re-encoding removes EXIF/GPS metadata.":
     "Bilder werden nie vergrößert. Eine Zielgröße senkt zuerst die Qualität, dann die Abmessungen – ist sie nicht erreichbar, siehst du es. Neu kodieren entfernt EXIF-/GPS-Metadaten.",
+  "Asked when processing": "Wird beim Verarbeiten gefragt",
   "Edited images": "Bearbeitete Bilder",
   "Where should processed images go?": "Wohin sollen die bearbeiteten Bilder?",
   "Process images": "Bilder verarbeiten",

@@ -1,5 +1,5 @@
 // Puts history items into an existing collection or a new one.
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { FolderPlus } from "lucide-preact";
 import { errorText } from "../../bridge";
 import { api } from "../../bridge/api";
@@ -20,6 +20,9 @@ interface Collection {
 export function CollectionPicker({ ids, onClose }: { ids: number[]; onClose: () => void }) {
   const [collections, setCollections] = useState<Collection[]>([]);
   const [name, setName] = useState("");
+  const [busy, setBusy] = useState(false);
+  // The collection this dialog already created, so a retried add does not create a second one.
+  const created = useRef<{ name: string; id: number } | null>(null);
   useEffect(() => {
     api.collections().then((c) => setCollections(c as unknown as Collection[]), () => setCollections([]));
   }, []);
@@ -29,12 +32,20 @@ export function CollectionPicker({ ids, onClose }: { ids: number[]; onClose: () 
     notify({ text: added !== 0 ? tr("Added to “{name}”", { name: label }) : tr("Already in “{name}”", { name: label }), tone: "ok" });
     onClose();
   };
-  const run = (body: () => Promise<void>) => body().catch((e) => notify({ text: errorText(e), tone: "error" }));
+  const run = (body: () => Promise<void>) => {
+    if (busy) return;
+    setBusy(true);
+    body().catch((e) => notify({ text: errorText(e), tone: "error" })).finally(() => setBusy(false));
+  };
   const create = () => {
     const trimmed = name.trim();
     if (!trimmed) return;
     run(async () => {
-      const id = (await api.collectionCreate(trimmed)) as unknown as number;
+      let id = created.current?.name === trimmed ? created.current.id : null;
+      if (id === null) {
+        id = (await api.collectionCreate(trimmed)) as unknown as number;
+        created.current = { name: trimmed, id };
+      }
       await addTo(id, trimmed);
     });
   };
@@ -63,7 +74,7 @@ export function CollectionPicker({ ids, onClose }: { ids: number[]; onClose: () 
             create();
           }}
         />
-        <Button disabled={!name.trim()} onClick={create}>
+        <Button disabled={!name.trim() || busy} onClick={create}>
           <FolderPlus size={14} />
           {tr("Create")}
         </Button>

@@ -1,0 +1,8 @@
+// German texts of the peek page.
+export const PEEK: Readonly<Record<string, string>> = {
+  "Pasted – or pick another": "Eingefügt – oder wähle ein anderes",
+  "This was just pasted": "Das wurde gerade eingefügt",
+  "Paste this instead": "Stattdessen das einfügen",
+  "Before that": "Davor",
+  "Copied. Allow Accessibility in Settings so VORLIX can paste.": "Kopiert. Erlaube die Bedienungshilfen in den Einstellungen, damit VORLIX einfügen kann.",
+};

@@ -1,0 +1,83 @@
+// The island and peek pages reacting to the events the native side sends them.
+import { test, expect, useHarness, openWindow, command } from '../support/harness';
+import type { Page } from '@playwright/test';
+
+const h = useHarness();
+
+test.beforeEach(async () => {
+  await h.control('reset');
+  await h.control('copy', { text: 'first copy' });
+  await h.control('copy', { text: 'second copy' });
+});
+
+const shell = (page: Page) => page.locator('.island-shell');
+
+// Sends an event until the page shows it has it: a page that has just loaded may not have its
+// connection yet, and the native side drops events for a window that is not listening.
+async function emitUntil(page: Page, window: string, event: string, payload: unknown, shown: () => Promise<boolean>) {
+  await expect
+    .poll(async () => {
+      await h.control('emit', { window, event, payload });
+      return shown();
+    })
+    .toBe(true);
+}
+
+async function latestId(page: Page): Promise<number> {
+  const items = await command(page, h, 'history_list', { query: { limit: 1 } });
+  return items[0].id;
+}
+
+test('the island shows a copy, opens on hover, holds the application and folds up', async ({ page, problems }) => {
+  await page.setViewportSize({ width: 1200, height: 800 });
+  await openWindow(page, h, 'island');
+  await expect(shell(page)).toHaveAttribute('data-state', 'idle');
+  await expect(shell(page)).toHaveCSS('width', '168px');
+
+  const id = await latestId(page);
+  await emitUntil(page, 'island', 'island-copied', id, async () => (await shell(page).getAttribute('data-state')) === 'copied');
+  await expect(shell(page).getByText('second copy')).toBeVisible();
+  await expect(shell(page)).toHaveAttribute('data-state', 'idle', { timeout: 4000 });
+
+  await h.control('emit', { window: 'island', event: 'island-hover', payload: true });
+  await expect(shell(page)).toHaveAttribute('data-state', 'open');
+  await expect(page.locator('.island-paste')).toHaveCount(2);
+  await h.control('emit', { window: 'island', event: 'island-hover', payload: false });
+  await expect(shell(page)).toHaveAttribute('data-state', 'idle');
+
+  await h.control('emit', { window: 'island', event: 'island-open-app' });
+  await expect(shell(page)).toHaveAttribute('data-state', 'app');
+  await expect(page.locator('.island-app .view-title h1').first()).toBeVisible();
+  await h.control('emit', { window: 'island', event: 'island-hover', payload: true });
+  await expect(shell(page)).toHaveAttribute('data-state', 'app');
+  await h.control('emit', { window: 'island', event: 'island-collapse' });
+  await expect(shell(page)).toHaveAttribute('data-state', 'idle');
+  expect(problems.errors).toEqual([]);
+});
+
+test('a paste from the open island goes through and the island goes idle', async ({ page }) => {
+  await openWindow(page, h, 'island');
+  await emitUntil(page, 'island', 'island-hover', true, async () => (await shell(page).getAttribute('data-state')) === 'open');
+  await page.locator('.island-paste', { hasText: 'first copy' }).click();
+  await expect(shell(page)).toHaveAttribute('data-state', 'idle');
+  const log = await h.control<{ platform: string[] }>('log');
+  expect(log.platform).toContain('keys Control+V');
+});
+
+test('the peek shows the copied item and then the paste list, whose first row is not clickable', async ({ page, problems }) => {
+  await page.setViewportSize({ width: 560, height: 420 });
+  await openWindow(page, h, 'peek');
+  const id = await latestId(page);
+  await emitUntil(page, 'peek', 'peek-item', id, () => page.getByText('Copied · Text').isVisible());
+  await expect(page.locator('html')).toHaveClass(/glass/);
+  await expect(page.locator('.peek-before-item', { hasText: 'first copy' })).toBeVisible();
+
+  await h.control('emit', { window: 'peek', event: 'peek-pasted' });
+  await expect(page.getByText('Pasted – or pick another')).toBeVisible();
+  const rows = page.locator('.peek-list-row');
+  await expect(rows).toHaveCount(2);
+  await expect(rows.first()).toBeDisabled();
+  await expect(rows.nth(1)).toBeEnabled();
+  await expect(page.locator('html')).not.toHaveClass(/glass/);
+  expect(problems.errors).toEqual([]);
+});
