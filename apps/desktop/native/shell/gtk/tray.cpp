@@ -40,8 +40,17 @@ void free_entry(gpointer data, GClosure*) {
   delete static_cast<EntryData*>(data);
 }
 
+// Asked on a private connection: dropping a reference to the shared session connection here
+// made the indicator, which uses that one, crash in its next idle callback.
 bool has_status_notifier_host() {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (address == nullptr) return false;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      address,
+      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
+  g_free(address);
   if (bus == nullptr) return false;
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -52,22 +61,21 @@ bool has_status_notifier_host() {
     g_variant_get(reply, "(b)", &owned);
     g_variant_unref(reply);
   }
+  g_dbus_connection_close_sync(bus, nullptr, nullptr);
   g_object_unref(bus);
   return owned != FALSE;
 }
 
-// The icon comes with the program: the installed one, else the one in the source tree.
+// The icon comes with the program: the installed one, else the one in the source tree, named by
+// its absolute path. (With an icon theme path instead, the fallback status icon that the library
+// shows without a StatusNotifier host crashed while searching the theme's path.)
 AppIndicator* make_indicator() {
-  const std::string installed = VORLIX_INSTALLED_ICON_THEME;
-  const std::string installed_file = installed + "/hicolor/44x44/apps/app.vorlix.desktop.png";
-  if (!installed.empty() && ::access(installed_file.c_str(), R_OK) == 0) {
-    return app_indicator_new_with_path("vorlix", "app.vorlix.desktop",
-                                       APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                       installed.c_str());
-  }
-  return app_indicator_new_with_path("vorlix", "vorlix-44",
-                                     APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                     VORLIX_SOURCE_ICON_DIR);
+  const std::string installed =
+      std::string(VORLIX_INSTALLED_ICON_THEME) + "/hicolor/44x44/apps/app.vorlix.desktop.png";
+  const std::string icon = ::access(installed.c_str(), R_OK) == 0
+                               ? installed
+                               : std::string(VORLIX_SOURCE_ICON_DIR) + "/vorlix-44.png";
+  return app_indicator_new("vorlix", icon.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
 }
 
 }  // namespace
@@ -77,7 +85,7 @@ void GtkShell::set_tray_menu(const std::vector<TrayEntry>& entries) {
     if (!impl->indicator) {
       impl->indicator = std::make_shared<Impl::Indicator>();
       if (!has_status_notifier_host()) {
-        std::cerr << "tray: no StatusNotifier host on this desktop; the tray icon is not shown\n";
+        std::cerr << "tray: no StatusNotifier host on this desktop; the tray icon may not show\n";
       }
       impl->indicator->indicator = make_indicator();
       app_indicator_set_title(impl->indicator->indicator, "VORLIX");
