@@ -228,6 +228,9 @@ void GtkShell::focus_window(std::string_view label) {
       (void)gdk;
 #endif
     }
+    // A floating window asked for the focus (the island opened into the interface) takes it;
+    // order_front makes it refuse the focus again.
+    gtk_window_set_accept_focus(w->window, TRUE);
     gtk_window_present_with_time(w->window, time);
     gtk_widget_grab_focus(GTK_WIDGET(w->view));
   });
@@ -237,6 +240,7 @@ void GtkShell::order_front(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
     ShellWindow* w = impl_->find(label);
     if (w == nullptr) return;
+    if (w->label != kMain) gtk_window_set_accept_focus(w->window, FALSE);
     gtk_widget_show(GTK_WIDGET(w->window));
     if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window))) gdk_window_raise(gdk);
   });

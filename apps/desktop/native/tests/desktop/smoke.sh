@@ -79,6 +79,12 @@ ok "stays up"
 [[ $(stat -c %a "$db") == 600 ]] || fail "database mode $(stat -c %a "$db")"
 ok "data folder 0700, database 0600"
 
+# The island is on by default and would hold the palette; this run checks the palette's own
+# window (tests/desktop/shortcuts.sh checks the island).
+stop
+sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"island\":false}')"
+start
+
 [[ $(windows | wc -l) -ge 3 ]] || fail "the three windows are not there"
 ours=$(windows)
 first_shown() { [[ $(visible_count) -ge 1 ]]; }
@@ -173,7 +179,7 @@ ok "a second copy that cannot reach the first exits 1 and says why"
 stop
 
 # ---- a start after the welcome: every window stays hidden ---------------------------------
-sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true}')"
+sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true,\"island\":false}')"
 start
 sleep 2
 [[ $(windows | wc -l) -ge 3 ]] || fail "the windows are not there"
