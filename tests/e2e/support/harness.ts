@@ -5,6 +5,7 @@ import { test as base, expect, type Page } from '@playwright/test';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -24,9 +25,12 @@ export class Harness {
   private child?: ChildProcess;
 
   async start(args: string[] = []): Promise<void> {
+    // Saved terminal commands run in a login shell: a home of its own and sh keep the tester's
+    // profile (which may be slow or print) out of the results.
+    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-e2e-home-'));
     const child = spawn(harnessBinary, args, {
       stdio: ['pipe', 'pipe', 'pipe'],
-      env: { ...process.env, LC_ALL: 'C.UTF-8', ASAN_OPTIONS: 'detect_leaks=0' },
+      env: { ...process.env, LC_ALL: 'C.UTF-8', ASAN_OPTIONS: 'detect_leaks=0', HOME: home, SHELL: '/bin/sh' },
     });
     this.child = child;
     child.stderr!.setEncoding('utf8');
