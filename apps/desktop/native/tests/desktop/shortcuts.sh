@@ -2,8 +2,9 @@
 # The global shortcuts and the floating windows of the real program on a private X desktop (run
 # it through scripts/desktop-session): the palette shortcut pressed with xdotool maps and focuses
 # the palette over another client and pressed again hides it; the paste-stack shortcut acts once,
-# on release; with the island setting on the island is mapped
-# 168x32 at the top centre; a desktop without a StatusNotifier host costs one line on stderr.
+# on release; a copy in another client maps the peek in the corner without taking the focus; with
+# the island setting on the island is mapped 168x32 at the top centre and opened by the palette
+# shortcut; a desktop without a StatusNotifier host costs one line on stderr.
 # Usage: shortcuts.sh PATH-TO-VORLIX PATH-TO-PASTE-TARGET
 set -uo pipefail
 app=$1
@@ -98,6 +99,18 @@ wait_for 10 logged "trace: event main queue-pasted delivered" || fail "no queue-
 sleep 0.5
 [[ $(grep -c "trace: event main queue-pasted delivered" "$log") -eq 1 ]] || fail "more than one paste"
 ok "ctrl+alt+v answers once, on release"
+
+# A copy in another client (island off, peekOnCopy on, "glass" style) maps the 560x420 notice
+# 14 from the right and 34 below the top, and the client keeps the focus.
+printf 'peek me' | xclip -selection clipboard -i >/dev/null 2>&1  # it stays as the owner
+peek=
+peek_up() { peek=$(window_sized 560 420) && mapped "$peek"; }
+wait_for 10 peek_up || fail "a copy did not map the peek"
+eval "$(xdotool getwindowgeometry --shell "$peek")"
+[[ $X -eq 1026 && $Y -eq 34 ]] || fail "peek at $X,$Y, want 1026,34"
+sleep 0.5
+active_is "$target" || fail "the peek took the focus from the client"
+ok "a copy maps the peek at the top right corner without taking the focus"
 halt
 
 # Island on (the default): mapped 168x32 at the top centre of the 1600-wide screen; the palette
