@@ -9,36 +9,9 @@
 set -uo pipefail
 app=$1
 paste_target=$2
-work=$(mktemp -d)
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
-export XDG_CACHE_HOME=$work/cache VORLIX_TRACE=1
-mkdir -p "$HOME"
+source "$(dirname "$0")/lib.sh"
 db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
-log=$work/log
-pid=
-target_pid=
 
-cleanup() {
-  [[ -n "$target_pid" ]] && kill "$target_pid" 2>/dev/null && wait "$target_pid" 2>/dev/null
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- program log"; grep -v '^dbus-daemon' "$log" | tail -n 40
-  exit 1
-}
-ok() { echo "ok: $*"; }
-wait_for() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    (( SECONDS >= deadline )) && return 1
-    sleep 0.1
-  done
-}
-logged() { grep -qF "$1" "$log"; }
 launch() {
   "$app" >"$log" 2>&1 &
   pid=$!
@@ -71,7 +44,7 @@ logged "shortcut registration failed" && fail "the default shortcuts were refuse
 ok "starts without a tray host with one line on stderr, shortcuts registered"
 
 "$paste_target" "$work/pasted" &
-target_pid=$!
+helpers+=($!)
 target_shown() { xdotool search --onlyvisible --name '^paste target$' >/dev/null 2>&1; }
 wait_for 20 target_shown || fail "the paste target did not show"
 target=$(xdotool search --onlyvisible --name '^paste target$' | head -n 1)

@@ -7,37 +7,11 @@
 set -uo pipefail
 app=$1
 watcher=$2
-work=$(mktemp -d)
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
-export XDG_CACHE_HOME=$work/cache VORLIX_TRACE=1 LANGUAGE= LANG=C.UTF-8 LC_ALL=C.UTF-8
-mkdir -p "$HOME"
-log=$work/log
-pid=
-watcher_pid=
-
-cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [[ -n "$watcher_pid" ]] && kill "$watcher_pid" 2>/dev/null && wait "$watcher_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- program log"; grep -v '^dbus-daemon' "$log" | tail -n 40
-  exit 1
-}
-ok() { echo "ok: $*"; }
-wait_for() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    (( SECONDS >= deadline )) && return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/lib.sh"
+export LANGUAGE= LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 "$watcher" >"$work/watcher" 2>&1 &
-watcher_pid=$!
+helpers+=($!)
 watching() { grep -q '^watching' "$work/watcher"; }
 wait_for 10 watching || fail "the watcher did not get its name"
 
