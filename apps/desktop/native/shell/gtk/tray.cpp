@@ -40,8 +40,8 @@ void free_entry(gpointer data, GClosure*) {
   delete static_cast<EntryData*>(data);
 }
 
-// Asked on a private connection: dropping a reference to the shared session connection here
-// made the indicator, which uses that one, crash in its next idle callback.
+// Asked once, on a connection of its own that is closed afterwards, so that the shared session
+// connection the indicator uses is left as it was.
 bool has_status_notifier_host() {
   gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (address == nullptr) return false;
