@@ -30,6 +30,9 @@ void RecordingHooks::set_island_visible(bool visible) {
 void RecordingHooks::update_tray(bool paused) {
   shell_.note(paused ? "update_tray paused" : "update_tray running");
 }
+void RecordingHooks::show_palette() {
+  shell_.note("show_palette");
+}
 
 namespace {
 

@@ -40,6 +40,7 @@ class RecordingHooks final : public commands::AppHooks {
   void apply_theme(std::string_view theme) override;
   void set_island_visible(bool visible) override;
   void update_tray(bool paused) override;
+  void show_palette() override;
 
  private:
   HarnessShell& shell_;

@@ -3,11 +3,12 @@
 //   display and desktop -> data folder (0700) and images -> lock -> the main window (its page
 //   loads meanwhile; its commands wait until start-up is done) -> database -> settings (defaults
 //   on any failure, nothing written back) -> state -> taskbar hint -> retention -> image sweep and
-//   "tmp" -> commands -> clipboard monitor -> windows -> theme -> key tap -> palette when the
-//   user has not been welcomed yet.
+//   "tmp" -> commands -> clipboard monitor -> windows and the island's pointer watch -> theme ->
+//   tray -> global shortcuts -> key tap -> palette when the user has not been welcomed yet.
 // A second launch makes the running copy show its palette and ends with status 0. What the program
 // cannot run without ends it with one line on standard error and status 1; what it can do without
-// is written as one line and skipped. Quitting ends the process at once with status 0.
+// (the tray on a desktop without a StatusNotifier host, a shortcut another program holds) is
+// written as one line and skipped. Quitting ends the process at once with status 0.
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -16,17 +17,23 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/data_folder.hpp"
+#include "app/island.hpp"
 #include "app/palette.hpp"
 #include "app/registration.hpp"
 #include "app/settings_table.hpp"
+#include "app/shortcuts.hpp"
 #include "app/state.hpp"
+#include "app/tray.hpp"
 #include "capture/key_handler.hpp"
 #include "capture/monitor.hpp"
+#include "capture/paste_list.hpp"
 #include "capture/platform_writer.hpp"
 #include "commands/app_hooks.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/stack_commands.hpp"
 #include "foundation/paths.hpp"
 #include "platform_integration/x11/desktop.hpp"
 #include "shell/gtk/gtk_shell.hpp"
@@ -50,28 +57,47 @@ bool env_flag(const char* name) {
   return v != nullptr && *v != '\0' && std::string(v) != "0";
 }
 
-// The hooks of the settings and history commands. The tray, the shortcuts and the island belong
-// to the floating windows' code; until it is in they do nothing.
+// The hooks of the settings and history commands, and the shortcuts' handlers.
 class DesktopHooks final : public commands::AppHooks {
  public:
-  explicit DesktopHooks(Palette& palette) : palette_(palette) {}
-  void register_shortcuts(const Settings&) override {}
+  DesktopHooks(shell::Shell& shell, Palette& palette, Tray& tray, pi::Platform platform,
+               capture::PlatformWriter& writer, std::shared_ptr<AppState> state)
+      : shell_(shell), palette_(palette), tray_(tray), platform_(platform), writer_(writer),
+        state_(std::move(state)) {}
+  void register_shortcuts(const Settings& settings) override {
+    vorlix::register_shortcuts(
+        shell_, settings,
+        [this](shell::KeyState key) { toggle_palette(shell_, palette_, key); },
+        [this](shell::KeyState key) {
+          if (key != shell::KeyState::Released) return;
+          // The paste waits and presses keys: never on the main thread.
+          std::thread([this] {
+            commands::on_queue_shortcut_released(
+                *state_, shell_,
+                {writer_, platform_.permission, platform_.keys, platform_.clock});
+          }).detach();
+        });
+  }
   void apply_theme(std::string_view theme) override { palette_.apply_theme(theme); }
-  void set_island_visible(bool) override {}
-  void update_tray(bool) override {}
+  void set_island_visible(bool visible) override {
+    shell_.post([this, visible] { vorlix::set_island_visible(shell_, visible); });
+  }
+  void update_tray(bool paused) override { tray_.update(paused); }
+  void show_palette() override { palette_.show_window(); }
 
  private:
+  shell::Shell& shell_;
   Palette& palette_;
+  Tray& tray_;
+  pi::Platform platform_;
+  capture::PlatformWriter& writer_;
+  std::shared_ptr<AppState> state_;
 };
 
-// The list of latest entries at the caret belongs to the peek window's code; until it is in the
-// list never shows.
-class NoPasteList final : public capture::PasteList {
- public:
-  bool is_open() const override { return false; }
-  void show(std::optional<pi::Rect>) override {}
-  void hide() override {}
-};
+gboolean poll_island(gpointer data) {
+  static_cast<IslandHover*>(data)->poll();
+  return G_SOURCE_CONTINUE;
+}
 
 // Everything the running program keeps; built once and never destroyed (the process ends with
 // _exit while threads still use it).
@@ -84,7 +110,9 @@ struct Program {
   std::shared_ptr<AppState> state;
   std::unique_ptr<commands::Dispatcher> dispatcher;
   std::unique_ptr<capture::PlatformWriter> writer;
-  std::unique_ptr<NoPasteList> paste_list;
+  std::unique_ptr<capture::PasteListWindow> paste_list;
+  std::unique_ptr<Tray> tray;
+  std::unique_ptr<IslandHover> hover;
   bool started = false;
 };
 
@@ -132,7 +160,8 @@ void setup_app(Program& p) {
   p.state = std::make_shared<AppState>(data_dir, std::move(store), settings);
 
   p.palette = std::make_unique<Palette>(*p.shell, platform.apps);
-  p.hooks = std::make_unique<DesktopHooks>(*p.palette);
+  p.tray = std::make_unique<Tray>(*p.shell, *p.palette);
+  p.tray->set_state(p.state);
   p.shell->set_show_in_taskbar(settings.show_in_dock);
 
   p.state->enforce_retention();
@@ -154,6 +183,8 @@ void setup_app(Program& p) {
   p.palette->set_state(p.state);
   p.dispatcher = std::make_unique<commands::Dispatcher>(p.state, *p.shell);
   p.writer = std::make_unique<capture::PlatformWriter>(*p.state, *p.shell, platform);
+  p.hooks = std::make_unique<DesktopHooks>(*p.shell, *p.palette, *p.tray, platform, *p.writer,
+                                           p.state);
   register_commands(*p.dispatcher, CommandServices{platform, *p.writer, *p.hooks});
   p.shell->set_dispatcher(p.dispatcher.get());
 
@@ -161,9 +192,23 @@ void setup_app(Program& p) {
 
   create_floating(p, shell::kPeek);
   create_floating(p, shell::kIsland);
+  p.palette->set_island_opener([shell = p.shell.get()] { open_island_app(*shell); });
+  p.hover = std::make_unique<IslandHover>(*p.shell, platform.apps);
+  p.hover->set_state(p.state);
+  g_timeout_add(90, poll_island, p.hover.get());
+  if (settings.island) set_island_visible(*p.shell, true);
   p.palette->apply_theme(settings.theme);
 
-  p.paste_list = std::make_unique<NoPasteList>();
+  // Without a tray the program is still reached through its shortcut and a second launch.
+  p.shell->set_tray_handler([tray = p.tray.get()](std::string_view id) { tray->on_menu(id); });
+  p.tray->update(false);
+  try {
+    p.hooks->register_shortcuts(settings);
+  } catch (const std::exception& e) {
+    std::cerr << "shortcut registration failed: " << e.what() << '\n';
+  }
+
+  p.paste_list = std::make_unique<capture::PasteListWindow>(*p.shell);
   auto key_handler =
       std::make_shared<capture::KeyHandler>(p.state, *p.shell, platform, *p.paste_list);
   key_handler->set_picker([palette = p.palette.get()] { palette->open_picker(); });

@@ -14,6 +14,7 @@
 #include "commands/snippet_commands.hpp"
 #include "commands/stack_commands.hpp"
 #include "commands/terminal_commands.hpp"
+#include "commands/window_commands.hpp"
 #include "commands/workflow_commands.hpp"
 
 namespace vorlix {
@@ -36,6 +37,7 @@ void register_commands(commands::Dispatcher& d, const CommandServices& s) {
   c::register_workflow_commands(d);
   c::register_terminal_commands(d, {p.launcher, &s.writer});
   c::register_ai_commands(d, {p.secrets, s.ai});
+  c::register_window_commands(d, p.apps, s.hooks);
 }
 
 }  // namespace vorlix

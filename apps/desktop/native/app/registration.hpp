@@ -2,11 +2,6 @@
 // start-up and the browser-test harness both call this, so the pages reach the same bodies in
 // both; what differs between them (the desktop backend or the fake one, the real shell hooks or
 // recorded ones, the assistant's endpoint) comes in as CommandServices.
-//
-// Not registered here: the island and peek window commands (island_set_pinned,
-// island_collapsed, island_toggle_main, island_set_size, peek_open_main, peek_hide), which
-// belong to the window code of the desktop shell; until it registers them they answer
-// "Command {name} not found".
 #pragma once
 
 #include "ai/client.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/front_app.hpp"
+#include "shell/placement.hpp"
 
 namespace vorlix::capture {
 
@@ -18,9 +19,7 @@ std::string decimal(std::int64_t n) {
 // The monitor holding the pointer (right and bottom edges excluded), else the peek window's.
 std::optional<shell::Monitor> monitor_under_pointer(const shell::Shell& shell) {
   if (const std::optional<shell::Point> p = shell.cursor_position()) {
-    for (const shell::Monitor& m : shell.monitors()) {
-      if (m.x <= p->x && p->x < m.x + m.width && m.y <= p->y && p->y < m.y + m.height) return m;
-    }
+    if (std::optional<shell::Monitor> m = shell::monitor_at(shell.monitors(), *p)) return m;
   }
   return shell.window_monitor(shell::kPeek);
 }
@@ -30,9 +29,8 @@ void place_and_show(shell::Shell& shell, double width, double height, const std:
   if (!shell.has_window(shell::kPeek)) return;
   shell.set_window_size(shell::kPeek, width, height);
   if (const std::optional<shell::Monitor> m = monitor_under_pointer(shell)) {
-    const double scale = m->scale > 0 ? m->scale : 1.0;
-    shell.set_window_position(shell::kPeek, (m->x + m->width) / scale - width - 14,
-                              m->y / scale + 34);
+    const shell::Position at = shell::peek_corner(*m, width);
+    shell.set_window_position(shell::kPeek, at.x, at.y);
   }
   shell.emit_to(shell::kPeek, "peek-item", id);
   shell.order_front(shell::kPeek);

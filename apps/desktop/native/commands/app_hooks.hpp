@@ -24,6 +24,8 @@ class AppHooks {
   virtual void set_island_visible(bool visible) = 0;
   // Rebuilds the tray menu and tooltip for the paused state in the current language. Never fails.
   virtual void update_tray(bool paused) = 0;
+  // Brings up the palette, in the island when island mode is on. Never fails.
+  virtual void show_palette() = 0;
 };
 
 }  // namespace vorlix::commands

@@ -56,6 +56,7 @@ class ShellHooks final : public commands::AppHooks {
   void update_tray(bool paused) override {
     shell_.note(paused ? "update_tray paused" : "update_tray running");
   }
+  void show_palette() override { shell_.note("show_palette"); }
 
  private:
   shell::HeadlessShell& shell_;

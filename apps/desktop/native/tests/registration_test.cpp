@@ -11,10 +11,8 @@
 namespace vorlix::testing {
 namespace {
 
-// The window commands of the island and the peek, registered by the desktop shell's window code.
-const std::set<std::string, std::less<>> kWindowCommands = {
-    "island_set_pinned", "island_collapsed", "island_toggle_main",
-    "island_set_size",   "peek_open_main",   "peek_hide"};
+// Commands of the table that no body answers yet.
+const std::set<std::string, std::less<>> kWithoutBody = {};
 
 TEST(Registration, EveryCommandOfTheTableHasABody) {
   TempDir dir;
@@ -38,7 +36,7 @@ TEST(Registration, EveryCommandOfTheTableHasABody) {
       inv.window = "main";
       inv.responder = [&answers, name = inv.name](commands::Answer a) { answers[name] = a; };
       const bool found = dispatcher.dispatch(std::move(inv));
-      EXPECT_EQ(found, !kWindowCommands.contains(spec.name)) << spec.name;
+      EXPECT_EQ(found, !kWithoutBody.contains(spec.name)) << spec.name;
       ++sent;
     }
     EXPECT_TRUE(shell.run_until([&] { return answers.size() == sent; }));
@@ -48,7 +46,7 @@ TEST(Registration, EveryCommandOfTheTableHasABody) {
     ASSERT_TRUE(answers.contains(name)) << name;
     const bool not_found =
         answers[name] == commands::Answer::failure("Command " + name + " not found");
-    EXPECT_EQ(not_found, kWindowCommands.contains(name)) << name << ": " << answers[name].json;
+    EXPECT_EQ(not_found, kWithoutBody.contains(name)) << name << ": " << answers[name].json;
   }
 }
 

@@ -228,6 +228,9 @@ void GtkShell::focus_window(std::string_view label) {
       (void)gdk;
 #endif
     }
+    // A floating window asked for the focus (the island opened into the interface) takes it;
+    // order_front makes it refuse the focus again.
+    gtk_window_set_accept_focus(w->window, TRUE);
     gtk_window_present_with_time(w->window, time);
     gtk_widget_grab_focus(GTK_WIDGET(w->view));
   });
@@ -237,6 +240,7 @@ void GtkShell::order_front(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
     ShellWindow* w = impl_->find(label);
     if (w == nullptr) return;
+    if (w->label != kMain) gtk_window_set_accept_focus(w->window, FALSE);
     gtk_widget_show(GTK_WIDGET(w->window));
     if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window))) gdk_window_raise(gdk);
   });
@@ -288,7 +292,7 @@ std::optional<bool> GtkShell::is_window_visible(std::string_view label) const {
 std::optional<bool> GtkShell::is_window_focused(std::string_view label) const {
   const ShellWindow* w = impl_->find(label);
   if (w == nullptr) return std::nullopt;
-  return gtk_window_is_active(w->window) != FALSE;
+  return gtk_window_is_active(w->window) != FALSE || impl_->x_focus_within(w->window);
 }
 
 std::optional<Rect> GtkShell::window_outer_rect(std::string_view label) const {
@@ -336,15 +340,7 @@ std::optional<Point> GtkShell::cursor_position() const {
   return Point{static_cast<double>(x * scale), static_cast<double>(y * scale)};
 }
 
-// ---- tray and shortcuts: not on this desktop yet ----------------------------------------------
-
-void GtkShell::set_tray_menu(const std::vector<TrayEntry>&) {}
-void GtkShell::set_tray_tooltip(std::string_view) {}
-void GtkShell::set_tray_handler(std::function<void(std::string_view)> handler) {
-  impl_->tray_handler = std::move(handler);
-}
-void GtkShell::register_shortcut(std::string_view, std::function<void(KeyState)>) {}
-void GtkShell::unregister_all_shortcuts() {}
+// The tray is in tray.cpp, the shortcuts in shortcuts.cpp.
 
 // ---- the application --------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -65,6 +66,16 @@ struct GtkShell::Impl {
 
   // drop.cpp
   void watch_drops(ShellWindow& w);
+
+  // shortcuts.cpp: the key grabs, and whether X's input focus is inside `window` (GTK does not
+  // count a window as active while a grab's key is down).
+  struct Grabs;
+  std::shared_ptr<Grabs> grabs;
+  bool x_focus_within(GtkWindow* window) const;
+
+  // tray.cpp
+  struct Indicator;
+  std::shared_ptr<Indicator> indicator;
 };
 
 }  // namespace vorlix::shell

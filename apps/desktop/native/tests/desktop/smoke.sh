@@ -9,37 +9,10 @@ set -uo pipefail
 app=$1
 drag_source=$2
 paste_target=$3
-work=$(mktemp -d)
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
-export XDG_CACHE_HOME=$work/cache VORLIX_TRACE=1
-mkdir -p "$HOME"
+source "$(dirname "$0")/lib.sh"
 data=$XDG_DATA_HOME/app.vorlix.desktop
 db=$data/vorlix.db
-log=$work/log
-pid=
 
-cleanup() {
-  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- program log"; grep -v '^dbus-daemon' "$log" | tail -n 40
-  exit 1
-}
-ok() { echo "ok: $*"; }
-
-# wait_for SECONDS COMMAND...: true once the command succeeds.
-wait_for() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    (( SECONDS >= deadline )) && return 1
-    sleep 0.1
-  done
-}
-logged() { grep -qF "$1" "$log"; }
 alive() { kill -0 "$pid" 2>/dev/null; }
 # Window ids titled VORLIX; with --onlyvisible only the mapped ones.
 windows() { xdotool search "$@" --name '^VORLIX$' 2>/dev/null; }
@@ -78,6 +51,12 @@ ok "stays up"
 [[ $(stat -c %a "$data") == 700 ]] || fail "data folder mode $(stat -c %a "$data")"
 [[ $(stat -c %a "$db") == 600 ]] || fail "database mode $(stat -c %a "$db")"
 ok "data folder 0700, database 0600"
+
+# The island is on by default and would hold the palette; this run checks the palette's own
+# window (tests/desktop/shortcuts.sh checks the island).
+stop
+sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"island\":false}')"
+start
 
 [[ $(windows | wc -l) -ge 3 ]] || fail "the three windows are not there"
 ours=$(windows)
@@ -173,7 +152,7 @@ ok "a second copy that cannot reach the first exits 1 and says why"
 stop
 
 # ---- a start after the welcome: every window stays hidden ---------------------------------
-sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true}')"
+sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true,\"island\":false}')"
 start
 sleep 2
 [[ $(windows | wc -l) -ge 3 ]] || fail "the windows are not there"

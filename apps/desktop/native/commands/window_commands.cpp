@@ -1,0 +1,54 @@
+#include "commands/window_commands.hpp"
+
+#include "app/island.hpp"
+#include "capture/paste_list.hpp"
+#include "shell/placement.hpp"
+
+namespace vorlix::commands {
+
+namespace {
+
+void reactivate_previous(Call& call, platform_integration::Apps& apps) {
+  shell::Shell& shell = call.shell();
+  if (!shell.has_window(shell::kIsland)) return;
+  // The user may have clicked into another application meanwhile: leave that one in front.
+  if (shell.is_window_focused(shell::kIsland) != true) return;
+  const std::optional<FrontApp> previous = call.state().previous_app();
+  if (previous && !previous->id.empty()) apps.activate(previous->id);
+}
+
+}  // namespace
+
+void register_window_commands(Dispatcher& d, platform_integration::Apps& apps, AppHooks& hooks) {
+  d.add("island_set_pinned", [](Call& call) {
+    const bool pinned = call.args().flag("pinned");
+    call.state().island_pinned.store(pinned);
+    return std::string("null");
+  });
+  d.add("island_collapsed", [&apps](Call& call) {
+    reactivate_previous(call, apps);
+    return std::string("null");
+  });
+  d.add("island_toggle_main", [](Call& call) {
+    open_island_app(call.shell());
+    return std::string("null");
+  });
+  d.add("island_set_size", [](Call& call) {
+    const double width = call.args().number("width");
+    const double height = call.args().number("height");
+    const shell::Size size = shell::clamp_island_request(width, height);
+    place_island(call.shell(), size.width, size.height);
+    return std::string("null");
+  });
+  d.add("peek_hide", [](Call& call) {
+    capture::hide_paste_list(call.shell());
+    return std::string("null");
+  });
+  d.add("peek_open_main", [&hooks](Call& call) {
+    capture::hide_paste_list(call.shell());
+    hooks.show_palette();
+    return std::string("null");
+  });
+}
+
+}  // namespace vorlix::commands
