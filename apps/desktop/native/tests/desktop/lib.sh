@@ -11,6 +11,8 @@ helpers=()
 cleanup() {
   local p
   for p in $pid "${helpers[@]}"; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
+  # Anything else left in the background by a failed step would keep the runner's output open.
+  kill $(jobs -p) 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -107,6 +107,11 @@ logged "trace: file-drop main enter 0 paths" || fail "no enter before the drop"
 kill "$source_pid" 2>/dev/null; wait "$source_pid" 2>/dev/null
 ok "a file dropped on the palette reaches its page with its path"
 
+# The welcome dialog would take the Enter below: from here on the user has been welcomed.
+stop
+sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true,\"island\":false}')"
+start
+
 # Another client is in front; what is copied there reaches the history (a copy while the
 # palette is in front would be the program's own and is not recorded).
 "$paste_target" "$work/pasted" &
