@@ -24,10 +24,10 @@ export function Onboarding({ onDone }: { onDone: () => Promise<unknown> }) {
             {tr("pastes. VORLIX suggests what fits the entry – an image gets image paste options")} (<kbd>Alt+1–6</kbd>).{" "}
             <kbd>Ctrl+K</kbd> {tr("shows everything.")}
           </p>
-          <p>{tr("Ctrl+C and Ctrl+V work as always. With Accessibility allowed, a small list of your latest entries appears next to the text after Ctrl+V – a click swaps what was pasted. Can be changed in Settings.")}</p>
+          <p>{tr("Ctrl+C and Ctrl+V work as always. After Ctrl+V, a small list of your latest entries appears next to the text – a click swaps what was pasted. Can be changed in Settings.")}</p>
           <p class="small muted">
             {tr("Local only: no account, no cloud, no telemetry. Passwords that password managers mark as secret are never recorded.")}{" "}
-            {tr("To paste for you, VORLIX asks for Accessibility access the first time.")}
+            {tr("To paste for you, VORLIX presses Ctrl+V in the application you were in.")}
           </p>
           <p class="small muted">{tr("Language and light/dark mode: the buttons at the top right, or Settings.")}</p>
         </div>

@@ -4,5 +4,4 @@ export const PEEK: Readonly<Record<string, string>> = {
   "This was just pasted": "Das wurde gerade eingefügt",
   "Paste this instead": "Stattdessen das einfügen",
   "Before that": "Davor",
-  "Copied. Allow Accessibility in Settings so VORLIX can paste.": "Kopiert. Erlaube die Bedienungshilfen in den Einstellungen, damit VORLIX einfügen kann.",
 };

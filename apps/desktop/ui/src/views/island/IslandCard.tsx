@@ -101,7 +101,7 @@ export function IslandCard(p: IslandCardProps) {
         {p.note && <div class={`island-note tone-${p.note.tone}`}>{p.note.text}</div>}
         {p.needsPermission && (
           <div class="island-permission">
-            <span>{tr("Paste on click needs the Accessibility permission. Until then a click only copies – then press Ctrl+V.")}</span>
+            <span>{tr("This desktop does not let VORLIX press keys: a click only copies – then press Ctrl+V.")}</span>
             <button type="button" class="btn btn-sm btn-primary" onClick={p.onAllow}>{tr("Allow…")}</button>
           </div>
         )}

@@ -18,7 +18,7 @@ import { itemLabel, pasteTip } from "../island/label";
 import { closeDelay, CloseTimer, LEFT_MS, type PeekMode, type PeekStyle } from "./closeTimer";
 import "./peek.css";
 
-const PERMISSION_NOTE = "Copied. Allow Accessibility in Settings so VORLIX can paste.";
+const PERMISSION_NOTE = "Copied. This desktop does not let VORLIX press keys – press Ctrl+V to paste.";
 
 export default function PeekPage() {
   const [mode, setMode] = useState<PeekMode>("copy");

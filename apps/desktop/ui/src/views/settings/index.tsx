@@ -154,7 +154,7 @@ function GeneralSection({ settings: s, set, granted, refresh }: { settings: Sett
       <SettingRow label={tr("After Ctrl+V")}
         hint={granted
           ? tr("List: Ctrl+V pastes as always, then the latest entries appear small next to the text – a click swaps what was pasted. Open VORLIX: Ctrl+V opens the history instead of pasting.")
-          : tr("Needs Accessibility permission (see “Automatic paste” below). Until then Ctrl+V works as usual.")}>
+          : tr("Needs a desktop that lets VORLIX press keys (see “Automatic paste” below). Until then Ctrl+V works as usual.")}>
         <Segmented label={tr("After Ctrl+V")} value={s.afterPaste}
           options={[{ value: "list", label: tr("List") }, { value: "open", label: tr("Open VORLIX") }, { value: "off", label: tr("Off") }]}
           onChange={(afterPaste) => set({ afterPaste })} />
@@ -178,7 +178,7 @@ function GeneralSection({ settings: s, set, granted, refresh }: { settings: Sett
       <SettingRow label={tr("Automatic paste")}
         hint={granted
           ? tr("Allowed – VORLIX can paste into the front app.")
-          : tr("Needs Accessibility permission. Without it, VORLIX copies and you press Ctrl+V yourself.")}>
+          : tr("Needs a desktop that lets VORLIX press keys. Without it, VORLIX copies and you press Ctrl+V yourself.")}>
         {granted
           ? <span class="tone-ok-text"><ShieldCheck size={14} /> {tr("Allowed")}</span>
           : <Button size="sm" variant="primary" onClick={() => void allow()}>{tr("Allow…")}</Button>}
