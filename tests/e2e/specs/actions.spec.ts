@@ -2,11 +2,11 @@
 // against the real command layer with the fake desktop.
 import { test, expect, useHarness, openWindow, command } from '../support/harness';
 import { finishOnboarding } from '../support/onboarding';
+import { writePng } from '../support/png';
 import type { Page } from '@playwright/test';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
 const h = useHarness();
 
@@ -23,43 +23,15 @@ test.afterEach(() => {
 
 // A real PNG of w × h pixels of noise, so that processing it takes a moment.
 function png(file: string, w: number, hgt: number, seed: number) {
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (buf: Buffer) => {
-    let c = 0xffffffff;
-    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type: string, data: Buffer) => {
-    const len = Buffer.alloc(4);
-    len.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type), data]);
-    const sum = Buffer.alloc(4);
-    sum.writeUInt32BE(crc(body));
-    return Buffer.concat([len, body, sum]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(w, 0);
-  header.writeUInt32BE(hgt, 4);
-  header[8] = 8;
-  header[9] = 2; // RGB
-  const raw = Buffer.alloc((w * 3 + 1) * hgt);
   let x = seed >>> 0 || 1;
-  for (let i = 0; i < raw.length; i++) {
-    x ^= x << 13;
-    x ^= x >>> 17;
-    x ^= x << 5;
-    raw[i] = i % (w * 3 + 1) === 0 ? 0 : x & 0xff;
-  }
-  fs.writeFileSync(file, Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header),
-    chunk('IDAT', zlib.deflateSync(raw, { level: 1 })),
-    chunk('IEND', Buffer.alloc(0)),
-  ]));
+  writePng(file, w, hgt, (rgb) => {
+    for (let i = 0; i < rgb.length; i++) {
+      x ^= x << 13;
+      x ^= x >>> 17;
+      x ^= x << 5;
+      rgb[i] = x & 0xff;
+    }
+  }, 1);
 }
 
 function images(count: number, size = 1400): string[] {

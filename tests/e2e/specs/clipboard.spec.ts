@@ -2,11 +2,11 @@
 // as a person uses them, against the real command layer with the fake desktop.
 import { test, expect, useHarness, openWindow, command } from '../support/harness';
 import { finishOnboarding } from '../support/onboarding';
+import { writePng } from '../support/png';
 import type { Page } from '@playwright/test';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
 const h = useHarness();
 
@@ -34,44 +34,11 @@ function recordCommands(page: Page): string[] {
   return sent;
 }
 
-// A real PNG of w × h pixels in one colour.
+// A real PNG of w × h pixels in a gradient.
 function png(file: string, w: number, hgt: number) {
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
+  writePng(file, w, hgt, (rgb, y) => {
+    for (let x = 0; x < w; x++) rgb.set([(x * 7) & 255, (y * 5) & 255, 120], x * 3);
   });
-  const crc = (buf: Buffer) => {
-    let c = 0xffffffff;
-    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type: string, data: Buffer) => {
-    const len = Buffer.alloc(4);
-    len.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type), data]);
-    const sum = Buffer.alloc(4);
-    sum.writeUInt32BE(crc(body));
-    return Buffer.concat([len, body, sum]);
-  };
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(w, 0);
-  ihdr.writeUInt32BE(hgt, 4);
-  ihdr[8] = 8;
-  ihdr[9] = 2;
-  const raw = Buffer.alloc((w * 3 + 1) * hgt);
-  for (let y = 0; y < hgt; y++) {
-    for (let x = 0; x < w; x++) raw.set([(x * 7) & 255, (y * 5) & 255, 120], y * (w * 3 + 1) + 1 + x * 3);
-  }
-  fs.writeFileSync(
-    file,
-    Buffer.concat([
-      Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-      chunk('IHDR', ihdr),
-      chunk('IDAT', zlib.deflateSync(raw)),
-      chunk('IEND', Buffer.alloc(0)),
-    ]),
-  );
 }
 
 function tempDir(): string {

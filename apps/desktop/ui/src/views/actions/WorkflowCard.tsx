@@ -1,11 +1,10 @@
 // One workflow: its steps, output, drop area and run buttons.
-import { Sparkles, SquareTerminal, Trash2, Upload, Workflow as WorkflowIcon } from "lucide-preact";
-import { inDesktopShell } from "../../bridge";
+import { Sparkles, SquareTerminal, Trash2, Workflow as WorkflowIcon } from "lucide-preact";
 import { Button } from "../../components/Button";
 import { IconButton } from "../../components/IconButton";
 import { tr, trPlural } from "../../texts";
 import { iconFor, WORKFLOW_ICONS } from "./icons";
-import { ProgressArea } from "./ProgressArea";
+import { RunArea } from "./ProgressArea";
 import type { RunProgress } from "./runTypes";
 import { flowStepLabel, hasShellStep, sourceHint, type Workflow } from "./workflows";
 
@@ -61,15 +60,7 @@ export function WorkflowCard(props: WorkflowCardProps) {
       {hasShellStep(wf.steps) && (
         <div class="card-warn"><SquareTerminal size={12} />{tr("Runs a shell command")}</div>
       )}
-      {running && progress ? (
-        <ProgressArea progress={progress} />
-      ) : (
-        <div class="drop-area drop-area-sm">
-          {dragOver ? tr("Release to run") : (
-            <><Upload size={13} />{inDesktopShell ? tr("Drop files here") : tr("Drop files (desktop app)")}</>
-          )}
-        </div>
-      )}
+      <RunArea progress={running ? progress : null} dragOver={dragOver} small />
       <div class="card-buttons">
         {running ? (
           <Button size="sm" variant="danger" onClick={props.onCancel}>{tr("Cancel")}</Button>

@@ -12,7 +12,7 @@ import { baseName } from "../../lib/format";
 import { tr, trPlural } from "../../texts";
 import { AiPromptBar } from "./AiPromptBar";
 import { ErrorRow, OutputFolderPart, OutputRow, ReportPanel } from "./ReportPanel";
-import { readProgress, type AiStatus, type FlowReport, type RunProgress } from "./runTypes";
+import { hiddenBuiltins, readProgress, type AiStatus, type FlowReport, type RunProgress } from "./runTypes";
 import { WorkflowCard } from "./WorkflowCard";
 import { WorkflowEditor } from "./WorkflowEditor";
 import { deepCopy, newWorkflowTemplate, pendingNames, runKey, type Workflow } from "./workflows";
@@ -33,10 +33,7 @@ export function WorkflowsTab({ ai }: { ai: AiStatus | null }) {
 
   const reload = useCallback(() => {
     api.workflows().then((list) => setWorkflows(list as unknown as Workflow[]), () => {});
-    api.builtinsHidden().then((counts) => {
-      const n = Array.isArray(counts) ? Number(counts[1]) : 0;
-      setHidden(Number.isFinite(n) ? n : 0);
-    }, () => {});
+    api.builtinsHidden().then((counts) => setHidden(hiddenBuiltins(counts, "workflows")), () => {});
   }, []);
 
   useEffect(() => {

@@ -54,6 +54,12 @@ export function readProgress(payload: unknown): RunProgress | null {
   return { done: p.done, total: p.total, current: typeof p.current === "string" ? p.current : "" };
 }
 
+/** How many built-ins of one kind are hidden, from `builtins_hidden`'s [droplets, workflows]. */
+export function hiddenBuiltins(counts: unknown, kind: "droplets" | "workflows"): number {
+  const n = Array.isArray(counts) ? Number(counts[kind === "droplets" ? 0 : 1]) : 0;
+  return Number.isFinite(n) ? n : 0;
+}
+
 /** The bar's fill, 0..1: done ÷ max(1, total). */
 export function progressFraction(progress: RunProgress): number {
   return Math.min(1, Math.max(0, progress.done / Math.max(1, progress.total)));

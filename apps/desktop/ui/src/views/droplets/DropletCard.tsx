@@ -1,12 +1,11 @@
 // One droplet: its steps as chips, what it takes, its drop area and buttons.
-import { Droplets, Trash2, Upload } from "lucide-preact";
-import { inDesktopShell } from "../../bridge";
+import { Droplets, Trash2 } from "lucide-preact";
 import { Button } from "../../components/Button";
 import { IconButton } from "../../components/IconButton";
 import { baseName } from "../../lib/format";
 import { tr, trPlural } from "../../texts";
 import { DROPLET_ICONS, iconFor } from "../actions/icons";
-import { ProgressArea } from "../actions/ProgressArea";
+import { RunArea } from "../actions/ProgressArea";
 import type { RunProgress } from "../actions/runTypes";
 import { acceptsLabel, DROPLET_ZONE, dropletStepLabel, type Droplet } from "./droplets";
 
@@ -43,15 +42,7 @@ export function DropletCard(props: DropletCardProps) {
           ? `→ ${baseName(d.output.path)}`
           : tr("→ “VORLIX Output” next to the files")}
       </div>
-      {running && progress ? (
-        <ProgressArea progress={progress} tall />
-      ) : (
-        <div class="drop-area">
-          {dragOver ? tr("Release to run") : (
-            <><Upload size={13} />{inDesktopShell ? tr("Drop files here") : tr("Drop files (desktop app)")}</>
-          )}
-        </div>
-      )}
+      <RunArea progress={running ? progress : null} dragOver={dragOver} />
       <div class="card-buttons">
         {running ? (
           <Button size="sm" variant="danger" onClick={props.onCancel}>{tr("Cancel")}</Button>

@@ -12,7 +12,7 @@ import { baseName, formatBytes, formatSavings } from "../../lib/format";
 import { tr, trPlural } from "../../texts";
 import "../actions/actions.css";
 import { ErrorRow, OutputRow, ReportPanel } from "../actions/ReportPanel";
-import { readProgress, type RunProgress, type RunReport } from "../actions/runTypes";
+import { hiddenBuiltins, readProgress, type RunProgress, type RunReport } from "../actions/runTypes";
 import { deepCopy } from "../actions/workflows";
 import { DropletCard, restoreLabel } from "./DropletCard";
 import { DropletEditor } from "./DropletEditor";
@@ -30,10 +30,7 @@ export default function DropletsView() {
 
   const reload = useCallback(() => {
     api.droplets().then((list) => setDroplets(list as unknown as Droplet[]), () => {});
-    api.builtinsHidden().then((counts) => {
-      const n = Array.isArray(counts) ? Number(counts[0]) : 0;
-      setHidden(Number.isFinite(n) ? n : 0);
-    }, () => {});
+    api.builtinsHidden().then((counts) => setHidden(hiddenBuiltins(counts, "droplets")), () => {});
   }, []);
 
   useEffect(() => {
