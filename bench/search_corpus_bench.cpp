@@ -3,7 +3,8 @@
 // to eight words, every kind filter, favourites and pages at offsets up to 400. Each query is
 // timed as the median of a few runs; the corpus's median and slowest are printed beside their
 // targets, with the ten slowest queries. At 100,000 entries every answer is compared with the
-// plain query's on a copy without the search indexes (too slow to repeat at a million).
+// plain query's on a copy without the search indexes (too slow to repeat at a million). Each
+// query is also timed once as the first search of a newly opened store.
 // Arguments: sizes in entries (default 100000 1000000). With VORLIX_BENCH_KEEP set to a folder,
 // the histories are kept there and reused by later runs instead of being generated again; with
 // VORLIX_BENCH_ALL set, every query's time goes to standard error.
@@ -173,9 +174,16 @@ bool run(std::size_t n) {
     std::string what;
   };
   std::vector<Timed> timed;
+  std::vector<Timed> first;  // each query on a store that has searched nothing yet
   std::size_t differ = 0;
   const std::vector<ListQuery> queries = corpus();
   for (const ListQuery& q : queries) {
+    {
+      Store fresh = Store::open(file("vorlix.db"));
+      auto t0 = std::chrono::steady_clock::now();
+      fresh.list(q);
+      first.push_back({ms_since(t0), describe(q)});
+    }
     std::vector<double> runs;
     std::vector<ClipItem> got;
     for (int r = 0; r < kRuns; ++r) {
@@ -191,6 +199,7 @@ bool run(std::size_t n) {
     }
   }
   std::sort(timed.begin(), timed.end(), [](auto& a, auto& b) { return a.ms > b.ms; });
+  std::sort(first.begin(), first.end(), [](auto& a, auto& b) { return a.ms > b.ms; });
   if (std::getenv("VORLIX_BENCH_ALL")) {
     for (const Timed& t : timed) std::cerr << t.ms << " ms " << t.what << "\n";
   }
@@ -207,6 +216,12 @@ bool run(std::size_t n) {
             << timed.front().ms << " ms (target < " << slowest_target << " ms)"
             << (compare ? (differ ? " ANSWERS DIFFER" : " answers equal the plain query's") : "")
             << "\n";
+  // The same queries each as the first search of a newly opened store, which has learnt nothing
+  // of the index yet and reads every page for the first time; while a word is typed, each
+  // search asks about the trigrams of the one before.
+  std::cout << "first search of a store, each of the corpus" << at << ": median "
+            << first[first.size() / 2].ms << " ms, slowest " << first.front().ms << " ms ("
+            << first.front().what << ") (reference: the target above)\n";
   return differ == 0;
 }
 

@@ -1,5 +1,7 @@
 #include "search_index.hpp"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -24,6 +26,11 @@ constexpr std::string_view kObjects[] = {
 // Distinguish the index in use from earlier ones, which folded case and had no end marks.
 constexpr std::string_view kTokenizer = "tokenize='trigram case_sensitive 1'";
 constexpr std::string_view kEndMarks = " || char(1, 1)";
+
+// Row ids WindowRows holds before it starts again: 16 MiB.
+constexpr std::size_t kMaxRowsKept = std::size_t{1} << 21;
+// Rows added or changed before WindowRows starts again.
+constexpr std::int64_t kStaleRows = 256;
 
 // Index terms a word of one or two characters may stand for before the index no longer pays.
 constexpr std::size_t kMaxShortWordTerms = 512;
@@ -288,6 +295,34 @@ std::optional<std::string> short_word_query(sqlite::Connection& db, std::string_
   }
   if (terms.size() > 1) out = "(" + out + ")";
   return out;
+}
+
+WindowRows::Rows WindowRows::get(sqlite::Connection& db, const std::string& key, std::int64_t from,
+                                 const std::function<void(std::vector<std::int64_t>&)>& load) {
+  // A few new or changed rows make the lists a little old, which only estimates rely on.
+  const std::int64_t changes = sqlite3_total_changes64(db.handle());
+  if (changes_ < 0 || changes - changes_ > kStaleRows || from - from_ > kStaleRows ||
+      from < from_ || changes < changes_ || kept_ > kMaxRowsKept) {
+    rows_.clear();
+    kept_ = 0;
+    changes_ = changes;
+    from_ = from;
+  }
+  if (auto it = rows_.find(key); it != rows_.end()) return it->second;
+  auto rows = std::make_shared<std::vector<std::int64_t>>();
+  load(*rows);
+  kept_ += rows->size() + 1;
+  rows_.emplace(key, rows);
+  return rows;
+}
+
+WindowRows::Rows WindowRows::named(sqlite::Connection& db, const std::string& match,
+                                   std::int64_t from) {
+  return get(db, match, from, [&](std::vector<std::int64_t>& rows) {
+    auto st = db.cached("SELECT rowid FROM items_fts WHERE items_fts MATCH ?1 AND rowid > ?2");
+    st->bind_text(1, match).bind_int(2, from);
+    while (st->step()) rows.push_back(st->column_int(0));
+  });
 }
 
 }  // namespace clipboard_core::search_index

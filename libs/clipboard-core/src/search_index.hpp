@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace clipboard_core::sqlite {
@@ -60,5 +63,29 @@ std::optional<std::string> short_word_query(sqlite::Connection& db, std::string_
 // Whether no index term begins with a word of one or two characters in any ASCII case, so no
 // indexed row holds it; false when that cannot be told (see short_word_query). Reads one term.
 bool short_word_absent(sqlite::Connection& db, std::string_view word);
+
+// The newest rows that index queries (and filters) name, kept between searches: a word typed one
+// more character, or a search refined by one more word, asks again about the trigrams the search
+// before asked about, and what several name together is a matter of intersecting the lists.
+// The lists serve estimates only: they are kept while a few rows are added or changed, and
+// forgotten after more.
+class WindowRows {
+ public:
+  using Rows = std::shared_ptr<const std::vector<std::int64_t>>;
+
+  // The rows with an id above `from` (or a little below, see above) that the FTS5 query `match`
+  // names, in rowid order.
+  Rows named(sqlite::Connection& db, const std::string& match, std::int64_t from);
+  // The rows known under `key` for the same `from`, read by `load` (in rowid order) when they
+  // are not known yet.
+  Rows get(sqlite::Connection& db, const std::string& key, std::int64_t from,
+           const std::function<void(std::vector<std::int64_t>&)>& load);
+
+ private:
+  std::int64_t changes_ = -1;
+  std::int64_t from_ = -1;
+  std::size_t kept_ = 0;  // row ids held, over all lists
+  std::unordered_map<std::string, Rows> rows_;
+};
 
 }  // namespace clipboard_core::search_index

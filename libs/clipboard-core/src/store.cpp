@@ -223,7 +223,9 @@ int after_commit(void* pages, sqlite3* db, const char* name, int log_pages) {
 }  // namespace
 
 Store::Store(std::unique_ptr<sqlite::Connection> db)
-    : wal_pages_(std::make_unique<int>(0)), db_(std::move(db)) {
+    : wal_pages_(std::make_unique<int>(0)),
+      db_(std::move(db)),
+      window_rows_(std::make_unique<search_index::WindowRows>()) {
   sqlite3_wal_hook(db_->handle(), after_commit, wal_pages_.get());
 }
 Store::Store(Store&&) noexcept = default;

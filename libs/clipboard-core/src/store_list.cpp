@@ -4,13 +4,16 @@
 // the five searched columns, in list order. Two things make it fast without changing it:
 // idx_items_order reads a page in list order without sorting, and for words of three or more
 // characters the trigram index names the rows that can hold all words, a superset that LIKE
-// then narrows. Which plan reads less is decided per query: when the words are common, a scan in
-// list order fills a page after a few rows; when they are rare, the candidates are few.
+// then narrows. Which way reads less is decided per query from what the newest rows hold: when
+// the words are common, a scan in list order fills a page after a few rows; when they are rare,
+// the candidates are few.
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -50,26 +53,31 @@ constexpr std::string_view kWordCondition =
     "(text LIKE ? ESCAPE '\\' OR title LIKE ? ESCAPE '\\' OR files LIKE ? ESCAPE '\\' OR "
     "source_app LIKE ? ESCAPE '\\' OR preview LIKE ? ESCAPE '\\')";
 
-// Choosing between the two plans for a search (see the top of this file). The share of
-// candidates among the newest rows predicts how far a scan in list order must read for a page;
-// reading the candidates costs about as much per row as scanning costs per kScanPerCandidate
-// rows (measured at 100,000 entries).
+// How a search reads the history. A scan tests the words on every row in list order until a
+// page is full: cheap when the words are common. Otherwise the trigram index names candidates,
+// a superset of the matches, which are put in list order, either by looking each up or by
+// walking the list order and keeping the candidates, and tested until the page is full. The
+// newest kSampleRows rows tell how common the words are; each way's cost is counted in rows
+// scanned for one word (figures measured at 100,000 and 1,000,000 entries).
 constexpr std::int64_t kSampleRows = 8192;
-constexpr double kScanPerCandidate = 3.0;
+constexpr double kWordCost = 0.2;        // each further word, on a row scanned
+constexpr double kListEntryCost = 0.08;  // an entry of a trigram's list of rows, read
+constexpr double kWalkCost = 0.1;        // an entry of the list order, walked
+constexpr double kLookupCost = 2.5;      // a candidate looked up for its place in list order
+constexpr double kTestCost = 1.5;        // a candidate read and tested, for each word
 // Steps of the database engine a scan in list order may take for each page of the default
-// size that it must fill, before the candidates are read instead: a few milliseconds,
-// a few thousand entries.
+// size that it must fill, before the candidates are read instead: a scan chosen on the newest
+// rows meets words rarer further down.
 constexpr int kScanBudget = 100'000;
-std::atomic<int> g_scan_budget{kScanBudget};
-// At most kCandidateTrigrams trigrams over all words (at least kWordTrigrams per word, and at
-// most the index's own cap) name the candidates, and the words whose trigrams make the
-// estimate. Each further trigram costs a look-up of its spellings, but the one a typo spans
-// may be the only rare one.
-constexpr std::size_t kCandidateTrigrams = 24;
-// Words of this many characters or more are looked up before a scan (has_absent_word).
+constexpr double kStepsPerRow = 20;  // of a row scanned for one word
+// What a scan costs varies more with what the rows hold: it is chosen when clearly cheaper.
+constexpr double kScanMargin = 0.75;
+// Words of this many characters or more are looked up in the whole index before a search,
+// as are words whose rarest trigram no newest row holds: a typo's trigrams are rarely found
+// together.
 constexpr std::size_t kProbedWordChars = 10;
-constexpr std::size_t kWordTrigrams = 3;
-constexpr std::size_t kEstimateWords = 4;
+
+std::atomic<SearchPlan> g_plan{SearchPlan::Chosen};
 
 std::string decimal(std::int64_t n) {
   char buf[24];
@@ -193,97 +201,147 @@ std::vector<ClipItem> plain_list(sqlite::Connection& db, const ListQuery& q, con
   return read_rows(*st);
 }
 
-std::string json_ids(const std::vector<std::int64_t>& ids, std::size_t from, std::size_t to) {
+std::string json_ids(const std::vector<std::int64_t>& ids) {
   std::string out = "[";
-  for (std::size_t i = from; i < to; ++i) {
-    if (i > from) out += ',';
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) out += ',';
     out += decimal(ids[i]);
   }
   out += ']';
   return out;
 }
 
-// The candidates the trigram index names, and the few rows whose values it holds only in part,
-// put in list order first; then the words are tested on them in that order until the page is
-// full, so a long row is read only when it can still reach the page.
-// An empty `match` stands for a word that no indexed row holds.
+// Appends up to `n` more candidate ids, in list order; false when none are left.
+using CandidateSource = std::function<bool(std::size_t n, std::vector<std::int64_t>& ids)>;
+
+// Tests the words on candidates in list order until the page is full, so a long row is read
+// only when it can still reach the page.
+std::vector<ClipItem> first_matches(sqlite::Connection& db, const ListQuery& q, const Filter& f,
+                                    const CandidateSource& next) {
+  const std::size_t needed = std::size_t{q.offset} + q.effective_limit();
+  std::string sql = light_select() + " WHERE i.id IN (SELECT value FROM json_each(?))";
+  if (!f.words.empty()) sql += " AND " + f.words;
+  std::vector<ClipItem> found;
+  std::vector<std::int64_t> batch;
+  std::unordered_map<std::int64_t, std::size_t> rank;
+  while (found.size() < needed) {
+    // Most candidates usually hold the words; a batch a little larger than what is missing
+    // rarely needs a second one.
+    batch.clear();
+    if (!next(std::max<std::size_t>((needed - found.size()) * 5 / 4 + 16, 64), batch)) break;
+    rank.clear();
+    for (std::size_t i = 0; i < batch.size(); ++i) rank.emplace(batch[i], i);
+    std::vector<std::pair<std::size_t, ClipItem>> got;
+    {
+      auto st = db.cached(sql);
+      st->bind_text(1, json_ids(batch));
+      bind_words(*st, f, 2);
+      while (st->step()) {
+        ClipItem item = item_from_row(*st);
+        got.emplace_back(rank.at(item.id), std::move(item));
+      }
+    }
+    std::sort(got.begin(), got.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& g : got) found.push_back(std::move(g.second));
+  }
+  std::vector<ClipItem> out;
+  for (std::size_t i = q.offset; i < found.size() && out.size() < q.effective_limit(); ++i) {
+    out.push_back(std::move(found[i]));
+  }
+  return out;
+}
+
+// The rows the index names for `match`, and the few whose values it holds only in part; an
+// empty `match` stands for a word no indexed row holds.
+std::string candidate_rows(const std::string& match) {
+  std::string sql;
+  if (!match.empty()) sql += "SELECT rowid FROM items_fts WHERE items_fts MATCH ?1 UNION ALL ";
+  return sql + "SELECT id FROM items WHERE " + search_index::unindexed_rows();
+}
+
+// How candidates are put in list order: by looking each up, which suits few of them; or by
+// walking the list order (of a kind, or of favourites), which reads only an index and stops
+// with the page, and suits many of them or a kind rarer than they are. The walk turns to
+// looking up when that costs less than walking on. Tests choose one of these.
+enum class Order { Cheaper, LookUp, Walk, WalkBriefly };
+
+// What the newest rows tell of the whole history: the rows the kind and favourite filters pass,
+// and the share of them in list order a page is likely to need.
+struct Reach {
+  double flagged = 0;
+  double share = 1.0;
+};
+
+// Steps of the walk between two looks at what is left of it.
+constexpr std::size_t kWalkCheck = 1024;
+
 std::vector<ClipItem> candidate_list(sqlite::Connection& db, const ListQuery& q, const Filter& f,
-                                     const std::string& match) {
-  std::vector<std::int64_t> order;
+                                     const std::string& match, Reach reach, Order order) {
+  std::vector<std::int64_t> members;
   {
-    std::string sql = "SELECT id FROM items WHERE id IN (";
-    if (!match.empty()) sql += "SELECT rowid FROM items_fts WHERE items_fts MATCH ?1 UNION ALL ";
-    sql += "SELECT id FROM items WHERE " + search_index::unindexed_rows() + ")";
+    auto st = db.cached(candidate_rows(match));
+    if (!match.empty()) st->bind_text(1, match);
+    while (st->step()) members.push_back(st->column_int(0));
+  }
+  std::sort(members.begin(), members.end());
+  const double look_up_cost = static_cast<double>(members.size()) * kLookupCost;
+  if (order == Order::Cheaper) {
+    order = look_up_cost <= reach.flagged * reach.share * kWalkCost ? Order::LookUp : Order::Walk;
+  }
+
+  // All candidates the filters pass, in list order, once looked up; the first `seen` of them
+  // the walk has handed out already.
+  std::vector<std::int64_t> looked;
+  std::size_t seen = 0;
+  auto look_up = [&] {
+    std::string sql = "SELECT id FROM items WHERE id IN (SELECT value FROM json_each(?1))";
     // The unary "+" keeps the planner from walking a whole kind or all favourites in list
     // order instead of looking the candidates up.
     if (q.kind) sql += " AND +kind = ?2";
     if (q.favorites_only) sql += " AND +favorite = 1";
     sql += kListOrder;
     auto st = db.cached(sql);
-    if (!match.empty()) st->bind_text(1, match);
+    st->bind_text(1, json_ids(members));
     bind_flags(*st, f, 2);
-    while (st->step()) order.push_back(st->column_int(0));
-  }
-  std::unordered_map<std::int64_t, std::size_t> rank;
-  rank.reserve(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) rank.emplace(order[i], i);
+    while (st->step()) looked.push_back(st->column_int(0));
+  };
+  bool walking = order != Order::LookUp;
+  if (!walking) look_up();
 
-  const std::size_t needed = std::size_t{q.offset} + q.effective_limit();
-  std::string sql = light_select() + " WHERE i.id IN (SELECT value FROM json_each(?))";
-  if (!f.words.empty()) sql += " AND " + f.words;
-  std::vector<std::pair<std::size_t, ClipItem>> found;
-  std::size_t next = 0;
-  while (next < order.size() && found.size() < needed) {
-    // Most candidates usually hold the words; a batch a little larger than what is missing
-    // rarely needs a second one.
-    std::size_t batch = std::max<std::size_t>((needed - found.size()) * 5 / 4 + 16, 64);
-    std::size_t end = std::min(order.size(), next + batch);
-    auto st = db.cached(sql);
-    st->bind_text(1, json_ids(order, next, end));
-    bind_words(*st, f, 2);
-    std::size_t before = found.size();
-    while (st->step()) {
-      ClipItem item = item_from_row(*st);
-      std::size_t r = rank.at(item.id);
-      found.emplace_back(r, std::move(item));
+  std::string sql = "SELECT id FROM items";
+  if (!f.flags.empty()) sql += " WHERE " + f.flags;
+  sql += kListOrder;
+  auto walk = db.cached(sql);
+  bind_flags(*walk, f, 1);
+  std::size_t walked = 0;
+  return first_matches(db, q, f, [&](std::size_t n, std::vector<std::int64_t>& ids) {
+    while (walking && ids.size() < n) {
+      if (walked % kWalkCheck == kWalkCheck - 1 || (order == Order::WalkBriefly && walked == 16)) {
+        // Past twice the expected length, the page is further than the newest rows let think.
+        const double done = static_cast<double>(walked);
+        const double left = std::max(0.0, reach.flagged - done);
+        if (order == Order::WalkBriefly ||
+            (done > 2 * reach.flagged * reach.share && look_up_cost < left * kWalkCost)) {
+          walking = false;
+          look_up();
+          break;
+        }
+      }
+      if (!walk->step()) {
+        walking = false;  // and nothing looked up: the walk has seen every candidate
+        break;
+      }
+      ++walked;
+      const std::int64_t id = walk->column_int(0);
+      if (std::binary_search(members.begin(), members.end(), id)) {
+        ids.push_back(id);
+        ++seen;
+      }
     }
-    std::sort(found.begin() + static_cast<std::ptrdiff_t>(before), found.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    next = end;
-  }
-  std::vector<ClipItem> out;
-  for (std::size_t i = q.offset; i < found.size() && out.size() < q.effective_limit(); ++i) {
-    out.push_back(std::move(found[i].second));
-  }
-  return out;
-}
-
-// Whether reading the trigram candidates is cheaper than scanning in list order.
-bool prefer_candidates(sqlite::Connection& db, const ListQuery& q, const std::string& match) {
-  std::int64_t last = 0;
-  {
-    auto st = db.cached("SELECT max(id) FROM items");  // read from the end of the b-tree
-    if (st->step()) last = st->column_int(0);
-  }
-  if (last <= 0) return false;
-  const std::int64_t window = std::min(last, kSampleRows);
-  std::int64_t sample = 0;
-  {
-    auto st = db.cached("SELECT count(*) FROM items_fts WHERE items_fts MATCH ?1 AND rowid > ?2");
-    st->bind_text(1, match).bind_int(2, last - window);
-    if (st->step()) sample = st->column_int(0);
-  }
-  std::int64_t unindexed = 0;
-  {
-    auto st = db.cached("SELECT count(*) FROM items WHERE " + search_index::unindexed_rows());
-    if (st->step()) unindexed = st->column_int(0);
-  }
-  if (sample == 0) return true;
-  const double density = static_cast<double>(sample) / static_cast<double>(window);
-  const double needed = static_cast<double>(q.offset) + q.effective_limit();
-  const double scan_rows = needed / density;
-  const double candidates = density * static_cast<double>(last) + static_cast<double>(unindexed);
-  return candidates * kScanPerCandidate < scan_rows;
+    while (!walking && ids.size() < n && seen < looked.size()) ids.push_back(looked[seen++]);
+    return !ids.empty();
+  });
 }
 
 // The substring search found nothing on a first page: the newest entries scored on title and
@@ -322,102 +380,163 @@ std::vector<ClipItem> fuzzy_list(sqlite::Connection& db, const ListQuery& q) {
   return out;
 }
 
-// The words' trigram queries joined with AND; empty when no word has one.
-std::string trigram_match(const std::vector<std::string_view>& words, std::size_t per_word) {
+// A trigram of a word in every ASCII case, with the newest rows holding it.
+struct Part {
   std::string match;
-  for (std::string_view word : words) {
-    std::string part = search_index::trigram_query(word, per_word);
-    if (part.empty()) continue;
-    if (!match.empty()) match += " AND ";
-    match += part;
-  }
-  return match;
-}
+  search_index::WindowRows::Rows rows;
+  std::size_t sampled() const { return rows->size(); }
+};
 
-// Whether no indexed row can hold some word: a word of one or two characters that begins no
-// index term, or a long word whose trigrams no row holds together, as a typo's mostly are. Then
-// only the rows the index holds in part can match, where a scan would read the whole history
-// to find that out. One look-up per word; shorter words are left to the scan, as they are
-// seldom typos and mostly common.
-bool has_absent_word(sqlite::Connection& db, const std::vector<std::string_view>& words) {
-  auto st = db.cached("SELECT 1 FROM items_fts WHERE items_fts MATCH ?1 LIMIT 1");
+// What the index tells of the words of a search.
+struct Words {
+  bool absent = false;         // some word is in no indexed row
+  std::vector<Part> rarest;    // each word's rarest trigram, for words of three or more characters
+  std::vector<Part> trigrams;  // all their trigrams the index is asked about, rarest first, once
+};
+
+Words read_words(sqlite::Connection& db, search_index::WindowRows& newest,
+                 const std::vector<std::string_view>& words, std::int64_t from) {
+  Words out;
+  auto probe = db.cached("SELECT 1 FROM items_fts WHERE items_fts MATCH ?1 LIMIT 1");
+  auto known = [](const std::vector<Part>& parts, const std::string& match) {
+    return std::any_of(parts.begin(), parts.end(), [&](const Part& p) { return p.match == match; });
+  };
   for (std::string_view word : words) {
-    if (search_index::trigram_groups(word, 1).empty()) {
-      if (search_index::short_word_absent(db, word)) return true;
+    const std::vector<std::string> groups =
+        search_index::trigram_groups(word, search_index::kMaxTrigrams);
+    if (groups.empty()) {
+      // One or two characters: absent when no index term begins with them.
+      out.absent = search_index::short_word_absent(db, word);
+      if (out.absent) return out;
       continue;
     }
-    if (utf8::count(word) < kProbedWordChars) continue;
-    st->bind_text(1, search_index::trigram_query(word, search_index::kMaxTrigrams));
-    const bool found = st->step();
-    st->reset();
-    if (!found) return true;
+    std::optional<Part> rarest;
+    for (const std::string& g : groups) {
+      Part part{g, newest.named(db, g, from)};
+      if (!rarest || part.sampled() < rarest->sampled()) rarest = part;
+      if (!known(out.trigrams, g)) out.trigrams.push_back(std::move(part));
+    }
+    if (rarest->sampled() == 0 || utf8::count(word) >= kProbedWordChars) {
+      probe->bind_text(1, search_index::trigram_query(word, search_index::kMaxTrigrams));
+      out.absent = !probe->step();
+      probe->reset();
+      if (out.absent) return out;
+    }
+    if (!known(out.rarest, rarest->match)) out.rarest.push_back(std::move(*rarest));
   }
-  return false;
+  auto by_count = [](const Part& a, const Part& b) { return a.sampled() < b.sampled(); };
+  std::stable_sort(out.rarest.begin(), out.rarest.end(), by_count);
+  std::stable_sort(out.trigrams.begin(), out.trigrams.end(), by_count);
+  return out;
 }
 
-// A cheap query for the estimate of how common the words are: the first and the last trigram
-// of the longest few words. It names more rows than all words would, which favours the scan,
-// and a scan that finds the words rarer than they looked stops early (scan_within_budget).
-std::string estimate_match(std::vector<std::string_view> words) {
-  std::stable_sort(words.begin(), words.end(),
-                   [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
-  if (words.size() > kEstimateWords) words.resize(kEstimateWords);
-  return trigram_match(words, 2);
+std::vector<std::int64_t> both(const std::vector<std::int64_t>& a,
+                               const std::vector<std::int64_t>& b) {
+  std::vector<std::int64_t> out;
+  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
 }
 
-// The query naming the candidates of all words, short ones included; an empty text when no
-// indexed row can hold them all; nothing when no word narrows the search.
-std::optional<std::string> candidate_match(sqlite::Connection& db,
-                                           const std::vector<std::string_view>& words) {
-  std::string match =
-      trigram_match(words, std::min(search_index::kMaxTrigrams,
-                                    std::max(kWordTrigrams, kCandidateTrigrams / words.size())));
-  bool narrowed = !match.empty();
+struct Plan {
+  bool scan = false;  // or read the candidates
+  double scan_cost = 0;
+  std::string match;  // the trigrams that name the candidates
+  Reach reach;
+};
+
+// Trigrams tried as further narrowing of the candidates, beyond the rarest.
+constexpr int kNarrowingTries = 4;
+
+// Chooses the cheapest way from what the newest rows hold. The words' rarest trigrams together
+// tell how many rows match, and so how far a scan must read for the page. The candidates are
+// named by the rarest trigram, and by further ones (first the rarest of each other word) as long
+// as one more list of rows costs less to read than the candidates it removes among the newest.
+Plan choose(sqlite::Connection& db, search_index::WindowRows& newest, const ListQuery& q,
+            const Filter& f, const Words& seen, std::size_t words, std::int64_t last,
+            std::int64_t window) {
+  const std::int64_t from = last - window;
+  std::vector<std::int64_t> all = *seen.rarest.front().rows;
+  for (std::size_t i = 1; i < seen.rarest.size(); ++i) all = both(all, *seen.rarest[i].rows);
+  std::size_t passing =
+      static_cast<std::size_t>(window);  // rows the kind and favourite filters pass
+  std::size_t matching = all.size();
+  if (!f.flags.empty()) {
+    // A key no index query has: those begin with a parenthesis or a quote.
+    const std::string key = "flags " + f.flags + " " + f.kind.value_or("");
+    const auto flagged_rows = newest.get(db, key, from, [&](std::vector<std::int64_t>& rows) {
+      auto st = db.cached("SELECT id FROM items WHERE id > ?1 AND " + f.flags + " ORDER BY id");
+      st->bind_int(1, from);
+      bind_flags(*st, f, 2);
+      while (st->step()) rows.push_back(st->column_int(0));
+    });
+    passing = flagged_rows->size();
+    matching = both(all, *flagged_rows).size();
+  }
+  const double rows = static_cast<double>(last);
+  const double per_sampled = rows / static_cast<double>(window);
+  const double share = static_cast<double>(passing) / static_cast<double>(window);
+  const double flagged = share * rows;
+  const double matches = static_cast<double>(matching) * per_sampled;
+  const double needed = static_cast<double>(q.offset) + q.effective_limit();
+  const double reach = matches > needed ? needed / matches : 1.0;  // share of the order read
+  const double scan = flagged * reach * (1.0 + kWordCost * static_cast<double>(words - 1));
+
+  Plan plan;
+  plan.reach = Reach{flagged, reach};
+  std::vector<const Part*> order;
+  for (const Part& p : seen.rarest) order.push_back(&p);
+  for (const Part& p : seen.trigrams) {
+    if (std::none_of(order.begin(), order.end(),
+                     [&](const Part* o) { return o->match == p.match; })) {
+      order.push_back(&p);
+    }
+  }
+  plan.match = order.front()->match;
+  std::vector<std::int64_t> named = *order.front()->rows;
+  double candidates = static_cast<double>(named.size()) * per_sampled;
+  double lists = candidates * kListEntryCost;
+  int tries = 0;
+  for (std::size_t i = 1; i < order.size() && tries < kNarrowingTries; ++i) {
+    const double cost = static_cast<double>(order[i]->sampled()) * per_sampled * kListEntryCost;
+    if (cost >= candidates * kLookupCost) continue;
+    ++tries;
+    std::vector<std::int64_t> narrower = both(named, *order[i]->rows);
+    const double after = static_cast<double>(narrower.size()) * per_sampled;
+    if ((candidates - after) * kLookupCost <= cost) continue;
+    plan.match += " AND " + order[i]->match;
+    named = std::move(narrower);
+    candidates = after;
+    lists += cost;
+  }
+  const double tests = candidates * share * reach * kTestCost * static_cast<double>(words);
+  const double look_up = lists + candidates * kLookupCost + tests;
+  const double walk = lists + flagged * reach * kWalkCost + tests;
+  plan.scan = scan <= kScanMargin * std::min(look_up, walk);
+  plan.scan_cost = scan;
+  return plan;
+}
+
+// The query naming the candidates of words of one or two characters, when only such words
+// narrow the search; nothing when they do not.
+std::optional<std::string> short_words_match(sqlite::Connection& db,
+                                             const std::vector<std::string_view>& words) {
+  std::string match;
   for (std::string_view word : words) {
-    if (!search_index::trigram_query(word, 1).empty()) continue;
     std::optional<std::string> part = search_index::short_word_query(db, word);
-    if (!part) continue;
-    if (part->empty()) return std::string();
-    narrowed = true;
+    if (!part || part->empty()) continue;
     if (!match.empty()) match += " AND ";
     match += *part;
   }
-  if (!narrowed) return std::nullopt;
+  if (match.empty()) return std::nullopt;
   return match;
 }
 
-// Whether fewer of the newest entries pass the kind and favourite filters than are candidates
-// of the words: then reading all entries of the kind (through its index in list order) costs
-// less than reading the candidates, such as for a word common everywhere but in that kind.
-bool flags_rarer(sqlite::Connection& db, const Filter& f, const std::string& match) {
-  if (f.flags.empty()) return false;
-  std::int64_t last = 0;
-  {
-    auto st = db.cached("SELECT max(id) FROM items");
-    if (st->step()) last = st->column_int(0);
-  }
-  const std::int64_t from = last - kSampleRows;
-  std::int64_t passing = 0;
-  {
-    auto st = db.cached("SELECT count(*) FROM items WHERE id > ?1 AND " + f.flags);
-    st->bind_int(1, from);
-    bind_flags(*st, f, 2);
-    if (st->step()) passing = st->column_int(0);
-  }
-  std::int64_t candidates = 0;
-  {
-    auto st = db.cached("SELECT count(*) FROM items_fts WHERE items_fts MATCH ?1 AND rowid > ?2");
-    st->bind_text(1, match).bind_int(2, from);
-    if (st->step()) candidates = st->column_int(0);
-  }
-  return passing < candidates;
-}
-
 // The plain query in list order, given up once it has run kScanBudget steps of the database
-// engine per page it must fill without filling them: words rarer than they looked are then found
-// through the index instead. True with `out` filled when the scan finished.
+// engine per page it must fill without filling them, or half as much again as the scan was
+// expected to take (`expected`, in rows scanned for one word): words rarer than they looked are
+// then found through the index instead. True with `out` filled when the scan finished.
 bool scan_within_budget(sqlite::Connection& db, const ListQuery& q, const Filter& f,
-                        std::vector<ClipItem>& out) {
+                        std::vector<ClipItem>& out, double expected = 0) {
   struct Budget {
     sqlite3* db;
     bool spent = false;
@@ -428,11 +547,12 @@ bool scan_within_budget(sqlite::Connection& db, const ListQuery& q, const Filter
       ListQuery::kDefaultLimit;
   // Each word adds its five tests to every row read.
   const auto words = static_cast<std::int64_t>(std::max<std::size_t>(f.patterns.size(), 1));
-  const std::int64_t steps =
-      std::min<std::int64_t>(std::numeric_limits<int>::max(),
-                             g_scan_budget.load(std::memory_order_relaxed) * pages * words);
+  const double steps =
+      std::max(static_cast<double>(kScanBudget * pages * words), 1.5 * expected * kStepsPerRow);
+  const auto limit =
+      static_cast<int>(std::min(static_cast<double>(std::numeric_limits<int>::max()), steps));
   sqlite3_progress_handler(
-      db.handle(), static_cast<int>(steps),
+      db.handle(), limit,
       [](void* b) {
         static_cast<Budget*>(b)->spent = true;
         return 1;
@@ -467,8 +587,8 @@ void attach_collections(sqlite::Connection& db, std::vector<ClipItem>& items) {
 
 }  // namespace
 
-void set_scan_budget_for_testing(int steps) {
-  g_scan_budget.store(steps > 0 ? steps : kScanBudget, std::memory_order_relaxed);
+void set_search_plan_for_testing(SearchPlan plan) {
+  g_plan.store(plan, std::memory_order_relaxed);
 }
 
 std::vector<ClipItem> Store::list(const ListQuery& q) const {
@@ -476,23 +596,56 @@ std::vector<ClipItem> Store::list(const ListQuery& q) const {
   const std::vector<std::string_view> words = split_words(q.query);
   const Filter filter =
       build_filter(q, words, sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1));
+  const SearchPlan forced = g_plan.load(std::memory_order_relaxed);
 
   std::vector<ClipItem> items;
-  if (q.collection || words.empty()) {
+  std::int64_t last = 0;
+  if (!q.collection && !words.empty()) {
+    auto st = db.cached("SELECT max(id) FROM items");  // read from the end of the b-tree
+    if (st->step()) last = st->column_int(0);
+  }
+  Order order = Order::Cheaper;
+  if (forced == SearchPlan::CandidatesLookedUp) order = Order::LookUp;
+  if (forced == SearchPlan::CandidatesWalked) order = Order::Walk;
+  if (forced == SearchPlan::CandidatesWalkedBriefly) order = Order::WalkBriefly;
+  const bool candidates_forced = order != Order::Cheaper;
+  if (last <= 0) {
     items = plain_list(db, q, filter);
   } else {
-    bool scanned = false;
-    if (has_absent_word(db, words)) {
-      items = candidate_list(db, q, filter, std::string());
-      scanned = true;
-    } else if (const std::string estimate = estimate_match(words);
-               estimate.empty() || !prefer_candidates(db, q, estimate)) {
-      scanned = scan_within_budget(db, q, filter, items);
-    }
-    if (!scanned) {
-      std::optional<std::string> match = candidate_match(db, words);
-      if (match && !match->empty() && flags_rarer(db, filter, *match)) match.reset();
-      items = match ? candidate_list(db, q, filter, *match) : plain_list(db, q, filter);
+    const std::int64_t window = std::min(last, kSampleRows);
+    const Words seen = read_words(db, *window_rows_, words, last - window);
+    if (seen.absent) {
+      items = candidate_list(db, q, filter, std::string(), Reach{}, Order::LookUp);
+    } else if (seen.trigrams.empty()) {
+      // Only words of one or two characters (or ones the index cannot read): mostly common.
+      bool done = false;
+      if (forced == SearchPlan::Scan) {
+        items = plain_list(db, q, filter);
+        done = true;
+      } else if (!candidates_forced) {
+        done = scan_within_budget(db, q, filter, items);
+      }
+      if (!done) {
+        const std::optional<std::string> match = short_words_match(db, words);
+        items = match ? candidate_list(db, q, filter, *match, Reach{static_cast<double>(last), 1.0},
+                                       order)
+                      : plain_list(db, q, filter);
+      }
+    } else {
+      const Plan plan = choose(db, *window_rows_, q, filter, seen, words.size(), last, window);
+      bool done = false;
+      if (forced == SearchPlan::Scan) {
+        items = plain_list(db, q, filter);
+        done = true;
+      } else if (plan.scan && !candidates_forced) {
+        done = scan_within_budget(db, q, filter, items, plan.scan_cost);
+      }
+      if (!done) {
+        Reach reach = plan.reach;
+        // A scan given up found the words rarer than the newest rows let think.
+        if (plan.scan) reach.share = 1.0;
+        items = candidate_list(db, q, filter, plan.match, reach, order);
+      }
     }
   }
 

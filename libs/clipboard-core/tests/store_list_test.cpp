@@ -419,10 +419,10 @@ TEST_F(ListTest, EarlierFullTextIndexIsMadeAnew) {
   store_ = Store::open(path);
   EXPECT_EQ(scalar("SELECT count(*) FROM items_fts WHERE items_fts MATCH '\"Gr\u00fc\"'"), 1);
   EXPECT_EQ(scalar("SELECT count(*) FROM items_fts WHERE items_fts MATCH '\"x\x01\x01\"'"), 1);
-  set_scan_budget_for_testing(1);
+  set_search_plan_for_testing(SearchPlan::CandidatesLookedUp);
   EXPECT_EQ(search("GR\u00fc\u00dfE"), (V{2, 1}));
   EXPECT_EQ(search("x"), V{2});
-  set_scan_budget_for_testing(0);
+  set_search_plan_for_testing(SearchPlan::Chosen);
   EXPECT_NO_THROW(sql("INSERT INTO items_fts(items_fts) VALUES ('integrity-check')"));
 }
 
@@ -527,14 +527,16 @@ TEST_F(ListTest, OptimisedAnswersEqualThePlainQuery) {
       q.offset = std::vector<std::uint32_t>{0, 0, 0, 3, 40, 700}[rng() % 6];
       q.limit = std::vector<std::uint32_t>{0, 0, 1, 25, 2000}[rng() % 5];
       const std::vector<std::int64_t> want = plain_ids(store_, q);
-      // The plan the store picks, the index whenever it can narrow, the scan whenever the
-      // estimate lets it.
-      for (int budget : {0, 1, 1 << 30}) {
-        set_scan_budget_for_testing(budget);
-        ASSERT_EQ(ids_of(store_.list(q)), want) << "query '" << q.query << "' offset " << q.offset
-                                                << " limit " << q.limit << " budget " << budget;
+      // The plan the store picks, and each way it can take.
+      for (SearchPlan plan :
+           {SearchPlan::Chosen, SearchPlan::CandidatesLookedUp, SearchPlan::CandidatesWalked,
+            SearchPlan::CandidatesWalkedBriefly, SearchPlan::Scan}) {
+        set_search_plan_for_testing(plan);
+        ASSERT_EQ(ids_of(store_.list(q)), want)
+            << "query '" << q.query << "' offset " << q.offset << " limit " << q.limit << " plan "
+            << static_cast<int>(plan);
       }
-      set_scan_budget_for_testing(0);
+      set_search_plan_for_testing(SearchPlan::Chosen);
       std::vector<ClipItem> got = store_.list(q);
       for (std::size_t k = 0; k < got.size() && k < 10; ++k) {
         const ClipItem& item = got[k];

@@ -69,10 +69,22 @@ ClipItem item_from_row(const sqlite::Statement& row);
 // by a zero byte). HTML and source application do not enter it.
 std::string capture_hash(ClipKind kind, const Capture& capture);
 
-// Steps of the database engine a search may scan in list order before it reads the index's
-// candidates instead. Tests set 1 (the index whenever it can narrow) or a huge number (the scan
-// whenever the estimate prefers it) to compare the plans; 0 restores the default. Process-wide.
-void set_scan_budget_for_testing(int steps);
+// How a search reads the history, for tests that compare the ways: as the store chooses; the
+// index's candidates put in list order by looking each up, by walking the list order, or by
+// walking a few rows and looking up the rest; or a scan in list order wherever no word is absent
+// from the index. Process-wide.
+enum class SearchPlan {
+  Chosen,
+  CandidatesLookedUp,
+  CandidatesWalked,
+  CandidatesWalkedBriefly,
+  Scan
+};
+void set_search_plan_for_testing(SearchPlan plan);
+
+namespace search_index {
+class WindowRows;
+}
 
 class Store {
  public:
@@ -212,6 +224,8 @@ class Store {
   // declared first so that it outlives the connection.
   std::unique_ptr<int> wal_pages_;
   std::unique_ptr<sqlite::Connection> db_;
+  // What searches learnt of the index, for the searches after them.
+  std::unique_ptr<search_index::WindowRows> window_rows_;
 };
 
 }  // namespace clipboard_core
