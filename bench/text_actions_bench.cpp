@@ -1,9 +1,9 @@
 // Every text action on the largest text the history keeps (2,000,000 bytes), and on twice that
-// to show the time grows linearly. References: under 100 ms median at 2 MB, and the 4 MB time at
-// most 2.5 times the 2 MB time. Besides ordinary inputs, "hostile" rows feed the pattern-based
-// actions the markup and text that would make a backtracking engine or a careless loop blow up,
-// "dense" HTML has a match of every rule every few hundred bytes, and "spans" has elements
-// whose content is the whole text.
+// to show the time grows linearly. References: under 100 ms median at 2 MB (60 ms for dense HTML),
+// and the 4 MB time at most 2.5 times the 2 MB time. Besides ordinary inputs, "hostile" rows feed
+// the pattern-based actions the markup and text that would make a backtracking engine or a careless
+// loop blow up, "dense" HTML has a match of every rule every few hundred bytes, and "spans" has
+// elements whose content is the whole text.
 //
 // Freed memory is kept in the process (glibc's trim and mmap thresholds raised), so every
 // iteration reuses warm pages: otherwise the kernel's page faults, which cost tens of
@@ -35,6 +35,7 @@ namespace {
 constexpr std::size_t kSmall = 2'000'000;
 constexpr std::size_t kLarge = 4'000'000;
 constexpr double kReferenceMs = 100.0;
+constexpr double kDenseHtmlMs = 60.0;
 constexpr double kReferenceRatio = 2.5;
 
 using Generator = std::function<std::string(std::size_t)>;
@@ -261,6 +262,7 @@ struct Row {
   std::string id;    // the action
   Generator input;
   bool as_html = false;  // pass the input as the item's HTML
+  double target_ms = kReferenceMs;
 };
 
 std::vector<Row> rows() {
@@ -281,8 +283,9 @@ std::vector<Row> rows() {
     out.push_back({action.id, action.id, it != input_of.end() ? it->second : prose,
                    action.id == "text.html_to_text"});
   }
-  out.push_back({"text.html_to_text dense", "text.html_to_text", html, true});
-  out.push_back({"text.markdown dense", "text.markdown", html, true});
+  // Dense HTML, as a rich copy of a long page is, converts well inside the general reference.
+  out.push_back({"text.html_to_text dense", "text.html_to_text", html, true, kDenseHtmlMs});
+  out.push_back({"text.markdown dense", "text.markdown", html, true, kDenseHtmlMs});
   out.push_back({"text.html_to_text hostile", "text.html_to_text", hostile_html});
   out.push_back({"text.markdown hostile", "text.markdown", hostile_html, true});
   out.push_back({"text.markdown spans", "text.markdown", spanning_html, true});
@@ -363,11 +366,11 @@ int main(int argc, char** argv) {
     auto large = reporter.medians_ms.find(bench_name(row.name, kLarge));
     if (small == reporter.medians_ms.end() || large == reporter.medians_ms.end()) continue;
     double ratio = large->second / small->second;
-    bool ok = small->second < kReferenceMs && ratio <= kReferenceRatio;
+    bool ok = small->second < row.target_ms && ratio <= kReferenceRatio;
     if (!ok) ++over;
     std::printf(
         "%-26s %8.2f ms median at 2 MB (target < %.0f ms), 4MB/2MB %.2f (target <= %.1f)%s\n",
-        row.name.c_str(), small->second, kReferenceMs, ratio, kReferenceRatio, ok ? "" : "  OVER");
+        row.name.c_str(), small->second, row.target_ms, ratio, kReferenceRatio, ok ? "" : "  OVER");
   }
   std::printf("%d of %zu rows over their target\n", over, all.size());
   benchmark::Shutdown();

@@ -3,17 +3,11 @@
 #include <string>
 
 #include "action_engine/convert.hpp"
-#include "foundation/regex.hpp"
 #include "foundation/utf8.hpp"
 
 namespace action_engine::convert {
 
 namespace {
-
-const foundation::regex::Regex& reference() {
-  static const foundation::regex::Regex compiled{R"re(&(#x[0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);)re"};
-  return compiled;
-}
 
 std::optional<char32_t> named(std::string_view name) {
   struct Entry {
@@ -47,12 +41,39 @@ std::optional<char32_t> numeric(std::string_view digits, std::uint32_t base) {
   return static_cast<char32_t>(n);
 }
 
+// The length of the reference "&#xHEX;", "&#DIGITS;" or "&NAME;" (ASCII letters) at the start of
+// `s`, and the body between "&" and ";"; 0 when none stands there.
+std::size_t reference_at(std::string_view s, std::string_view& body) {
+  auto run = [&](std::size_t from, auto in_class) {
+    std::size_t i = from;
+    while (i < s.size() && in_class(s[i])) ++i;
+    return i > from && i < s.size() && s[i] == ';' ? i + 1 : 0;
+  };
+  auto hex = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  std::size_t end = 0;
+  if (s.size() > 2 && s[1] == '#' && s[2] == 'x') end = run(3, hex);
+  if (end == 0 && s.size() > 1 && s[1] == '#') end = run(2, digit);
+  if (end == 0) end = run(1, letter);
+  if (end != 0) body = s.substr(1, end - 2);
+  return end;
+}
+
 }  // namespace
 
 std::string decode_entities(std::string_view text) {
-  if (text.find('&') == std::string_view::npos) return std::string(text);
-  return reference().replace_all(text, [](const foundation::regex::Match& m) {
-    std::string_view body = m.str(1);
+  std::size_t amp = text.find('&');
+  if (amp == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  for (; amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
+    std::string_view body;
+    const std::size_t length = reference_at(text.substr(amp), body);
+    if (length == 0) continue;
     std::optional<char32_t> cp;
     if (body.substr(0, 2) == "#x") {
       cp = numeric(body.substr(2), 16);
@@ -61,11 +82,17 @@ std::string decode_entities(std::string_view text) {
     } else {
       cp = named(body);
     }
-    if (!cp) return std::string(m.str(0));
-    std::string out;
-    foundation::utf8::append(out, *cp);
-    return out;
-  });
+    out.append(text.substr(copied, amp - copied));
+    if (cp) {
+      foundation::utf8::append(out, *cp);
+    } else {
+      out.append(text.substr(amp, length));
+    }
+    copied = amp + length;
+    amp = copied - 1;
+  }
+  out.append(text.substr(copied));
+  return out;
 }
 
 }  // namespace action_engine::convert

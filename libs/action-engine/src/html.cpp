@@ -74,6 +74,23 @@ auto wrap_content(std::string_view mark) {
   };
 }
 
+// `s` without its tags, as any_tag replaced by nothing: a "<" up to the first ">" after it, with
+// something between them.
+std::string strip_tags(std::string_view s) {
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t lt = s.find('<'); lt != std::string_view::npos; lt = s.find('<', lt + 1)) {
+    const std::size_t gt = s.find('>', lt + 1);
+    if (gt == std::string_view::npos) break;  // no later "<" has a ">" after it either
+    if (gt == lt + 1) continue;               // "<>"
+    out.append(s.substr(copied, lt - copied));
+    copied = gt + 1;
+    lt = gt;
+  }
+  out.append(s.substr(copied));
+  return out;
+}
+
 // A link matched as a whole, without groups since its label may be megabytes long. The closing
 // tag starts at the last "</". Cut there, the element begins with exactly the open tag that the
 // whole pattern chose (a parse of higher priority that also fitted would have been closed by an
@@ -85,7 +102,7 @@ std::string markdown_link(const Match& m) {
   std::optional<Match> open = link_open_tag().find(before_close);
   if (!open || open->start() != 0) foundation::fatal("markdown link: open tag not found");
   std::string_view target = open->str(1);
-  std::string label = any_tag().replace_all(before_close.substr(open->end()), "");
+  std::string label = strip_tags(before_close.substr(open->end()));
   std::string_view trimmed = foundation::utf8::trim(label);
   if (trimmed.empty()) return std::string(target);
   std::string out = "[";

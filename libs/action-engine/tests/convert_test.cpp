@@ -8,6 +8,7 @@
 
 #include "action_engine/error.hpp"
 #include "foundation/regex.hpp"
+#include "foundation/utf8.hpp"
 
 namespace {
 
@@ -181,6 +182,73 @@ TEST(HtmlConversions, TagWalkAgreesWithThePasses) {
     const std::string shown = convert::drop_hidden_html(html);
     ASSERT_EQ(convert::html_to_text(html), tag_passes(shown, text_passes)) << html;
     ASSERT_EQ(convert::html_to_markdown(html), tag_passes(shown, markdown_passes)) << html;
+  }
+}
+
+// References and link labels are read by hand; on any text they must give what the regular
+// expressions they replaced give.
+TEST(HtmlConversions, HandScannersAgreeWithThePatterns) {
+  const foundation::regex::Regex reference(R"re(&(#x[0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);)re");
+  const foundation::regex::Regex any_tag(R"re((?s)<[^>]+>)re");
+  const foundation::regex::Regex link(
+      R"re((?is)<a\b[^>]*?href\s*=\s*["']([^"']*)["'][^>]*>(.*?)</a\s*>)re");
+  auto plain_decode = [&](std::string_view text) {
+    return reference.replace_all(text, [](const foundation::regex::Match& m) {
+      // One reference alone, through the converter: its table and number rules are not in
+      // question here.
+      return convert::decode_entities(m.str(0));
+    });
+  };
+  auto plain_markdown_links = [&](std::string_view text) {
+    return link.replace_all(text, [&](const foundation::regex::Match& m) {
+      std::string label = any_tag.replace_all(m.str(2), "");
+      std::string_view trimmed = foundation::utf8::trim(label);
+      if (trimmed.empty()) return std::string(m.str(1));
+      return "[" + std::string(trimmed) + "](" + std::string(m.str(1)) + ")";
+    });
+  };
+  const std::vector<std::string> pieces = {"&",
+                                           "#",
+                                           "x",
+                                           "X",
+                                           "1",
+                                           "f",
+                                           "G",
+                                           ";",
+                                           "amp",
+                                           "lt",
+                                           "&#",
+                                           "&#x",
+                                           "&amp;",
+                                           "&#65;",
+                                           "&#x41;",
+                                           "&;",
+                                           "<",
+                                           ">",
+                                           "<>",
+                                           "<span>",
+                                           "</span>",
+                                           "<a href='u'>",
+                                           "<a href=\"v\" x>",
+                                           "</a>",
+                                           "</A >",
+                                           " ",
+                                           "\n",
+                                           "\u00e9",
+                                           "label"};
+  std::mt19937 rng(9);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(rng() % 14);
+    for (int i = 0; i < count; ++i) text += pieces[rng() % pieces.size()];
+    ASSERT_EQ(convert::decode_entities(text), plain_decode(text)) << text;
+    // Only a link's conversion is compared: no other element or tag in the pieces is one the
+    // conversion touches before the tags are dropped, so dropping them afterwards on both sides
+    // compares the labels.
+    ASSERT_EQ(convert::html_to_markdown(text),
+              convert::tidy_lines(
+                  convert::decode_entities(any_tag.replace_all(plain_markdown_links(text), ""))))
+        << text;
   }
 }
 
