@@ -74,6 +74,9 @@ class AppState {
   std::atomic<std::int64_t> own_change_count{-1};  // clipboard count of our own last write
   // One flag for all long jobs: a run clears it when it starts and stops once it is set.
   const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+  // The runs asked for before the call with this order (Call::order) are cancelled, also one
+  // whose task has not started yet.
+  std::atomic<std::uint64_t> cancelled_before{0};
 
   // Applies the history limit and the retention days of the current settings to the store and
   // deletes the removed items' image files. Answers the number of removed items; 0 when the store

@@ -52,6 +52,7 @@ Answer Dispatcher::run(const Entry& entry, const Invocation& inv) {
 }
 
 bool Dispatcher::dispatch(Invocation inv) {
+  inv.order = ++arrived_;
   auto it = entries_.find(inv.name);
   if (it == entries_.end()) {
     inv.responder(Answer::failure("Command " + inv.name + " not found"));

@@ -23,6 +23,7 @@
 // is not in the table at all.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +59,7 @@ struct Invocation {
   Payload payload;     // an object of arguments, or raw bytes
   std::string window;  // label of the sending window
   Responder responder;
+  std::uint64_t order = 0;  // of arrival, counted by the dispatcher from 1
 };
 
 // What a body is given.
@@ -68,6 +70,8 @@ class Call {
 
   const std::string& name() const { return inv_.name; }
   const std::string& window() const { return inv_.window; }
+  // Later calls have higher numbers, whichever of them runs first.
+  std::uint64_t order() const { return inv_.order; }
   const Args& args() const { return args_; }
   AppState& state() const;  // a broken start-up (no state) ends the program
   shell::Shell& shell() const { return shell_; }
@@ -115,6 +119,7 @@ class Dispatcher {
   std::shared_ptr<AppState> state_;
   shell::Shell& shell_;
   std::map<std::string, Entry, std::less<>> entries_;
+  std::uint64_t arrived_ = 0;  // invocations dispatched so far
   WorkerPool pool_;  // last: destroyed first, while the members above still stand
 };
 

@@ -120,7 +120,7 @@ std::string run(Call& call) {
   if (it == droplets.end()) throw CommandError("droplet not found");
   if (paths.empty()) throw CommandError("Drop files onto the droplet to run it.");
   const std::string out = output_folder(*it, paths);
-  RunFlag flag(call.state());
+  RunFlag flag(call.state(), call.order());
   shell::Shell& shell = call.shell();
   // Already on a pool thread: the run blocks nobody, and its events are queued before the answer.
   return we::to_json(we::run(
@@ -129,14 +129,15 @@ std::string run(Call& call) {
 }
 
 std::string cancel(Call& call) {
-  cancel_runs(call.state());
+  cancel_runs(call.state(), call.order());
   return "null";
 }
 
 }  // namespace
 
-RunFlag::RunFlag(AppState& state) : state_(state) {
+RunFlag::RunFlag(AppState& state, std::uint64_t asked) : state_(state) {
   std::lock_guard lock(runs().mutex);
+  if (asked < state_.cancelled_before.load()) flag_.store(true);
   runs().flags.emplace_back(&state_, &flag_);
 }
 
@@ -145,9 +146,10 @@ RunFlag::~RunFlag() {
   std::erase_if(runs().flags, [this](const auto& entry) { return entry.second == &flag_; });
 }
 
-void cancel_runs(AppState& state) {
+void cancel_runs(AppState& state, std::uint64_t asked) {
   state.cancel->store(true);
   std::lock_guard lock(runs().mutex);
+  if (asked > state.cancelled_before.load()) state.cancelled_before.store(asked);
   for (const auto& [owner, flag] : runs().flags) {
     if (owner == &state) flag->store(true);
   }

@@ -48,10 +48,12 @@ std::vector<std::string> load_hidden_ids(AppState& state, std::string_view key);
 void save_hidden_ids(AppState& state, std::string_view key, const std::vector<std::string>& ids);
 
 // The cancel flag of one run, registered with the state while the run lasts. Each run has its
-// own, so starting a run never clears the cancel of another one.
+// own, so starting a run never clears the cancel of another one. `asked` is the order of the
+// run's call (Call::order): a cancel that arrived after it but before the run's task started
+// has set the flag already.
 class RunFlag {
  public:
-  explicit RunFlag(AppState& state);
+  RunFlag(AppState& state, std::uint64_t asked);
   ~RunFlag();
   RunFlag(const RunFlag&) = delete;
   RunFlag& operator=(const RunFlag&) = delete;
@@ -63,9 +65,10 @@ class RunFlag {
   std::atomic<bool> flag_{false};
 };
 
-// Sets the flag of every run of `state` under way, and the state's shared flag for the runs
-// that still watch that one.
-void cancel_runs(AppState& state);
+// Sets the flag of every run of `state` under way and of the runs asked for before the call of
+// order `asked` that have yet to start, and the state's shared flag for the runs that still
+// watch that one.
+void cancel_runs(AppState& state, std::uint64_t asked);
 
 namespace detail {
 

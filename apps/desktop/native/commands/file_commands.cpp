@@ -70,7 +70,7 @@ std::string extract(Call& call) {
   const std::optional<std::string> folder = parent_folder(path);
   if (!folder) throw CommandError("no parent folder");
   // Stopped by the cancel command like the other long runs.
-  RunFlag flag(call.state());
+  RunFlag flag(call.state(), call.order());
   json::Writer w;
   file_tools::write_json(w, file_tools::extract_zip(path, *folder, &flag.flag()));
   return w.take();

@@ -71,7 +71,7 @@ terminal::PreparedCommand prepare(Call& call) {
 std::string run(Call& call) {
   const terminal::PreparedCommand prepared = prepare(call);
   // A flag of this run's own: starting it never clears the cancel of another run.
-  RunFlag flag(call.state());
+  RunFlag flag(call.state(), call.order());
   try {
     // Already on a pool thread, where waiting for the shell holds up nobody.
     return flow::to_json(
@@ -83,7 +83,7 @@ std::string run(Call& call) {
 }
 
 std::string cancel(Call& call) {
-  cancel_runs(call.state());
+  cancel_runs(call.state(), call.order());
   return "null";
 }
 

@@ -108,7 +108,7 @@ std::string run(Call& call) {
   const std::vector<std::string> kept = existing(paths);
   if (kept.empty()) throw CommandError("Drop files on the workflow (or choose files) to run it.");
   const std::string out = output_folder(*workflow, kept);
-  RunFlag flag(call.state());
+  RunFlag flag(call.state(), call.order());
   shell::Shell& shell = call.shell();
   // Already on a pool thread: the run blocks nobody, and its events are queued before the answer.
   return we::flow::to_json(we::flow::run_workflow(

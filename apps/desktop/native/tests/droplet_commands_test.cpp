@@ -209,18 +209,24 @@ TEST_F(DropletCommandsTest, ChosenOutputFolderExpandsTheHomeFolder) {
 TEST_F(DropletCommandsTest, CancelReachesEveryRunOfTheStateAndNoOther) {
   TempDir other_dir;
   std::shared_ptr<AppState> other = make_state(other_dir);
-  commands::RunFlag first(*state_);
-  commands::RunFlag elsewhere(*other);
+  commands::RunFlag first(*state_, 0);
+  commands::RunFlag elsewhere(*other, 0);
   EXPECT_EQ(ok("droplet_cancel"), "null");
-  // A run started after the cancel has a flag of its own and leaves the first one set.
-  commands::RunFlag second(*state_);
+  // A run asked for after the cancel has a flag of its own and leaves the first one set.
+  const std::uint64_t later = state_->cancelled_before.load() + 1;
+  commands::RunFlag second(*state_, later);
   EXPECT_TRUE(first.flag());
   EXPECT_FALSE(second.flag());
   EXPECT_FALSE(elsewhere.flag());
+  // A run asked for before the cancel, whose task starts only after it, is cancelled too.
+  commands::RunFlag late(*state_, 0);
+  EXPECT_TRUE(late.flag());
+  commands::RunFlag late_elsewhere(*other, 0);
+  EXPECT_FALSE(late_elsewhere.flag());
   // Terminal runs still watch the state's shared flag.
   EXPECT_TRUE(state_->cancel->load());
 
-  commands::cancel_runs(*state_);
+  commands::cancel_runs(*state_, later + 1);
   EXPECT_TRUE(second.flag());
   EXPECT_FALSE(elsewhere.flag());
 }
