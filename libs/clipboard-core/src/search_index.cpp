@@ -27,8 +27,8 @@ constexpr std::string_view kObjects[] = {
 constexpr std::string_view kTokenizer = "tokenize='trigram case_sensitive 1'";
 constexpr std::string_view kEndMarks = " || char(1, 1)";
 
-// Row ids WindowRows holds before it starts again: 16 MiB.
-constexpr std::size_t kMaxRowsKept = std::size_t{1} << 21;
+// Row ids WindowRows holds before it starts again: 4 MiB.
+constexpr std::size_t kMaxRowsKept = std::size_t{1} << 19;
 // Rows added or changed before WindowRows starts again.
 constexpr std::int64_t kStaleRows = 256;
 

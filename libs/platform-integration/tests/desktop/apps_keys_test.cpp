@@ -51,10 +51,17 @@ TEST(AppsTest, FrontApplicationComesFromTheActiveWindowAndItsDesktopEntry) {
   TestWindow editor("editor", "VorlixEditor", 4242);
   TestWindow plain("plain", "PlainThing", 4343);
 
-  ASSERT_TRUE(editor.focus());
-  EXPECT_EQ(apps.front(), (FrontApp{"org.example.Editor", "Example Editor", 4242}));
+  // The window manager may hand a window the focus as it first shows it, and may report a
+  // window active a moment before it shows: both windows are shown first, and the answer is
+  // awaited.
+  auto front_becomes = [&](const FrontApp& want) {
+    return wait_until([&] { return apps.front() == want; });
+  };
   ASSERT_TRUE(plain.focus());
-  EXPECT_EQ(apps.front(), (FrontApp{"PlainThing", "PlainThing", 4343}));
+  ASSERT_TRUE(editor.focus());
+  EXPECT_TRUE(front_becomes(FrontApp{"org.example.Editor", "Example Editor", 4242}));
+  ASSERT_TRUE(plain.focus());
+  EXPECT_TRUE(front_becomes(FrontApp{"PlainThing", "PlainThing", 4343}));
 
   EXPECT_TRUE(apps.activate("org.example.Editor"));
   EXPECT_TRUE(wait_until([&] { return testing::active_window() == editor.id(); }));
