@@ -4,7 +4,8 @@
 // timed as the median of a few runs; the corpus's median and slowest are printed beside their
 // targets, with the ten slowest queries. At 100,000 entries every answer is compared with the
 // plain query's on a copy without the search indexes (too slow to repeat at a million). Each
-// query is also timed once as the first search of a newly opened store.
+// query is also timed once as the first search of a newly opened store, and typed a character
+// at a time into another newly opened store, as the search field asks while a word is typed.
 // Arguments: sizes in entries (default 100000 1000000). With VORLIX_BENCH_KEEP set to a folder,
 // the histories are kept there and reused by later runs instead of being generated again; with
 // VORLIX_BENCH_ALL set, every query's time goes to standard error.
@@ -175,6 +176,7 @@ bool run(std::size_t n) {
   };
   std::vector<Timed> timed;
   std::vector<Timed> first;  // each query on a store that has searched nothing yet
+  std::vector<Timed> typed;  // each character of each query typed into such a store
   std::size_t differ = 0;
   const std::vector<ListQuery> queries = corpus();
   for (const ListQuery& q : queries) {
@@ -183,6 +185,20 @@ bool run(std::size_t n) {
       auto t0 = std::chrono::steady_clock::now();
       fresh.list(q);
       first.push_back({ms_since(t0), describe(q)});
+    }
+    {
+      Store fresh = Store::open(file("vorlix.db"));
+      ListQuery prefix = q;
+      for (std::size_t end = 1; end <= q.query.size(); ++end) {
+        // Whole characters only: a byte inside one is not typed.
+        if (end < q.query.size() && (static_cast<unsigned char>(q.query[end]) & 0xC0) == 0x80) {
+          continue;
+        }
+        prefix.query = q.query.substr(0, end);
+        auto t0 = std::chrono::steady_clock::now();
+        fresh.list(prefix);
+        typed.push_back({ms_since(t0), describe(prefix)});
+      }
     }
     std::vector<double> runs;
     std::vector<ClipItem> got;
@@ -200,6 +216,7 @@ bool run(std::size_t n) {
   }
   std::sort(timed.begin(), timed.end(), [](auto& a, auto& b) { return a.ms > b.ms; });
   std::sort(first.begin(), first.end(), [](auto& a, auto& b) { return a.ms > b.ms; });
+  std::sort(typed.begin(), typed.end(), [](auto& a, auto& b) { return a.ms > b.ms; });
   if (std::getenv("VORLIX_BENCH_ALL")) {
     for (const Timed& t : timed) std::cerr << t.ms << " ms " << t.what << "\n";
   }
@@ -222,6 +239,9 @@ bool run(std::size_t n) {
   std::cout << "first search of a store, each of the corpus" << at << ": median "
             << first[first.size() / 2].ms << " ms, slowest " << first.front().ms << " ms ("
             << first.front().what << ") (reference: the target above)\n";
+  std::cout << "typed a character at a time, " << typed.size() << " searches" << at << ": median "
+            << typed[typed.size() / 2].ms << " ms, slowest " << typed.front().ms << " ms ("
+            << typed.front().what << ") (reference: the target above)\n";
   return differ == 0;
 }
 
