@@ -13,6 +13,7 @@
 #include "clipboard_core/sqlite.hpp"
 #include "foundation/json.hpp"
 #include "foundation/utf8.hpp"
+#include "contains.hpp"
 #include "scrub.hpp"
 #include "search_index.hpp"
 
@@ -240,6 +241,9 @@ Store Store::open(const std::string& path) {
   try {
     auto db = std::make_unique<sqlite::Connection>(path, kOpenFlags);
     db->exec(kPragmas);
+    if (!contains::register_function(db->handle())) {
+      throw StoreError::db("the search function could not be registered");
+    }
     std::int64_t version = 0;
     {
       sqlite::Statement st = db->prepare("PRAGMA user_version");

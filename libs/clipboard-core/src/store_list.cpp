@@ -49,7 +49,12 @@ constexpr std::size_t kMaxWords = 8;
 constexpr int kFuzzyCandidates = 3000;
 constexpr std::int32_t kFuzzyMinScore = 20;  // kept only when above
 
+// A word is tested as LIKE '%word%' would test it, by the faster vorlix_contains (contains.hpp);
+// a word holding a NUL character, which LIKE reads up to it, by LIKE itself.
 constexpr std::string_view kWordCondition =
+    "(vorlix_contains(text, ?) OR vorlix_contains(title, ?) OR vorlix_contains(files, ?) OR "
+    "vorlix_contains(source_app, ?) OR vorlix_contains(preview, ?))";
+constexpr std::string_view kLikeCondition =
     "(text LIKE ? ESCAPE '\\' OR title LIKE ? ESCAPE '\\' OR files LIKE ? ESCAPE '\\' OR "
     "source_app LIKE ? ESCAPE '\\' OR preview LIKE ? ESCAPE '\\')";
 
@@ -121,7 +126,7 @@ struct Filter {
   std::string flags;  // kind and favourite parts, " AND "-joined; may be empty
   std::string words;  // one part per word, " AND "-joined; may be empty
   std::optional<std::string> kind;
-  std::vector<std::string> patterns;
+  std::vector<std::string> patterns;  // per word: the word, or its LIKE pattern (kLikeCondition)
 
   std::string all() const {
     if (flags.empty() || words.empty()) return flags + words;
@@ -149,8 +154,9 @@ Filter build_filter(const ListQuery& q, const std::vector<std::string_view>& wor
     if (pattern.size() > static_cast<std::size_t>(pattern_limit)) {
       throw StoreError::db("LIKE or GLOB pattern too complex");
     }
-    f.patterns.push_back(std::move(pattern));
-    add_part(f.words, kWordCondition);
+    const bool like = word.find('\0') != std::string_view::npos;
+    f.patterns.push_back(like ? std::move(pattern) : std::string(word));
+    add_part(f.words, like ? kLikeCondition : kWordCondition);
   }
   return f;
 }

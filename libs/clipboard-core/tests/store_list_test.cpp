@@ -448,6 +448,55 @@ TEST_F(ListTest, MatchesBehindManyFalseCandidates) {
   EXPECT_EQ(store_.list(q).size(), 50u);
 }
 
+// Words are tested by the store's own substring function instead of LIKE; on any value, text
+// that is not UTF-8 and blobs included, it must answer what LIKE '%word%' answers.
+TEST_F(ListTest, WordTestAnswersAsLike) {
+  const std::vector<std::string> pieces = {
+      "a", "A", "b", "Z", "z", "%", "_", "\\", " ", "\u00e4", "\u00c4", "\u00df", "\u212a", "k",
+      "\u03c3", "\u03a3", "\xef\xbf\xbd", "\xef\xbf\xbe", "\xef\xbf\xbf", "\U0001F600",
+      // Bytes SQLite reads its own way: lone continuation and lead bytes, overlong and
+      // surrogate forms, a lead byte followed by more continuation bytes than it takes.
+      "\x80", "\xbf", "\xc3", "\xe2\x82", "\xc0\xa1", "\xed\xa0\x80", "\xc3\xa4\xa4", "\xf8\x88",
+      "\xff"};
+  const std::vector<std::string> words = {
+      "a",  "A",  "ab",           "\u00e4",       "\u00c4",  "k",  "\u212a",     "\u03c3", "%",
+      "_a", "\\", "\xef\xbf\xbd", "\xef\xbf\xbe", "a\u00e4", "zz", "\U0001F600", "b a"};
+  std::mt19937 rng(3);
+  sqlite::Statement st = store_.connection().prepare(
+      "SELECT vorlix_contains(?1, ?2) IS (?1 LIKE ?3 ESCAPE '\\'), ?1 LIKE ?3 ESCAPE '\\'");
+  auto pattern = [](const std::string& word) {
+    std::string p = "%";
+    for (char c : word) {
+      if (c == '\\' || c == '%' || c == '_') p += '\\';
+      p += c;
+    }
+    return p + "%";
+  };
+  int matched = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string value;
+    const int count = static_cast<int>(rng() % 12);
+    for (int i = 0; i < count; ++i) value += pieces[rng() % pieces.size()];
+    if (rng() % 8 == 0) value += std::string(1, '\0') + pieces[rng() % pieces.size()];
+    const std::string& word = words[rng() % words.size()];
+    st.reset();
+    st.bind_text(1, value).bind_text(2, word).bind_text(3, pattern(word));
+    ASSERT_TRUE(st.step());
+    ASSERT_EQ(st.column_int(0), 1) << "value '" << value << "' word '" << word << "'";
+    matched += static_cast<int>(st.column_int(1));
+  }
+  EXPECT_GT(matched, 1000);  // the table holds matches as well as misses
+  // NULL, numbers and blobs.
+  for (const char* sql : {"SELECT vorlix_contains(NULL, 'a') IS (NULL LIKE '%a%')",
+                          "SELECT vorlix_contains(123, '23') IS (123 LIKE '%23%')",
+                          "SELECT vorlix_contains(1.5, '.5') IS (1.5 LIKE '%.5%')",
+                          "SELECT vorlix_contains(x'616263', 'b') IS (x'616263' LIKE '%b%')"}) {
+    sqlite::Statement one = store_.connection().prepare(sql);
+    ASSERT_TRUE(one.step());
+    EXPECT_EQ(one.column_int(0), 1) << sql;
+  }
+}
+
 // Random histories and random queries: the answer of Store::list is the plain query's, id for
 // id, whichever way it was reached, also after edits, deletions and re-captures.
 TEST_F(ListTest, OptimisedAnswersEqualThePlainQuery) {
