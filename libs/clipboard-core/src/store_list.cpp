@@ -463,8 +463,9 @@ Plan choose(sqlite::Connection& db, search_index::WindowRows& newest, const List
   const std::int64_t from = last - window;
   std::vector<std::int64_t> all = *seen.rarest.front().rows;
   for (std::size_t i = 1; i < seen.rarest.size(); ++i) all = both(all, *seen.rarest[i].rows);
-  std::size_t passing =
-      static_cast<std::size_t>(window);  // rows the kind and favourite filters pass
+  // Of the newest rows, those the kind and favourite filters pass, and those the words' rarest
+  // trigrams name among them.
+  auto passing = static_cast<std::size_t>(window);
   std::size_t matching = all.size();
   if (!f.flags.empty()) {
     // A key no index query has: those begin with a parenthesis or a quote.

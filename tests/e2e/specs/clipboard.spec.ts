@@ -231,3 +231,21 @@ test('the rename dialog renames real files and never applies a stale plan', asyn
   await expect(page.getByText('Renamed 2 files')).toBeVisible();
   expect(fs.readdirSync(dir).sort()).toEqual(['a-new.txt', 'b-new.txt']);
 });
+
+test("the palette's ZIP command opens the menu on the copied files, which stay highlighted", async ({ page }) => {
+  const dir = tempDir();
+  fs.writeFileSync(path.join(dir, 'zip-notes.txt'), 'n');
+  await h.control('copy', { files: [path.join(dir, 'zip-notes.txt')] });
+  await h.control('copy', { text: 'a newer text' });
+  await openWindow(page, h);
+  // The search finds the command and the files it acts on.
+  await search(page).fill('zip');
+  await expect(rows(page)).toHaveCount(1);
+  await page.getByRole('option', { name: /ZIP Selected Files/ }).click();
+  await search(page).press('Enter');
+  await expect(page.locator('.action-menu')).toBeVisible();
+  await expect(search(page)).toHaveValue('');
+  // The list has reloaded for the cleared search: the newer text is first, the files stay marked.
+  await expect(rows(page).first()).toContainText('a newer text');
+  await expect(page.locator('.item-row.is-highlighted')).toContainText('zip-notes.txt');
+});

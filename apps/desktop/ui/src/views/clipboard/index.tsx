@@ -119,8 +119,16 @@ export default function ClipboardView() {
     );
   }, [query, filter, refresh]);
 
-  // 4. A new query or filter highlights the first row again.
-  useEffect(() => setList((s) => ({ ...s, activeKey: null, anchor: null })), [query, filter]);
+  // 4. A new query or filter highlights the first row again, unless the row to highlight was
+  // chosen with it (a palette command that clears the search and opens the menu on an item).
+  const keepHighlight = useRef(false);
+  useEffect(() => {
+    if (keepHighlight.current) return;
+    setList((s) => ({ ...s, activeKey: null, anchor: null }));
+  }, [query, filter]);
+  useEffect(() => {
+    keepHighlight.current = false;
+  });
 
   useEffect(() => {
     focusSearch();
@@ -193,6 +201,7 @@ export default function ClipboardView() {
         setFilter,
         clearHistory: () => void clearHistory(),
         openMenuOn: (item) => {
+          keepHighlight.current = true;
           setList({ activeKey: `item:${item.id}`, selection: new Set(), anchor: null });
           setMenu([item]);
         },
