@@ -16,7 +16,7 @@ namespace pi = platform_integration;
 
 namespace {
 
-constexpr std::string_view kCannotPressShiftLeft = "Accessibility permission missing";
+constexpr std::string_view kCannotPressShiftLeft = "This desktop does not let VORLIX press keys";
 
 void bring_back_previous_app(AppState& state, pi::Platform& platform) {
   const std::optional<FrontApp> previous = state.previous_app();

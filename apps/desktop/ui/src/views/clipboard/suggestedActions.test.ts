@@ -58,8 +58,8 @@ describe("suggested effects", () => {
   });
 
   it("turns a failure into an error notice", async () => {
-    const { tools, notices } = fakeTools({ paste: new Error("Accessibility permission missing") });
+    const { tools, notices } = fakeTools({ paste: new Error("This desktop does not let VORLIX press keys") });
     await suggestedActions(item({ id: 1, kind: "text" }), tools)[0].run();
-    expect(notices).toEqual([{ text: "Accessibility permission missing", tone: "error" }]);
+    expect(notices).toEqual([{ text: "This desktop does not let VORLIX press keys", tone: "error" }]);
   });
 });
