@@ -4,11 +4,13 @@
 # the palette over another client and pressed again hides it; the paste-stack shortcut acts once,
 # on release; a copy in another client maps the peek in the corner without taking the focus; with
 # the island setting on the island is mapped 168x32 at the top centre and opened by the palette
-# shortcut; a desktop without a StatusNotifier host costs one line on stderr.
-# Usage: shortcuts.sh PATH-TO-VORLIX PATH-TO-PASTE-TARGET
+# shortcut; a desktop without a StatusNotifier host costs one line on stderr; a shortcut that
+# another client holds is reported as taken and the program starts all the same.
+# Usage: shortcuts.sh PATH-TO-VORLIX PATH-TO-PASTE-TARGET PATH-TO-KEY-GRABBER
 set -uo pipefail
 app=$1
 paste_target=$2
+key_grabber=$3
 source "$(dirname "$0")/lib.sh"
 db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
 
@@ -110,5 +112,17 @@ xdotool key ctrl+shift+v
 wait_for 10 logged "trace: event island island-collapse delivered" ||
   fail "the palette shortcut on the focused island did not fold it up"
 ok "pressed again on the focused island it sends island-collapse"
+halt
+
+# Another client holds Control+Shift+V: the palette shortcut is reported as taken, the program
+# starts all the same.
+"$key_grabber" >"$work/grabber.out" &
+helpers+=($!)
+grabbed() { grep -q grabbed "$work/grabber.out"; }
+wait_for 10 grabbed || fail "the key grabber did not take Control+Shift+V"
+launch
+logged "shortcut registration failed: CommandOrControl+Shift+V: the shortcut is taken by another program" ||
+  fail "a shortcut held by another client was not reported as taken"
+ok "a shortcut another client holds is reported as taken"
 halt
 echo "desktop shortcuts: all passed"
