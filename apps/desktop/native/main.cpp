@@ -127,7 +127,8 @@ void create_floating(Program& p, std::string_view label) {
 void setup_app(Program& p) {
   const bool trace = env_flag("VORLIX_TRACE");
   try {
-    p.desktop = pi::x11::connect();
+    // GTK's accessibility bridge uses the AT-SPI library on the main loop: ours runs there too.
+    p.desktop = pi::x11::connect({.toolkit_main_loop = true});
   } catch (const std::exception& e) {
     end(std::string("VORLIX needs an X11 desktop: ") + e.what());
   }

@@ -94,33 +94,49 @@ std::optional<Rect> to_rect(const AtspiRect* r) {
 }  // namespace
 
 struct FocusedText::Loop {
-  Loop() : context(g_main_context_new()), loop(g_main_loop_new(context, FALSE)) {
+  explicit Loop(Runs runs) : own(runs == Runs::OwnThread) {
+    if (!own) {
+      // The toolkit's loop iterates the default context; libatspi starts on its first job.
+      context = g_main_context_ref(g_main_context_default());
+      return;
+    }
+    context = g_main_context_new();
+    loop = g_main_loop_new(context, FALSE);
     thread = std::thread([this] {
       g_main_context_push_thread_default(context);
-      ready = atspi_init() >= 0;
+      start();
       atspi_set_main_context(context);
-      atspi_set_timeout(static_cast<int>(kCallTimeout.count()), 2000);
       g_main_loop_run(loop);
       g_main_context_pop_thread_default(context);
     });
   }
 
   ~Loop() {
-    // Quitting from inside the loop: a quit before the loop runs (atspi_init still busy) would
-    // be forgotten by g_main_loop_run.
-    GSource* quit = g_idle_source_new();
-    g_source_set_callback(
-        quit,
-        [](gpointer data) -> gboolean {
-          g_main_loop_quit(static_cast<GMainLoop*>(data));
-          return G_SOURCE_REMOVE;
-        },
-        loop, nullptr);
-    g_source_attach(quit, context);
-    g_source_unref(quit);
-    thread.join();
-    g_main_loop_unref(loop);
+    if (own) {
+      // Quitting from inside the loop: a quit before the loop runs (atspi_init still busy)
+      // would be forgotten by g_main_loop_run.
+      GSource* quit = g_idle_source_new();
+      g_source_set_callback(
+          quit,
+          [](gpointer data) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(data));
+            return G_SOURCE_REMOVE;
+          },
+          loop, nullptr);
+      g_source_attach(quit, context);
+      g_source_unref(quit);
+      thread.join();
+      g_main_loop_unref(loop);
+    }
     g_main_context_unref(context);
+  }
+
+  // On the thread libatspi runs on, before its first job.
+  void start() {
+    if (started) return;
+    started = true;
+    ready = atspi_init() >= 0;
+    atspi_set_timeout(static_cast<int>(kCallTimeout.count()), 2000);
   }
 
   // Runs `job` on the loop's thread; nothing when it did not answer within kCallTimeout.
@@ -143,6 +159,7 @@ struct FocusedText::Loop {
         [](gpointer data) -> gboolean {
           auto& s = **static_cast<std::shared_ptr<Shared>*>(data);
           std::optional<T> result;
+          s.loop->start();
           if (s.loop->ready) result = s.job();
           std::lock_guard lock(s.mutex);
           s.result = std::move(result);
@@ -158,13 +175,17 @@ struct FocusedText::Loop {
     return std::move(shared->result);
   }
 
-  GMainContext* context;
-  GMainLoop* loop;
-  bool ready = false;  // written before the loop runs, read by jobs on the loop
+  const bool own;  // a thread of its own, or the default main context
+  GMainContext* context = nullptr;
+  GMainLoop* loop = nullptr;  // of the own thread
+  // Set on the thread libatspi runs on, before its first job.
+  bool started = false;
+  bool ready = false;
   std::thread thread;
 };
 
-FocusedText::FocusedText(Apps& apps) : apps_(apps), loop_(std::make_unique<Loop>()) {}
+FocusedText::FocusedText(Apps& apps, Runs runs)
+    : apps_(apps), loop_(std::make_unique<Loop>(runs)) {}
 
 FocusedText::~FocusedText() = default;
 

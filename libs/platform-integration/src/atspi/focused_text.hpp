@@ -1,5 +1,7 @@
-// The focused editable text of the application in front, over AT-SPI2, on the thread
-// "atspi" with a GMainContext of its own (libatspi is not thread-safe). Each call waits at most
+// The focused editable text of the application in front, over AT-SPI2. libatspi is not
+// thread-safe, so all its calls run on one thread: "atspi", with a GMainContext of its own, or,
+// in a process whose toolkit already uses libatspi on its main loop (GTK's accessibility bridge
+// does), the process's default main context, which that loop iterates. Each call waits at most
 // kCallTimeout for its answer and then answers nothing.
 #pragma once
 
@@ -17,8 +19,11 @@ inline constexpr std::chrono::milliseconds kCallTimeout{800};
 
 class FocusedText final : public Accessibility {
  public:
+  // Where libatspi runs (see above).
+  enum class Runs { OwnThread, DefaultMainContext };
+
   // `apps` tells whose text to look for (its pid); it must outlive this object.
-  explicit FocusedText(Apps& apps);
+  explicit FocusedText(Apps& apps, Runs runs = Runs::OwnThread);
   ~FocusedText() override;
 
   std::optional<TextRange> selection() override;

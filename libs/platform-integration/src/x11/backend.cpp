@@ -18,11 +18,12 @@ bool has_input_support(const std::string& display_name) {
 }  // namespace
 
 struct Desktop::Parts {
-  explicit Parts(const std::string& display)
+  Parts(const std::string& display, bool toolkit_main_loop)
       : apps(display),
         keys(display, posts),
         key_tap(display, posts),
-        text(apps),
+        text(apps, toolkit_main_loop ? atspi::FocusedText::Runs::DefaultMainContext
+                                     : atspi::FocusedText::Runs::OwnThread),
         permission(has_input_support(display)) {}
 
   Posts posts;
@@ -34,7 +35,8 @@ struct Desktop::Parts {
   launcher::GioLauncher launcher;
 };
 
-Desktop::Desktop(const std::string& display) : parts_(std::make_unique<Parts>(display)) {}
+Desktop::Desktop(const std::string& display, bool toolkit_main_loop)
+    : parts_(std::make_unique<Parts>(display, toolkit_main_loop)) {}
 Desktop::~Desktop() = default;
 
 Apps& Desktop::apps() { return parts_->apps; }

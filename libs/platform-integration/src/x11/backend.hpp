@@ -11,8 +11,9 @@ namespace platform_integration::x11 {
 
 class Desktop {
  public:
-  // Throws PlatformError::Unavailable when the display cannot be opened.
-  explicit Desktop(const std::string& display_name);
+  // Throws PlatformError::Unavailable when the display cannot be opened. With
+  // `toolkit_main_loop`, focused text runs on the default main context (see ConnectOptions).
+  explicit Desktop(const std::string& display_name, bool toolkit_main_loop = false);
   ~Desktop();
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;

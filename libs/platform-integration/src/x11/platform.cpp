@@ -12,8 +12,8 @@ namespace platform_integration::x11 {
 
 class X11Platform::Impl {
  public:
-  explicit Impl(const std::string& display)
-      : clipboard(display), desktop(display) {}
+  Impl(const std::string& display, const ConnectOptions& options)
+      : clipboard(display), desktop(display, options.toolkit_main_loop) {}
 
   X11Clipboard clipboard;
   Desktop desktop;
@@ -34,9 +34,9 @@ Platform X11Platform::platform() {
                   i.spawner};
 }
 
-std::unique_ptr<X11Platform> connect() {
+std::unique_ptr<X11Platform> connect(ConnectOptions options) {
   const std::string display = display_name();
-  return std::make_unique<X11Platform>(std::make_unique<X11Platform::Impl>(display));
+  return std::make_unique<X11Platform>(std::make_unique<X11Platform::Impl>(display, options));
 }
 
 }  // namespace platform_integration::x11

@@ -1,8 +1,11 @@
 // The focused text of a GTK window over AT-SPI2, in the session's own accessibility bus.
+#include <glib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+
+#include <thread>
 
 #include "atspi/focused_text.hpp"
 #include "helpers.hpp"
@@ -14,9 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::wait_until;
 
-TEST(FocusedTextTest, ReadsCaretSelectionTextAndBoundsAndSelects) {
+// The answers about a text field of another client, wherever the library runs.
+void reads_caret_selection_text_and_bounds_and_selects(atspi::FocusedText::Runs runs) {
   X11Apps apps(display_name());
-  atspi::FocusedText focused(apps);
+  atspi::FocusedText focused(apps, runs);
   EXPECT_EQ(focused.text(), std::nullopt);  // nothing focused yet, or not a text
 
   const std::string content = "h\xc3\xa9llo w\xc3\xb6rld of entries";
@@ -43,6 +47,20 @@ TEST(FocusedTextTest, ReadsCaretSelectionTextAndBoundsAndSelects) {
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   EXPECT_TRUE(wait_until([&] { return !focused.text(); }));
+}
+
+TEST(FocusedTextTest, ReadsCaretSelectionTextAndBoundsAndSelects) {
+  reads_caret_selection_text_and_bounds_and_selects(atspi::FocusedText::Runs::OwnThread);
+}
+
+// As in the program, whose GTK loop iterates the default main context and uses the library too.
+TEST(FocusedTextTest, RunsOnTheDefaultMainContextThatAToolkitIterates) {
+  GMainLoop* toolkit_loop = g_main_loop_new(nullptr, FALSE);
+  std::thread toolkit([&] { g_main_loop_run(toolkit_loop); });
+  reads_caret_selection_text_and_bounds_and_selects(atspi::FocusedText::Runs::DefaultMainContext);
+  g_main_loop_quit(toolkit_loop);
+  toolkit.join();
+  g_main_loop_unref(toolkit_loop);
 }
 
 }  // namespace

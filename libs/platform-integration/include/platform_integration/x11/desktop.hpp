@@ -30,9 +30,17 @@ class X11Platform {
   std::unique_ptr<Impl> impl_;
 };
 
+// How the backend shares its process.
+struct ConnectOptions {
+  // The process's toolkit iterates the default GLib main context and uses the AT-SPI library on
+  // it (GTK's accessibility bridge does): focused-text queries then run there too, since the
+  // library is not safe to use from two threads. Otherwise they run on a thread of their own.
+  bool toolkit_main_loop = false;
+};
+
 // Builds the whole real backend on the display named by $DISPLAY. Throws PlatformError
 // (Unavailable) with a message naming the cause when there is no usable display: "no X display:
 // DISPLAY is not set", "cannot open X display \":5\"", or a missing XFIXES extension.
-std::unique_ptr<X11Platform> connect();
+std::unique_ptr<X11Platform> connect(ConnectOptions options = {});
 
 }  // namespace platform_integration::x11
