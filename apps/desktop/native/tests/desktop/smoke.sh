@@ -143,7 +143,8 @@ else
   xdotool key Return
   pasted() { [[ "$(cat "$work/pasted" 2>/dev/null)" == "$text" ]]; }
   wait_for 10 pasted || fail "Enter did not paste into the paste target (got '$(cat "$work/pasted" 2>/dev/null)')"
-  none_visible || fail "the palette stayed up after the paste"
+  # The windows are hidden through the main loop while the paste goes on on a worker thread.
+  wait_for 5 none_visible || fail "the palette stayed up after the paste"
   kill "$target_pid" 2>/dev/null; wait "$target_pid" 2>/dev/null
   ok "Enter pastes the newest entry into the application that was in front"
 fi
