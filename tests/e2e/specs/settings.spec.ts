@@ -14,8 +14,12 @@ async function openSettings(page: Page) {
   await command(page, h, 'settings_set', { settings: { ...s, onboarded: true, language: 'en' } });
   await page.reload();
   await page.locator('.view-title h1').first().waitFor();
-  await page.keyboard.press('Control+,');
-  await expect(page.getByRole('heading', { name: 'Settings' })).toBeVisible();
+  // The page's keys may be taken up a moment after its first view shows: the key is pressed
+  // again until the settings come (pressing it on the settings keeps them).
+  await expect(async () => {
+    await page.keyboard.press('Control+,');
+    await expect(page.getByRole('heading', { name: 'Settings' })).toBeVisible({ timeout: 1000 });
+  }).toPass({ timeout: 10_000 });
 }
 
 test('the welcome dialog shows on a fresh data folder and not once it was finished', async ({ page, problems }) => {
