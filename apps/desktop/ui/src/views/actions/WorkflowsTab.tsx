@@ -1,6 +1,6 @@
 // The workflows tab: cards, pending files, runs with progress, the result panel and the editor.
 import { Plus, Upload, X } from "lucide-preact";
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useState } from "preact/hooks";
 import { useApp } from "../../app/AppContext";
 import { confirmDialog, errorText, onEvent, pickFiles } from "../../bridge";
 import { api } from "../../bridge/api";
@@ -12,7 +12,8 @@ import { baseName } from "../../lib/format";
 import { tr, trPlural } from "../../texts";
 import { AiPromptBar } from "./AiPromptBar";
 import { ErrorRow, OutputFolderPart, OutputRow, ReportPanel } from "./ReportPanel";
-import { hiddenBuiltins, readProgress, type AiStatus, type FlowReport, type RunProgress } from "./runTypes";
+import { hiddenBuiltins, type AiStatus, type FlowReport } from "./runTypes";
+import { useRun } from "./useRun";
 import { WorkflowCard } from "./WorkflowCard";
 import { WorkflowEditor } from "./WorkflowEditor";
 import { deepCopy, newWorkflowTemplate, pendingNames, runKey, type Workflow } from "./workflows";
@@ -23,13 +24,11 @@ export function WorkflowsTab({ ai }: { ai: AiStatus | null }) {
   const { intent, clearIntent } = useApp();
   const [workflows, setWorkflows] = useState<Workflow[]>([]);
   const [pending, setPending] = useState<string[]>(() => intent.paths ?? []);
-  const [running, setRunning] = useState<string | null>(null);
-  const [progress, setProgress] = useState<RunProgress | null>(null);
-  const [report, setReport] = useState<{ name: string; report: FlowReport } | null>(null);
+  const { running, progress, report, setReport, busy, start } = useRun<{ name: string; report: FlowReport }>(
+    "workflow-progress",
+  );
   const [editing, setEditing] = useState<Workflow | null>(() => (intent.newWorkflow ? newWorkflowTemplate() : null));
   const [hidden, setHidden] = useState(0);
-  // Set at once, before any re-render, so a second click cannot start the same run twice.
-  const busy = useRef(false);
 
   const reload = useCallback(() => {
     api.workflows().then((list) => setWorkflows(list as unknown as Workflow[]), () => {});
@@ -39,38 +38,24 @@ export function WorkflowsTab({ ai }: { ai: AiStatus | null }) {
   useEffect(() => {
     reload();
     if ((intent.paths && intent.paths.length > 0) || intent.newWorkflow) clearIntent();
-    const offs = [
-      onEvent("workflow-progress", (payload) => {
-        const p = readProgress(payload);
-        if (p) setProgress(p);
-      }),
-      onEvent("workflows-changed", reload),
-    ];
-    return () => offs.forEach((off) => off());
+    return onEvent("workflows-changed", reload);
   }, [reload]); // the intent is read once, when the tab opens
 
   // A test run sends the edited record as a draft, even for a saved workflow.
   const run = async (workflow: Workflow, paths: string[], asDraft = false) => {
-    if (paths.length === 0 || busy.current) return;
-    busy.current = true;
-    setRunning(runKey(workflow));
-    setProgress({ done: 0, total: workflow.steps.length, current: "" });
-    setReport(null);
-    try {
-      const answer = asDraft || workflow.id === ""
-        ? await api.workflowRun(paths, null, workflow as unknown as Record<string, unknown>)
-        : await api.workflowRun(paths, workflow.id, null);
-      const flow = answer as unknown as FlowReport;
-      setReport({ name: tr(workflow.name), report: flow });
-      setPending([]);
-      if (flow.cancelled) notify({ text: tr("Cancelled"), tone: "info" });
-    } catch (error) {
-      notify({ text: errorText(error), tone: "error" });
-    } finally {
-      busy.current = false;
-      setRunning(null);
-      setProgress(null);
-    }
+    if (paths.length === 0) return;
+    await start(
+      runKey(workflow),
+      workflow.steps.length,
+      async () =>
+        (asDraft || workflow.id === ""
+          ? await api.workflowRun(paths, null, workflow as unknown as Record<string, unknown>)
+          : await api.workflowRun(paths, workflow.id, null)) as unknown as FlowReport,
+      (flow) => {
+        setPending([]);
+        return { name: tr(workflow.name), report: flow };
+      },
+    );
   };
 
   const dragZone = watchFileDrop((paths, zone) => {

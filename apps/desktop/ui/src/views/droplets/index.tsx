@@ -1,7 +1,7 @@
 // The droplets view: cards that process files dropped on them with a fixed recipe.
 import { Droplets, Plus } from "lucide-preact";
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { confirmDialog, errorText, onEvent, pickFiles } from "../../bridge";
+import { useCallback, useEffect, useState } from "preact/hooks";
+import { confirmDialog, pickFiles } from "../../bridge";
 import { api } from "../../bridge/api";
 import { notify } from "../../components/notices";
 import { ViewFooter } from "../../components/ViewFooter";
@@ -12,7 +12,8 @@ import { baseName, formatBytes, formatSavings } from "../../lib/format";
 import { tr, trPlural } from "../../texts";
 import "../actions/actions.css";
 import { ErrorRow, OutputRow, ReportPanel } from "../actions/ReportPanel";
-import { hiddenBuiltins, readProgress, type RunProgress, type RunReport } from "../actions/runTypes";
+import { hiddenBuiltins, type RunReport } from "../actions/runTypes";
+import { useRun } from "../actions/useRun";
 import { deepCopy } from "../actions/workflows";
 import { DropletCard, restoreLabel } from "./DropletCard";
 import { DropletEditor } from "./DropletEditor";
@@ -20,44 +21,27 @@ import { DROPLET_ZONE, dropletForZone, newDroplet, type Droplet } from "./drople
 
 export default function DropletsView() {
   const [droplets, setDroplets] = useState<Droplet[]>([]);
-  const [running, setRunning] = useState<string | null>(null);
-  const [progress, setProgress] = useState<RunProgress | null>(null);
-  const [report, setReport] = useState<{ droplet: Droplet; report: RunReport } | null>(null);
+  const { running, progress, report, setReport, busy, start } = useRun<{ droplet: Droplet; report: RunReport }>(
+    "droplet-progress",
+  );
   const [editing, setEditing] = useState<Droplet | null>(null);
   const [hidden, setHidden] = useState(0);
-  // Set at once, before any re-render, so a second click or drop cannot start a second run.
-  const busy = useRef(false);
 
   const reload = useCallback(() => {
     api.droplets().then((list) => setDroplets(list as unknown as Droplet[]), () => {});
     api.builtinsHidden().then((counts) => setHidden(hiddenBuiltins(counts, "droplets")), () => {});
   }, []);
 
-  useEffect(() => {
-    reload();
-    return onEvent("droplet-progress", (payload) => {
-      const p = readProgress(payload);
-      if (p) setProgress(p);
-    });
-  }, [reload]);
+  useEffect(reload, [reload]);
 
   const run = async (droplet: Droplet, paths: string[]) => {
-    if (paths.length === 0 || busy.current) return;
-    busy.current = true;
-    setRunning(droplet.id);
-    setProgress({ done: 0, total: paths.length, current: "" });
-    setReport(null);
-    try {
-      const answer = (await api.dropletRun(droplet.id, paths)) as unknown as RunReport;
-      setReport({ droplet, report: answer });
-      if (answer.cancelled) notify({ text: tr("Cancelled"), tone: "info" });
-    } catch (error) {
-      notify({ text: errorText(error), tone: "error" });
-    } finally {
-      busy.current = false;
-      setRunning(null);
-      setProgress(null);
-    }
+    if (paths.length === 0) return;
+    await start(
+      droplet.id,
+      paths.length,
+      async () => (await api.dropletRun(droplet.id, paths)) as unknown as RunReport,
+      (answer) => ({ droplet, report: answer }),
+    );
   };
 
   const dragZone = watchFileDrop((paths, zone) => {
