@@ -1,9 +1,10 @@
 // The open island's card: the latest entries to paste, each with its action row.
 import { Check, MoreHorizontal, Trash2 } from "lucide-preact";
-import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import type { Item } from "../../bridge/types";
 import { ItemThumb } from "../../components/ItemThumb";
 import { relativeTime } from "../../lib/format";
+import { useBusy } from "../../lib/useBusy";
 import { tr } from "../../texts";
 import { ActionIcon } from "../clipboard/ActionIcon";
 import type { SuggestedAction } from "../clipboard/suggestedActions";
@@ -30,7 +31,7 @@ export interface IslandCardProps {
 
 export function IslandCard(p: IslandCardProps) {
   const box = useRef<HTMLDivElement>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, run } = useBusy();
   useLayoutEffect(() => {
     const el = box.current;
     if (!el) return;
@@ -41,14 +42,6 @@ export function IslandCard(p: IslandCardProps) {
     observer.observe(el);
     return () => observer.disconnect();
   });
-  const run = async (body: () => Promise<void>) => {
-    setBusy(true);
-    try {
-      await body();
-    } finally {
-      setBusy(false);
-    }
-  };
   return (
     <div class="island-card island-fade">
       <div ref={box} class="island-card-content">

@@ -9,6 +9,7 @@ import { ItemThumb } from "../../components/ItemThumb";
 import { KindIcon } from "../../components/KindIcon";
 import { TooltipLayer } from "../../components/TooltipLayer";
 import { baseName, dirName, formatBytes, kindLabel, relativeTime } from "../../lib/format";
+import { useBusy } from "../../lib/useBusy";
 import { addressLanguage, resolveLanguage, setLanguage, tr, trMessage } from "../../texts";
 import { ActionIcon } from "../clipboard/ActionIcon";
 import { suggestedActions } from "../clipboard/suggestedActions";
@@ -26,7 +27,7 @@ export default function PeekPage() {
   const [item, setItem] = useState<Item | null>(null);
   const [recent, setRecent] = useState<Item[]>([]);
   const [note, setNote] = useState<Note | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, setBusy, run } = useBusy();
   const live = useRef({ mode, style, inside: false });
   live.current.mode = mode;
   live.current.style = style;
@@ -166,14 +167,6 @@ export default function PeekPage() {
   const tools = { ...pageTools(copyOutcome), notify: (n: Note) => setNote({ text: n.text, tone: n.tone }) };
   const actions = suggestedActions(item, tools).filter((a) => a.id !== "paste").slice(0, glass ? 4 : 3);
   const source = note ? null : item.sourceApp ? tr("from {app}", { app: item.sourceApp }) : tr("Clipboard");
-  const run = async (body: () => Promise<void>) => {
-    setBusy(true);
-    try {
-      await body();
-    } finally {
-      setBusy(false);
-    }
-  };
 
   return (
     <div class={`panel peek-copy ${glass ? "is-glass" : "is-card"}`} {...track}>
