@@ -37,6 +37,9 @@
 namespace vorlix::capture {
 
 inline constexpr std::chrono::milliseconds kPollPeriod{350};
+// How long a change waits, at most, for a write of our own under way to record its count.
+inline constexpr std::chrono::milliseconds kOwnWriteWait{5};
+inline constexpr int kOwnWriteWaits = 200;
 // Longer side of a captured image's thumbnail, in pixels.
 inline constexpr std::uint32_t kThumbnailBound = 360;
 // Saved captures before retention runs again.

@@ -18,6 +18,7 @@ PlatformWriter::PlatformWriter(AppState& state, shell::Shell& shell, pi::Platfor
     : state_(state), shell_(shell), platform_(platform) {}
 
 void PlatformWriter::write_item(const clipboard_core::ClipItem& item, bool plain) {
+  const OwnWrite own(state_);
   pi::Clipboard& clipboard = platform_.clipboard;
   std::int64_t count = 0;
   switch (item.kind) {
@@ -44,6 +45,7 @@ void PlatformWriter::write_item(const clipboard_core::ClipItem& item, bool plain
 }
 
 void PlatformWriter::write_text(std::string_view text) {
+  const OwnWrite own(state_);
   state_.own_change_count.store(capture::write_text(platform_.clipboard, text));
 }
 

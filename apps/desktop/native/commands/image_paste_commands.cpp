@@ -47,18 +47,21 @@ std::string image_paste(Call& call, ImagePasteServices services) {
   const std::string output = paths::join(folder, paths::file_name(result.output));
 
   std::int64_t count = 0;
-  if (as_file) {
-    const std::string target = file_tools::unique_path(
-        folder, "Image " + foundation::today_utc(), paths::extension(output).value_or(""));
-    std::error_code ec;
-    std::filesystem::rename(output, target, ec);
-    if (ec) throw CommandError(paths::os_error_text(ec.value()));
-    count = capture::write_files(services.clipboard, {target});
-  } else {
-    image_tools::Image rgba = image_tools::to_rgba(image_tools::open(output).image);
-    count = capture::write_image(services.clipboard, rgba.width, rgba.height, rgba.pixels);
+  {
+    const OwnWrite own(state);
+    if (as_file) {
+      const std::string target = file_tools::unique_path(folder, "Image " + foundation::today_utc(),
+                                                         paths::extension(output).value_or(""));
+      std::error_code ec;
+      std::filesystem::rename(output, target, ec);
+      if (ec) throw CommandError(paths::os_error_text(ec.value()));
+      count = capture::write_files(services.clipboard, {target});
+    } else {
+      image_tools::Image rgba = image_tools::to_rgba(image_tools::open(output).image);
+      count = capture::write_image(services.clipboard, rgba.width, rgba.height, rgba.pixels);
+    }
+    state.own_change_count = count;
   }
-  state.own_change_count = count;
   return to_json(services.writer.paste_into_previous());
 }
 

@@ -189,6 +189,23 @@ TEST(MonitorTest, OwnWriteIsSkippedButTheNextCopyIsNot) {
   EXPECT_GE(h.item(first).used_at, used);
 }
 
+// The clipboard may tell the monitor of a write of ours before the writer has stored its count:
+// the monitor waits for the count rather than taking the write for a copy.
+TEST(MonitorTest, OwnWriteSeenBeforeItsCountIsStoredIsSkipped) {
+  CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
+  std::thread poll;
+  {
+    const OwnWrite own(*h.state);
+    const std::int64_t count = capture::write_text(h.fake.platform().clipboard, "ours");
+    poll = std::thread([&] { h.monitor.tick(); });
+    EXPECT_TRUE(h.fake.clock.wait_for_sleepers(1));  // the monitor waits for the writer
+    h.state->own_change_count.store(count);
+  }
+  h.fake.clock.advance(capture::kOwnWriteWait);
+  poll.join();
+  EXPECT_EQ(h.count_items(), 0);
+}
+
 TEST(MonitorTest, SnapshotTakenDuringAnotherCopyIsReadAgain) {
   CaptureHarness h;
   bool interfered = false;
