@@ -3,10 +3,11 @@ import type { JSX } from "preact";
 export type TextInputProps = Omit<JSX.InputHTMLAttributes<HTMLInputElement>, "onInput" | "value" | "type"> & {
   value: string | number;
   onValue?: (value: string) => void;
-  type?: "text" | "number" | "search" | "password";
+  // Numbers go into NumberField, which keeps the typed text through redraws.
+  type?: "text" | "search" | "password";
 };
 
-/** One-line text or number input. */
+/** One-line text input. */
 export function TextInput({ value, onValue, class: extra, type = "text", ...rest }: TextInputProps) {
   return (
     <input

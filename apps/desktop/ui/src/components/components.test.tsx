@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Dialog } from "./Dialog";
 import { dropStep, type FileDropEvent } from "./fileDrop";
 import { NoticeHost, noticeDuration, notify } from "./notices";
+import { NumberField } from "./NumberField";
 import { PromptDialog } from "./PromptDialog";
 import { moveId, reorderList } from "./reorder";
 import { tipPlacement, TooltipLayer } from "./TooltipLayer";
@@ -218,5 +219,50 @@ describe("PromptDialog", () => {
     expect(submit).not.toHaveBeenCalled();
     fireEvent.keyDown(area, { key: "Enter", ctrlKey: true });
     expect(submit).toHaveBeenCalledOnce();
+  });
+});
+
+describe("NumberField", () => {
+  // A parent that keeps the value, can redraw itself with the same value, and can set another.
+  function Host({ onValue }: { onValue: (n: number) => void }) {
+    const [value, setValue] = useState(3);
+    const [, setTick] = useState(0);
+    return (
+      <>
+        <NumberField aria-label="Digits" value={value} read={(t) => Math.min(8, Math.max(1, Math.trunc(Number(t)) || 1))}
+          onValue={(n) => {
+            onValue(n);
+            setValue(n);
+          }} />
+        <button onClick={() => setTick((t) => t + 1)}>redraw</button>
+        <button onClick={() => setValue(5)}>set 5</button>
+      </>
+    );
+  }
+
+  it("keeps the typed text through redraws, applies each key, and shows the applied value when left", async () => {
+    const onValue = vi.fn();
+    const { getByLabelText, getByText } = render(<Host onValue={onValue} />);
+    const field = getByLabelText("Digits") as HTMLInputElement;
+    for (const [typed, applied] of [["", 1], ["12", 8], ["6", 6]] as const) {
+      fireEvent.input(field, { target: { value: typed } });
+      expect(onValue).toHaveBeenLastCalledWith(applied);
+      fireEvent.click(getByText("redraw"));
+      await act(async () => {});
+      expect(field.value).toBe(typed);
+    }
+    fireEvent.input(field, { target: { value: "12" } });
+    fireEvent.blur(field);
+    await act(async () => {});
+    expect(field.value).toBe("8");
+  });
+
+  it("shows a value set from outside in place of the typed text", async () => {
+    const { getByLabelText, getByText } = render(<Host onValue={() => {}} />);
+    const field = getByLabelText("Digits") as HTMLInputElement;
+    fireEvent.input(field, { target: { value: "4" } });
+    fireEvent.click(getByText("set 5"));
+    await act(async () => {});
+    expect(field.value).toBe("5");
   });
 });

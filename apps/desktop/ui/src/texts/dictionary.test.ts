@@ -6,6 +6,7 @@ import { describe, expect, it } from "vitest";
 import { VIEWS } from "../app/views";
 import { KIND_LABELS } from "../lib/format";
 import { PALETTE_COMMANDS } from "../palette/catalogue";
+import { COLLECTION_COLORS } from "../style/colors";
 import { GERMAN } from "./de";
 import { NATIVE } from "./de/native";
 
@@ -48,9 +49,10 @@ describe("the German dictionary", () => {
     expect(missing).toEqual([]);
   });
 
-  it("has entries for texts shown through tables (views, kinds, palette groups)", () => {
+  it("has entries for texts shown through tables (views, kinds, palette groups, collection colours)", () => {
     const tables = [
       ...VIEWS.map((v) => v.label),
+      ...COLLECTION_COLORS,
       ...Object.values(KIND_LABELS),
       ...new Set(PALETTE_COMMANDS.map((c) => c.group)),
     ];

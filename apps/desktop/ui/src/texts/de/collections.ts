@@ -22,4 +22,12 @@ export const COLLECTIONS: Readonly<Record<string, string>> = {
   "Remove from collection": "Aus der Sammlung entfernen",
   "Back": "Zurück",
   "Rename collection": "Sammlung umbenennen",
+  // The colour names of the options menu (COLLECTION_COLORS).
+  "amber": "Bernstein",
+  "mint": "Mint",
+  "violet": "Violett",
+  "info": "Blau",
+  "pink": "Pink",
+  "teal": "Petrol",
+  "orange": "Orange",
 };

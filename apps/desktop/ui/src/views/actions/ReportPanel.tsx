@@ -9,14 +9,16 @@ import type { ItemError, OutputFile } from "./runTypes";
 
 export interface ReportPanelProps {
   header: ComponentChildren;
+  /** The most of the view's height the panel may take, in per cent. */
+  maxHeight: number;
   reveal: string | null;
   onClose: () => void;
   children?: ComponentChildren;
 }
 
-export function ReportPanel({ header, reveal, onClose, children }: ReportPanelProps) {
+export function ReportPanel({ header, maxHeight, reveal, onClose, children }: ReportPanelProps) {
   return (
-    <section class="report anim-pop" aria-label={tr("Result")}>
+    <section class="report anim-pop" aria-label={tr("Result")} style={{ maxHeight: `${maxHeight}%` }}>
       <div class="report-head">
         <div class="report-title">{header}</div>
         {reveal !== null && (

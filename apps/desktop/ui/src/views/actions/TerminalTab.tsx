@@ -86,7 +86,7 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
   };
 
   const onKeyDown = (e: KeyboardEvent) => {
-    if (editing) return;
+    if (editing || e.defaultPrevented) return;
     if (e.key === "ArrowDown" || e.key === "ArrowUp") {
       e.preventDefault();
       move(e.key === "ArrowDown" ? 1 : -1);
@@ -95,6 +95,16 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
       void run(current);
     }
   };
+
+  // The keys belong to the whole tab, also after a click on a row has left the focus on the page
+  // body, outside the tab's own elements.
+  const keys = useRef(onKeyDown);
+  keys.current = onKeyDown;
+  useEffect(() => {
+    const listener = (e: KeyboardEvent) => keys.current(e);
+    window.addEventListener("keydown", listener);
+    return () => window.removeEventListener("keydown", listener);
+  }, []);
 
   const draft = async (request: string) => {
     try {
@@ -108,7 +118,7 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
   const title = current ? tr(current.title) : "";
   return (
     <>
-      <div class="view-body term" onKeyDown={onKeyDown}>
+      <div class="view-body term">
         <div class="term-left">
           <div class="term-search">
             <input ref={searchField} class="input" type="search" value={search} spellcheck={false}

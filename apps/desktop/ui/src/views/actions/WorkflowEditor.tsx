@@ -10,13 +10,14 @@ import { notify } from "../../components/notices";
 import { Segmented } from "../../components/Segmented";
 import { Select } from "../../components/Select";
 import { Switch } from "../../components/Switch";
+import { NumberField } from "../../components/NumberField";
 import { TextInput } from "../../components/TextInput";
 import { tr } from "../../texts";
 import { WORKFLOW_ICONS } from "./icons";
 import { OutputFolderPicker } from "./OutputFolderPicker";
 import { targetFolder } from "./runTypes";
 import {
-  clampNumber, duplicateOf, MAX_SIDE, FLOW_STEP_KINDS, flowKindDescription, flowKindLabel, hasShellStep, moveStep, removeStep,
+  duplicateOf, FLOW_STEP_KINDS, flowKindDescription, flowKindLabel, hasShellStep, moveStep, readQuality, readSide, removeStep,
   replaceStep, targetKbValue, type FlowStep, type Workflow,
 } from "./workflows";
 
@@ -34,7 +35,7 @@ export function editorTitle(wf: Workflow): string {
 }
 
 const str = (v: unknown) => (typeof v === "string" ? v : "");
-const numText = (v: unknown) => (typeof v === "number" ? String(v) : "");
+const num = (v: unknown) => (typeof v === "number" ? v : null);
 
 function StepControls({ step, onChange }: { step: FlowStep; onChange: (step: FlowStep) => void }) {
   const set = (member: string, value: unknown) => onChange({ ...step, [member]: value });
@@ -42,17 +43,17 @@ function StepControls({ step, onChange }: { step: FlowStep; onChange: (step: Flo
     case "image":
       return (
         <div class="step-controls">
-          <TextInput type="number" class="num" value={numText(step.maxWidth)} title={tr("Max width in px (0 = keep)")}
-            aria-label={tr("Max width in px (0 = keep)")} onValue={(v) => set("maxWidth", clampNumber(v, 0, MAX_SIDE, 0))} />
-          <TextInput type="number" class="num" value={numText(step.maxHeight)} title={tr("Max height in px (0 = keep)")}
-            aria-label={tr("Max height in px (0 = keep)")} onValue={(v) => set("maxHeight", clampNumber(v, 0, MAX_SIDE, 0))} />
+          <NumberField class="num" value={num(step.maxWidth)} title={tr("Max width in px (0 = keep)")}
+            aria-label={tr("Max width in px (0 = keep)")} read={readSide} onValue={(v) => set("maxWidth", v)} />
+          <NumberField class="num" value={num(step.maxHeight)} title={tr("Max height in px (0 = keep)")}
+            aria-label={tr("Max height in px (0 = keep)")} read={readSide} onValue={(v) => set("maxHeight", v)} />
           <Segmented value={str(step.format) || "keep"} onChange={(v) => set("format", v)} label={tr("Format")}
             options={[{ value: "keep", label: tr("Keep") }, { value: "jpeg", label: "JPG" }, { value: "webp", label: "WebP" }, { value: "png", label: "PNG" }]} />
-          <TextInput type="number" class="num" value={numText(step.quality)} title={tr("Quality 1–100")}
-            aria-label={tr("Quality 1–100")} onValue={(v) => set("quality", clampNumber(v, 1, 100, 1))} />
-          <TextInput type="number" class="num" value={numText(step.targetKb)} placeholder={tr("KB max")}
+          <NumberField class="num" value={num(step.quality)} title={tr("Quality 1–100")}
+            aria-label={tr("Quality 1–100")} read={readQuality} onValue={(v) => set("quality", v)} />
+          <NumberField class="num" value={num(step.targetKb)} placeholder={tr("KB max")}
             title={tr("Optional target size per file in KB")} aria-label={tr("Optional target size per file in KB")}
-            onValue={(v) => set("targetKb", targetKbValue(v))} />
+            read={targetKbValue} onValue={(v) => set("targetKb", v)} />
           <TextInput class="suffix" value={str(step.suffix)} placeholder={tr("-suffix")}
             title={tr("Added to the file name, e.g. photo-small.jpg")} onValue={(v) => set("suffix", v)} />
         </div>

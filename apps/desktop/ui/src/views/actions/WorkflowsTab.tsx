@@ -123,7 +123,7 @@ export function WorkflowsTab({ ai }: { ai: AiStatus | null }) {
           </button>
         </div>
         {report && flow && (
-          <ReportPanel onClose={() => setReport(null)}
+          <ReportPanel onClose={() => setReport(null)} maxHeight={55}
             reveal={flow.outputs.length > 0 ? flow.outputs[flow.outputs.length - 1].path : null}
             header={<>
               {report.name}: {trPlural(flow.outputs.length, "{n} file created", "{n} files created")}

@@ -237,15 +237,18 @@ describe("terminal tab", () => {
     expect(screen.getByText(/PONG/)).toBeTruthy();
   });
 
-  it("shows the native refusal and keeps the list usable; arrows move the selection", async () => {
+  it("shows the native refusal and keeps the list usable; arrows move the selection, also from the page body", async () => {
     mocked.commands.mockResolvedValue([cmd("c1", "One", "echo {{x}}"), cmd("c2", "Two", "echo 2")]);
     mocked.commandRun.mockRejectedValue(new Error("Fill in “x” first."));
     const { container } = mount(<TerminalTab ai={null} />);
     await screen.findByText("echo {{x}}", { selector: "pre" });
     fireEvent.keyDown(container.querySelector(".term") as Element, { key: "Enter", ctrlKey: true });
     await screen.findByText("Fill in “x” first.");
-    fireEvent.keyDown(container.querySelector(".term") as Element, { key: "ArrowDown" });
+    // A click on a row leaves the focus on the body, outside the tab.
+    fireEvent.keyDown(document.body, { key: "ArrowDown" });
     await screen.findByText("echo 2", { selector: "pre" });
     expect((screen.getByRole("button", { name: /^Run/ }) as HTMLButtonElement).disabled).toBe(false);
+    fireEvent.keyDown(document.body, { key: "ArrowUp" });
+    await screen.findByText("echo {{x}}", { selector: "pre" });
   });
 });

@@ -135,6 +135,12 @@ export function clampNumber(raw: string, min: number, max: number, fallback: num
   return Math.min(max, Math.max(min, n));
 }
 
+/** A side of an image step: below 0 or not a number is 0 (keep the side). */
+export const readSide = (raw: string): number => clampNumber(raw, 0, MAX_SIDE, 0);
+
+/** A quality: 1 to 100, not a number is 1. */
+export const readQuality = (raw: string): number => clampNumber(raw, 1, 100, 1);
+
 /** A target size field: empty -> null, else at least 1. */
 export function targetKbValue(raw: string): number | null {
   if (raw.trim() === "") return null;

@@ -4,7 +4,7 @@ import { Button } from "../../components/Button";
 import { Dialog } from "../../components/Dialog";
 import { withMod } from "../../lib/format";
 import { tr } from "../../texts";
-import { placeholderNames, renderSnippet } from "./placeholders";
+import { placeholderNames, previewSnippet } from "./placeholders";
 
 export interface Snippet {
   id: number;
@@ -37,14 +37,17 @@ export function SnippetFillDialog({ snippet, onDone, onClose }: SnippetFillDialo
               onInput={(e) => setValues({ ...values, [name]: (e.target as HTMLInputElement).value })}
               onKeyDown={(e) => {
                 if (e.key !== "Enter" || i !== names.length - 1) return;
+                // The key ends here: the view's own Enter would otherwise run the highlighted row
+                // again once the dialog has gone.
                 e.preventDefault();
+                e.stopPropagation();
                 onDone(values, !e.ctrlKey);
               }}
             />
           </label>
         ))}
       </div>
-      <div class="fill-preview">{renderSnippet(snippet.body, values)}</div>
+      <div class="fill-preview">{previewSnippet(snippet.body, values)}</div>
       <div class="dialog-actions">
         <Button kbd={withMod("↵")} onClick={() => onDone(values, false)}>
           {tr("Copy")}

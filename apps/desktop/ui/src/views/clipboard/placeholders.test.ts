@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { placeholderNames, renderSnippet } from "./placeholders";
+import { placeholderNames, previewSnippet, renderSnippet } from "./placeholders";
 
 describe("placeholderNames", () => {
   it("finds each name once, in order, ignoring blanks and over-long or braced names", () => {
@@ -18,4 +18,12 @@ describe("renderSnippet", () => {
     ["{{toString}}", {}, "{{toString}}"],
     ["", {}, ""],
   ])("%j with %j", (body, values, out) => expect(renderSnippet(body, values)).toBe(out));
+});
+
+describe("previewSnippet", () => {
+  it.each([
+    ["Hello {{ name }}, see you {{day}}.", { name: "", day: "" }, "Hello {{ name }}, see you {{day}}."],
+    ["Hello {{ name }}, see you {{day}}.", { name: "Ann", day: "" }, "Hello Ann, see you {{day}}."],
+    ["{{a}} and {{ a }}", { a: " " }, "  and  "],
+  ])("%j with %j", (body, values, out) => expect(previewSnippet(body, values)).toBe(out));
 });

@@ -27,3 +27,9 @@ export function renderSnippet(body: string, values: Readonly<Record<string, stri
     rest = rest.slice(close + 2);
   }
 }
+
+// The fill dialog's preview: a placeholder shows its value once one is typed and stays as written
+// until then.
+export function previewSnippet(body: string, values: Readonly<Record<string, string>>): string {
+  return renderSnippet(body, Object.fromEntries(Object.entries(values).filter(([, v]) => v !== "")));
+}

@@ -111,7 +111,7 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
               }}><Pencil size={13} /> {tr("Rename…")}</button>
               <div class="coll-colors">
                 {COLLECTION_COLORS.map((color) => (
-                  <button key={color} type="button" title={color} aria-label={color}
+                  <button key={color} type="button" title={tr(color)} aria-label={tr(color)}
                     class={`coll-color${color === c.color ? " is-current" : ""}`} style={{ background: collectionColor(color) }}
                     onClick={() => api.collectionUpdate(c.id, c.name, c.icon, color).then(reload, () => {})} />
                 ))}

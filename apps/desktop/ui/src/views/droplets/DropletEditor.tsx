@@ -9,16 +9,17 @@ import { IconButton } from "../../components/IconButton";
 import { notify } from "../../components/notices";
 import { Segmented } from "../../components/Segmented";
 import { Select } from "../../components/Select";
+import { NumberField } from "../../components/NumberField";
 import { TextInput } from "../../components/TextInput";
 import { tr } from "../../texts";
 import { DROPLET_ICONS } from "../actions/icons";
 import { OutputFolderPicker } from "../actions/OutputFolderPicker";
 import { targetFolder } from "../actions/runTypes";
-import { clampNumber, duplicateOf, MAX_SIDE, removeStep, replaceStep, targetKbValue } from "../actions/workflows";
+import { duplicateOf, readQuality, readSide, removeStep, replaceStep, targetKbValue } from "../actions/workflows";
 import { acceptsFromSteps, DROPLET_STEP_KINDS, dropletKindLabel, type Droplet, type DropletStep } from "./droplets";
 
 const str = (v: unknown) => (typeof v === "string" ? v : "");
-const numText = (v: unknown) => (typeof v === "number" ? String(v) : "");
+const num = (v: unknown) => (typeof v === "number" ? v : null);
 
 function Controls({ step, onChange }: { step: DropletStep; onChange: (s: DropletStep) => void }) {
   const set = (member: string, value: unknown) => onChange({ ...step, [member]: value });
@@ -26,10 +27,10 @@ function Controls({ step, onChange }: { step: DropletStep; onChange: (s: Droplet
     case "resize":
       return (
         <>
-          <TextInput type="number" class="num" value={numText(step.maxWidth)} aria-label={tr("Max width")} title={tr("Max width")}
-            onValue={(v) => set("maxWidth", clampNumber(v, 0, MAX_SIDE, 0))} />
-          <TextInput type="number" class="num" value={numText(step.maxHeight)} aria-label={tr("Max height")} title={tr("Max height")}
-            onValue={(v) => set("maxHeight", clampNumber(v, 0, MAX_SIDE, 0))} />
+          <NumberField class="num" value={num(step.maxWidth)} aria-label={tr("Max width")} title={tr("Max width")}
+            read={readSide} onValue={(v) => set("maxWidth", v)} />
+          <NumberField class="num" value={num(step.maxHeight)} aria-label={tr("Max height")} title={tr("Max height")}
+            read={readSide} onValue={(v) => set("maxHeight", v)} />
           <span>px</span>
         </>
       );
@@ -41,11 +42,11 @@ function Controls({ step, onChange }: { step: DropletStep; onChange: (s: Droplet
     case "compress":
       return (
         <>
-          <TextInput type="number" class="num" value={numText(step.quality)} aria-label={tr("Quality")} title={tr("Quality")}
-            onValue={(v) => set("quality", clampNumber(v, 1, 100, 1))} />
+          <NumberField class="num" value={num(step.quality)} aria-label={tr("Quality")} title={tr("Quality")}
+            read={readQuality} onValue={(v) => set("quality", v)} />
           <span>{tr("quality")}</span>
-          <TextInput type="number" class="num" value={numText(step.targetKb)} placeholder="—" aria-label={tr("Target size (KB)")}
-            title={tr("Target size (KB)")} onValue={(v) => set("targetKb", targetKbValue(v))} />
+          <NumberField class="num" value={num(step.targetKb)} placeholder="—" aria-label={tr("Target size (KB)")}
+            title={tr("Target size (KB)")} read={targetKbValue} onValue={(v) => set("targetKb", v)} />
           <span>{tr("KB max")}</span>
         </>
       );

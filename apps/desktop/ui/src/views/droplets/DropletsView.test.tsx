@@ -94,7 +94,8 @@ describe("droplets view", () => {
       errors: [], skipped: ["/c.txt"], bytesBefore: 8192, bytesAfter: 2048, cancelled: false,
     }));
     await screen.findByText(/Web Image: 2 files created/);
-    screen.getByText("\u221275%");
+    expect(screen.getByRole("region", { name: "Result" }).querySelector(".report-title")?.textContent)
+      .toBe("Web Image: 2 files created 8.0 KB → 2.0 KB \u221275%");
     screen.getByText(/Skipped \(not supported by this droplet\): c\.txt/);
     fireEvent.click(screen.getByRole("button", { name: "Show" }));
     expect(mocked.reveal).toHaveBeenCalledWith("/out/a.webp");

@@ -84,12 +84,12 @@ export default function DropletsView() {
           </button>
         </div>
         {report && r && (
-          <ReportPanel onClose={() => setReport(null)} reveal={r.outputs.length > 0 ? r.outputs[0].path : null}
+          <ReportPanel onClose={() => setReport(null)} maxHeight={50} reveal={r.outputs.length > 0 ? r.outputs[0].path : null}
             header={<>
               {tr(report.droplet.name)}: {trPlural(r.outputs.length, "{n} file created", "{n} files created")}
               {r.bytesBefore > 0 && r.outputs.length > 0 && (
                 <span class="report-sizes">
-                  {" · "}{formatBytes(r.bytesBefore)} → <b>{formatBytes(r.bytesAfter)}</b>{" "}
+                  {" "}{formatBytes(r.bytesBefore)} → <b>{formatBytes(r.bytesAfter)}</b>{" "}
                   <span class={r.bytesAfter <= r.bytesBefore ? "savings-ok" : "savings-bad"}>{formatSavings(r.bytesBefore, r.bytesAfter)}</span>
                 </span>
               )}

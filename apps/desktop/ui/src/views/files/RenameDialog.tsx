@@ -6,6 +6,7 @@ import { api } from "../../bridge/api";
 import { Button } from "../../components/Button";
 import { Dialog } from "../../components/Dialog";
 import { notify } from "../../components/notices";
+import { NumberField } from "../../components/NumberField";
 import { Segmented } from "../../components/Segmented";
 import { Select } from "../../components/Select";
 import { baseName } from "../../lib/format";
@@ -94,18 +95,12 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
     return (
       <label class="field field-number">
         <span class="field-label">{label}</span>
-        <input
-          class="input"
-          type="number"
+        <NumberField
           min={limits.min}
           max={limits.max}
           value={form[key]}
-          onChange={(e) => {
-            const input = e.target as HTMLInputElement;
-            const n = numberField(input.value, limits.min, limits.max);
-            input.value = String(n);
-            set(key, n);
-          }}
+          read={(typed) => numberField(typed, limits.min, limits.max)}
+          onValue={(n) => set(key, n)}
         />
       </label>
     );

@@ -10,6 +10,7 @@ import { Button } from "../../components/Button";
 import { EmptyState } from "../../components/EmptyState";
 import { hideBroken } from "../../components/ItemThumb";
 import { notify } from "../../components/notices";
+import { NumberField } from "../../components/NumberField";
 import { Segmented } from "../../components/Segmented";
 import { Select } from "../../components/Select";
 import { ViewFooter } from "../../components/ViewFooter";
@@ -39,6 +40,8 @@ function storage(): Storage | null {
 }
 
 const failed = (error: unknown) => notify({ text: errorText(error), tone: "error" });
+const readStudioSide = (typed: string) => optionalNumber(typed, 16);
+const readStudioTargetKb = (typed: string) => optionalNumber(typed, 1);
 
 export default function ImagesView() {
   const app = useApp();
@@ -231,13 +234,13 @@ export default function ImagesView() {
           <div class="field-row">
             <label class="field">
               <span class="field-label">{tr("Max width")}</span>
-              <input class="input" type="number" min={16} placeholder={tr("Original")} value={options.maxWidth ?? ""}
-                onChange={(e) => change({ maxWidth: optionalNumber((e.target as HTMLInputElement).value, 16) })} />
+              <NumberField min={16} placeholder={tr("Original")} value={options.maxWidth} read={readStudioSide}
+                onValue={(maxWidth) => change({ maxWidth })} />
             </label>
             <label class="field">
               <span class="field-label">{tr("Max height")}</span>
-              <input class="input" type="number" min={16} placeholder={tr("Original")} value={options.maxHeight ?? ""}
-                onChange={(e) => change({ maxHeight: optionalNumber((e.target as HTMLInputElement).value, 16) })} />
+              <NumberField min={16} placeholder={tr("Original")} value={options.maxHeight} read={readStudioSide}
+                onValue={(maxHeight) => change({ maxHeight })} />
             </label>
           </div>
           <div class="field">
@@ -263,8 +266,8 @@ export default function ImagesView() {
           <div class="field-row">
             <label class="field">
               <span class="field-label">{tr("Target size (KB)")}</span>
-              <input class="input" type="number" min={1} placeholder={tr("Off")} value={options.targetKb ?? ""}
-                onChange={(e) => change({ targetKb: optionalNumber((e.target as HTMLInputElement).value, 1) })} />
+              <NumberField min={1} placeholder={tr("Off")} value={options.targetKb} read={readStudioTargetKb}
+                onValue={(targetKb) => change({ targetKb })} />
             </label>
             <label class="field">
               <span class="field-label">{tr("Rotate")}</span>
