@@ -6,7 +6,7 @@ import { describe, expect, it } from "vitest";
 import { VIEWS } from "../app/views";
 import { KIND_LABELS } from "../lib/format";
 import { PALETTE_COMMANDS } from "../palette/catalogue";
-import { COLLECTION_COLORS } from "../style/colors";
+import { COLLECTION_COLOR_LABELS } from "../style/colors";
 import { GERMAN } from "./de";
 import { NATIVE } from "./de/native";
 
@@ -52,7 +52,7 @@ describe("the German dictionary", () => {
   it("has entries for texts shown through tables (views, kinds, palette groups, collection colours)", () => {
     const tables = [
       ...VIEWS.map((v) => v.label),
-      ...COLLECTION_COLORS,
+      ...Object.values(COLLECTION_COLOR_LABELS),
       ...Object.values(KIND_LABELS),
       ...new Set(PALETTE_COMMANDS.map((c) => c.group)),
     ];

@@ -22,12 +22,12 @@ export const COLLECTIONS: Readonly<Record<string, string>> = {
   "Remove from collection": "Aus der Sammlung entfernen",
   "Back": "Zurück",
   "Rename collection": "Sammlung umbenennen",
-  // The colour names of the options menu (COLLECTION_COLORS).
-  "amber": "Bernstein",
-  "mint": "Mint",
-  "violet": "Violett",
-  "info": "Blau",
-  "pink": "Pink",
-  "teal": "Petrol",
-  "orange": "Orange",
+  // The colour names of the options menu (COLLECTION_COLOR_LABELS).
+  "Amber": "Bernstein",
+  "Mint": "Mint",
+  "Violet": "Violett",
+  "Blue": "Blau",
+  "Pink": "Pink",
+  "Teal": "Petrol",
+  "Orange": "Orange",
 };

@@ -17,7 +17,7 @@ import { reorderList } from "../../components/reorder";
 import { ViewFooter } from "../../components/ViewFooter";
 import { ViewHeader } from "../../components/ViewHeader";
 import { ALT_KEY, withMod } from "../../lib/format";
-import { COLLECTION_COLORS, collectionColor } from "../../style/colors";
+import { COLLECTION_COLOR_LABELS, COLLECTION_COLORS, collectionColor } from "../../style/colors";
 import { tr, trPlural } from "../../texts";
 import { pageKey, type Collection } from "./model";
 
@@ -111,7 +111,7 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
               }}><Pencil size={13} /> {tr("Rename…")}</button>
               <div class="coll-colors">
                 {COLLECTION_COLORS.map((color) => (
-                  <button key={color} type="button" title={tr(color)} aria-label={tr(color)}
+                  <button key={color} type="button" title={tr(COLLECTION_COLOR_LABELS[color])} aria-label={tr(COLLECTION_COLOR_LABELS[color])}
                     class={`coll-color${color === c.color ? " is-current" : ""}`} style={{ background: collectionColor(color) }}
                     onClick={() => api.collectionUpdate(c.id, c.name, c.icon, color).then(reload, () => {})} />
                 ))}
