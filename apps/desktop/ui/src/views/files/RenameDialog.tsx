@@ -5,6 +5,7 @@ import { errorText } from "../../bridge";
 import { api } from "../../bridge/api";
 import { Button } from "../../components/Button";
 import { Dialog } from "../../components/Dialog";
+import { FileName } from "../../components/FileName";
 import { notify } from "../../components/notices";
 import { Segmented } from "../../components/Segmented";
 import { Select } from "../../components/Select";
@@ -270,10 +271,10 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
           const state = entry.problem !== null ? "is-problem" : entry.to === entry.from ? "is-same" : "is-changed";
           return (
             <div class="plan-row" key={entry.from}>
-              <span class="plan-from">{baseName(entry.from)}</span>
+              <span class="plan-from"><FileName name={baseName(entry.from)} /></span>
               <ArrowRight size={12} />
               <span class={`plan-to ${state}`} title={entry.problem !== null ? trMessage(entry.problem) : undefined}>
-                {baseName(entry.to)}
+                <FileName name={baseName(entry.to)} />
               </span>
             </div>
           );
