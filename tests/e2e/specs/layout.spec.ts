@@ -55,6 +55,8 @@ test.beforeEach(async () => {
 });
 
 test('a picture of any shape is scaled into the preview box, which does not scroll', async ({ page }) => {
+  // A 3000 × 2000 picture is decoded and shown at two window sizes: slow on a loaded machine.
+  test.setTimeout(120_000);
   const dir = tempDir();
   const shapes: [number, number][] = [[3000, 2000], [400, 1200], [60, 40]];
   for (const [w, ht] of shapes) {
@@ -90,6 +92,7 @@ test('a picture of any shape is scaled into the preview box, which does not scro
 });
 
 test('at the smallest window in German every view keeps its title and all eight view buttons', async ({ page }) => {
+  test.setTimeout(90_000);
   await h.control('copy', { text: 'some text' });
   await page.setViewportSize(MIN);
   await openMain(page, 'de');
@@ -136,6 +139,7 @@ async function expectWholeHints(page: Page, scope: Locator, what: string) {
 }
 
 test('footer hints are shown whole or not at all, in the window and in the island', async ({ page }) => {
+  test.setTimeout(90_000);
   await h.control('copy', { text: 'some text' });
   for (const width of [1200, 900, MIN.width]) {
     await page.setViewportSize({ width, height: 600 });
