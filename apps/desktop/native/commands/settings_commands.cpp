@@ -75,6 +75,9 @@ std::string set_settings(Call& call, AppHooks& hooks) {
   if (next.language != old.language) hooks.update_tray(state.paused.load());
   std::string stored = to_json(next);
   shell.emit("settings-changed", stored);
+  // Turned off from inside the island, which is about to hide: the palette takes over, or the
+  // user would be left with no window at all.
+  if (old.island && !next.island && call.window() == shell::kIsland) hooks.show_palette();
   return stored;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,39 @@ TEST_F(SettingsCommandsTest, AppliesEachChangedMemberInOrder) {
     expected.push_back("emit settings-changed " + answer);
     expected.push_back("answer " + answer);
     EXPECT_EQ(shell_.calls(), expected) << c.members;
+  }
+}
+
+TEST_F(SettingsCommandsTest, IslandModeTurnedOffFromInsideTheIslandBringsUpThePalette) {
+  struct Case {
+    std::string window;
+    std::string members;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"island", R"("island":false)", true},
+      {"main", R"("island":false)", false},
+      {"island", R"("theme":"dark")", false},
+  };
+  for (const Case& c : cases) {
+    Settings on;
+    on.island = true;
+    state_->replace_settings(on);
+    shell_.clear_calls();
+    bool answered = false;
+    commands::Invocation inv;
+    inv.name = "settings_set";
+    inv.payload = json::parse(with(c.members));
+    inv.window = c.window;
+    inv.responder = [&](commands::Answer a) {
+      EXPECT_TRUE(a.ok) << a.json;
+      answered = true;
+    };
+    dispatcher_->dispatch(std::move(inv));
+    ASSERT_TRUE(shell_.run_until([&] { return answered; })) << c.window << " " << c.members;
+    const std::vector<std::string> calls = shell_.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "show_palette"), c.shown ? 1 : 0)
+        << c.window << " " << c.members;
   }
 }
 

@@ -43,8 +43,10 @@ export function FooterToggles() {
   return (
     <div class="footer-toggles">
       {island && (
-        <span title={pinned ? tr("Kept open – click to fold up on focus loss again") : tr("Keep open (no folding up when you click elsewhere or paste)")}>
+        <span class="footer-keep" title={pinned ? tr("Kept open – click to fold up on focus loss again") : tr("Keep open (no folding up when you click elsewhere or paste)")}>
           <Switch checked={pinned} label={tr("Keep open")} onChange={setIslandPinned} />
+          {/* The switch is already named; the visible word is a second, larger target. */}
+          <span aria-hidden="true" onClick={() => setIslandPinned(!pinned)}>{tr("Keep open")}</span>
         </span>
       )}
       <PillToggle

@@ -8,6 +8,7 @@ import { baseName, dirName, extensionOf, formatBytes, kindLabel, relativeTime } 
 import { tr } from "../texts";
 import { openableUrl, previewRgb, rgbText, tableRows, urlHost } from "../views/clipboard/conversions";
 import { Button } from "./Button";
+import { FileName } from "./FileName";
 import { hideBroken } from "./ItemThumb";
 import { KindIcon, cssColor } from "./KindIcon";
 import { notify } from "./notices";
@@ -66,8 +67,8 @@ function Content({ item, text }: { item: Item; text: string }) {
             <div class="preview-file" key={path}>
               <span class="file-ext">{extensionOf(path).slice(0, 4).toUpperCase() || "—"}</span>
               <div class="preview-file-names">
-                <div class="preview-file-name">{baseName(path)}</div>
-                <div class="preview-file-dir">{dirName(path)}</div>
+                <div class="preview-file-name"><FileName name={baseName(path)} /></div>
+                <div class="preview-file-dir"><FileName name={dirName(path)} /></div>
               </div>
               <Button size="sm" variant="ghost" onClick={() => run(() => api.reveal(path))}>
                 <FolderOpen size={13} />
@@ -145,7 +146,7 @@ export function ItemPreview({ item, collections }: { item: Item; collections: re
 
   return (
     <div class="item-preview">
-      <div class="preview-box scroll">
+      <div class={`preview-box${shown.kind === "image" && shown.image ? " is-image" : " scroll"}`}>
         <Content item={shown} text={text} />
       </div>
       <dl class="preview-details">

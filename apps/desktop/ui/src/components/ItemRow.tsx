@@ -5,6 +5,7 @@ import { Pin, Star, Trash2 } from "lucide-preact";
 import type { Item } from "../bridge/types";
 import { baseName, relativeTime } from "../lib/format";
 import { tr } from "../texts";
+import { FileName } from "./FileName";
 import { ItemThumb } from "./ItemThumb";
 import "./items.css";
 
@@ -31,6 +32,8 @@ export function rowTitle(item: Pick<Item, "title" | "kind" | "files" | "preview"
 
 export function ItemRow({ item, active, selected, index, dragHandle, marks, onClick, onDoubleClick, onDelete, rowProps }: ItemRowProps) {
   const second = item.title ? item.preview : item.sourceApp || tr("Clipboard");
+  // File names come from outside: shown isolated, their direction controls written out.
+  const names = (text: string) => (item.kind === "files" ? <FileName name={text} /> : text);
   return (
     <div
       class={`row item-row${active ? " is-highlighted" : ""}${selected ? " is-selected" : ""}`}
@@ -45,9 +48,9 @@ export function ItemRow({ item, active, selected, index, dragHandle, marks, onCl
       {index !== undefined && <span class="row-index">{index}</span>}
       <ItemThumb item={item} />
       <div class="row-lines">
-        <div class={`row-title${item.kind === "code" ? " mono" : ""}${item.title ? " is-titled" : ""}`}>{rowTitle(item)}</div>
+        <div class={`row-title${item.kind === "code" ? " mono" : ""}${item.title ? " is-titled" : ""}`}>{names(rowTitle(item))}</div>
         <div class="row-sub">
-          <span class="row-sub-text">{second}</span>
+          <span class="row-sub-text">{item.title ? names(second) : second}</span>
           <span class="row-sub-sep">·</span>
           <span class="row-sub-time">{relativeTime(item.usedAt)}</span>
         </div>

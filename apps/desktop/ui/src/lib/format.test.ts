@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { setLanguage } from "../texts";
 import {
-  baseName, dirName, extensionOf, formatBytes, formatSavings, formatShortcut, kindLabel, relativeTime, withMod,
+  baseName, dirName, extensionOf, showBidiControls, formatBytes, formatSavings, formatShortcut, kindLabel, relativeTime, withMod,
 } from "./format";
 
 afterEach(() => setLanguage("en"));
@@ -77,5 +77,15 @@ describe("kinds and paths", () => {
     ["README", "README", "", ""],
   ])("%s", (path, base, dir, ext) => {
     expect([baseName(path), dirName(path), extensionOf(path)]).toEqual([base, dir, ext]);
+  });
+
+  it.each([
+    ["photo\u202egnp.exe", "photo⟨U+202E⟩gnp.exe"],
+    ["\u2067pass\u2069word\u200f", "⟨U+2067⟩pass⟨U+2069⟩word⟨U+200F⟩"],
+    ["a\u061cb\u202a\u202c", "a⟨U+061C⟩b⟨U+202A⟩⟨U+202C⟩"],
+    // Right-to-left letters and joiners are text, not controls.
+    ["שלום\u200d.txt", "שלום\u200d.txt"],
+  ])("direction controls in %j are written out", (name, shown) => {
+    expect(showBidiControls(name)).toBe(shown);
   });
 });

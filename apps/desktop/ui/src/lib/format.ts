@@ -69,6 +69,16 @@ export function kindLabel(kind: string): string {
   return Object.prototype.hasOwnProperty.call(KIND_LABELS, kind) ? tr(KIND_LABELS[kind]) : kind;
 }
 
+// Characters that change the direction of the text around them: embeddings, overrides, isolates
+// and the directional marks.
+const BIDI_CONTROLS = /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g;
+
+/** The text with each direction control written out ("⟨U+202E⟩"), so that a name cannot pass
+ *  for another by turning itself, or what follows it, around. */
+export function showBidiControls(text: string): string {
+  return text.replace(BIDI_CONTROLS, (c) => `⟨U+${c.charCodeAt(0).toString(16).toUpperCase().padStart(4, "0")}⟩`);
+}
+
 export function baseName(path: string): string {
   const i = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
   return path.slice(i + 1);

@@ -109,6 +109,7 @@ export const ACTIONS: Readonly<Record<string, string>> = {
   "KB max": "KB max.",
   "Optional target size per file in KB": "Optionale Zielgröße pro Datei in KB",
   "-suffix": "-zusatz",
+  "Suffix": "Namenszusatz",
   "Added to the file name, e.g. photo-small.jpg": "Wird an den Dateinamen gehängt, z. B. foto-klein.jpg",
   "File name without extension": "Dateiname ohne Endung",
   "Plain text, trimmed lines, single blank lines": "Reiner Text, gekürzte Zeilen, einzelne Leerzeilen",

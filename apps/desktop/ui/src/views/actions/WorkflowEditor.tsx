@@ -1,5 +1,6 @@
 // The dialog that builds a workflow step by step, reviews drafts, test-runs and saves.
 import { ArrowDown, ArrowUp, Folder, TriangleAlert, X } from "lucide-preact";
+import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import { confirmDialog, errorText, pickFiles, pickFolder } from "../../bridge";
 import { api } from "../../bridge/api";
@@ -37,25 +38,49 @@ export function editorTitle(wf: Workflow): string {
 const str = (v: unknown) => (typeof v === "string" ? v : "");
 const num = (v: unknown) => (typeof v === "number" ? v : null);
 
+// A field of a step with its name shown above it.
+function StepField({ label, children }: { label: string; children: ComponentChildren }) {
+  return (
+    <label class="step-field">
+      <span class="step-field-label">{label}</span>
+      {children}
+    </label>
+  );
+}
+
 function StepControls({ step, onChange }: { step: FlowStep; onChange: (step: FlowStep) => void }) {
   const set = (member: string, value: unknown) => onChange({ ...step, [member]: value });
   switch (step.type) {
     case "image":
       return (
         <div class="step-controls">
-          <NumberField class="num" value={num(step.maxWidth)} title={tr("Max width in px (0 = keep)")}
-            aria-label={tr("Max width in px (0 = keep)")} read={readSide} onValue={(v) => set("maxWidth", v)} />
-          <NumberField class="num" value={num(step.maxHeight)} title={tr("Max height in px (0 = keep)")}
-            aria-label={tr("Max height in px (0 = keep)")} read={readSide} onValue={(v) => set("maxHeight", v)} />
-          <Segmented value={str(step.format) || "keep"} onChange={(v) => set("format", v)} label={tr("Format")}
-            options={[{ value: "keep", label: tr("Keep") }, { value: "jpeg", label: "JPG" }, { value: "webp", label: "WebP" }, { value: "png", label: "PNG" }]} />
-          <NumberField class="num" value={num(step.quality)} title={tr("Quality 1–100")}
-            aria-label={tr("Quality 1–100")} read={readQuality} onValue={(v) => set("quality", v)} />
-          <NumberField class="num" value={num(step.targetKb)} placeholder={tr("KB max")}
-            title={tr("Optional target size per file in KB")} aria-label={tr("Optional target size per file in KB")}
-            read={targetKbValue} onValue={(v) => set("targetKb", v)} />
-          <TextInput class="suffix" value={str(step.suffix)} placeholder={tr("-suffix")}
-            title={tr("Added to the file name, e.g. photo-small.jpg")} onValue={(v) => set("suffix", v)} />
+          <StepField label={tr("Max width")}>
+            <NumberField class="num" value={num(step.maxWidth)} title={tr("Max width in px (0 = keep)")}
+              aria-label={tr("Max width in px (0 = keep)")} read={readSide} onValue={(v) => set("maxWidth", v)} />
+          </StepField>
+          <StepField label={tr("Max height")}>
+            <NumberField class="num" value={num(step.maxHeight)} title={tr("Max height in px (0 = keep)")}
+              aria-label={tr("Max height in px (0 = keep)")} read={readSide} onValue={(v) => set("maxHeight", v)} />
+          </StepField>
+          {/* Not a label: a press on it would choose the first format. */}
+          <div class="step-field">
+            <span class="step-field-label">{tr("Format")}</span>
+            <Segmented value={str(step.format) || "keep"} onChange={(v) => set("format", v)} label={tr("Format")}
+              options={[{ value: "keep", label: tr("Keep") }, { value: "jpeg", label: "JPG" }, { value: "webp", label: "WebP" }, { value: "png", label: "PNG" }]} />
+          </div>
+          <StepField label={tr("Quality")}>
+            <NumberField class="num" value={num(step.quality)} title={tr("Quality 1–100")}
+              aria-label={tr("Quality 1–100")} read={readQuality} onValue={(v) => set("quality", v)} />
+          </StepField>
+          <StepField label={tr("Target size (KB)")}>
+            <NumberField class="num num-wide" value={num(step.targetKb)} placeholder={tr("KB max")}
+              title={tr("Optional target size per file in KB")} aria-label={tr("Optional target size per file in KB")}
+              read={targetKbValue} onValue={(v) => set("targetKb", v)} />
+          </StepField>
+          <StepField label={tr("Suffix")}>
+            <TextInput class="suffix" value={str(step.suffix)} placeholder={tr("-suffix")}
+              title={tr("Added to the file name, e.g. photo-small.jpg")} onValue={(v) => set("suffix", v)} />
+          </StepField>
         </div>
       );
     case "pdf":

@@ -120,7 +120,9 @@ export function PreviewPane({ row, selected, collections, suggestions, onMenu, o
   } else {
     body = (
       <div class="preview-nothing">
-        <Sparkles size={22} />
+        <div class="empty-tile">
+          <Sparkles size={22} />
+        </div>
         <div class="preview-command-title">{tr("One shortcut away")}</div>
         <p>
           {tr("Select an entry to preview it.")} <Key>{mod("K")}</Key> {tr("shows everything you can do with it.")}

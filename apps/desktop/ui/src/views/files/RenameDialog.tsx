@@ -5,6 +5,7 @@ import { errorText } from "../../bridge";
 import { api } from "../../bridge/api";
 import { Button } from "../../components/Button";
 import { Dialog } from "../../components/Dialog";
+import { FileName } from "../../components/FileName";
 import { notify } from "../../components/notices";
 import { NumberField } from "../../components/NumberField";
 import { Segmented } from "../../components/Segmented";
@@ -265,10 +266,10 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
           const state = entry.problem !== null ? "is-problem" : entry.to === entry.from ? "is-same" : "is-changed";
           return (
             <div class="plan-row" key={entry.from}>
-              <span class="plan-from">{baseName(entry.from)}</span>
+              <span class="plan-from"><FileName name={baseName(entry.from)} /></span>
               <ArrowRight size={12} />
               <span class={`plan-to ${state}`} title={entry.problem !== null ? trMessage(entry.problem) : undefined}>
-                {baseName(entry.to)}
+                <FileName name={baseName(entry.to)} />
               </span>
             </div>
           );

@@ -2,6 +2,7 @@
 import { AlertTriangle } from "lucide-preact";
 import { api } from "../../bridge/api";
 import { Button } from "../../components/Button";
+import { FileName } from "../../components/FileName";
 import { baseName, formatBytes, formatSavings } from "../../lib/format";
 import { tr, trPlural } from "../../texts";
 
@@ -44,7 +45,7 @@ export function ResultPanel({ result, onClose }: { result: BatchResult; onClose:
       <div class="batch-rows scroll">
         {result.results.map((r) => (
           <div class="batch-row" key={r.output}>
-            <span class="batch-name">{baseName(r.output)}</span>
+            <span class="batch-name"><FileName name={baseName(r.output)} /></span>
             <span class="batch-dims">
               {r.width}×{r.height}
             </span>

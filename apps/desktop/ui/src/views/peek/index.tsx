@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { errorText, fileUrl, onEvent } from "../../bridge";
 import { api } from "../../bridge/api";
 import type { Item, PasteOutcome, Settings } from "../../bridge/types";
+import { FileName } from "../../components/FileName";
 import { ItemThumb } from "../../components/ItemThumb";
 import { KindIcon } from "../../components/KindIcon";
 import { TooltipLayer } from "../../components/TooltipLayer";
@@ -249,7 +250,7 @@ function GlassPreview({ item }: { item: Item }) {
       return (
         <span class="peek-files">
           {item.files.slice(0, 6).map((f) => (
-            <span key={f} class="peek-file"><b>{baseName(f)}</b> <span class="muted">{dirName(f)}</span></span>
+            <span key={f} class="peek-file"><b><FileName name={baseName(f)} /></b> <span class="muted"><FileName name={dirName(f)} /></span></span>
           ))}
           {item.files.length > 6 && <span class="muted">+ {item.files.length - 6}</span>}
         </span>

@@ -69,7 +69,8 @@ export default function SettingsView() {
             </button>
           ))}
         </nav>
-        <div class="settings-content scroll">
+        {/* Keyed by the section, so each section opens at its top. */}
+        <div class="settings-content scroll" key={section}>
           {section === "General" && <GeneralSection settings={settings} set={set} {...facts} />}
           {section === "Privacy" && (
             <PrivacySection settings={settings} set={set} paused={paused} setPaused={setPaused} {...facts} />
