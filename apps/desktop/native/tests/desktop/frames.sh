@@ -41,20 +41,24 @@ open_palette() {
   drawn_again() { [[ $(grep -c '^drawn' "$work/frames") -gt $drawn ]]; }
   wait_for 20 drawn_again || fail "the palette's page was not drawn"
 }
-# settled FILE: a shot of the palette once two in a row are the same (animations have ended).
+# settled FILE: a shot of the palette once three in a row are the same (animations have ended).
 settled() {
-  local n=0
+  local n=0 same=0
   import -window "$main" "$work/a.png"
-  while ((n++ < 100)); do
+  while ((n++ < 100 && same < 2)); do
     import -window "$main" "$work/b.png"
-    [[ $(compare -metric AE -fuzz 2% "$work/a.png" "$work/b.png" null: 2>&1) == 0 ]] &&
-      { mv "$work/b.png" "$1"; return 0; }
+    if [[ $(compare -metric AE -fuzz 2% "$work/a.png" "$work/b.png" null: 2>&1) == 0 ]]; then
+      ((same++))
+    else
+      same=0
+    fi
     mv "$work/b.png" "$work/a.png"
   done
-  fail "the palette never came to rest"
+  ((same == 2)) || fail "the palette never came to rest"
+  mv "$work/a.png" "$1"
 }
 
-# The view used, then: settings and back, the highlight down two rows and up one.
+# The view used, then: settings and back, the highlight down two rows and up again.
 launch
 "$frame_watch" "$main" >"$work/frames" 2>&1 &
 helpers+=($!)
@@ -68,22 +72,19 @@ lists=$(count "trace: main history_list ok")
 xdotool key ctrl+1
 wait_for 20 more_than "trace: main history_list ok" "$lists" || fail "the clipboard view did not come back"
 settled "$work/back.png"
-xdotool key Down
-settled "$work/down1.png"
-xdotool key Down
-settled "$work/down2.png"
-xdotool key Up
-settled "$work/used.png"
+for key in Down Down Up Up; do
+  xdotool key $key
+  settled "$work/$key.png"
+done
+cp "$work/Up.png" "$work/used.png"
 halt_app
 
-# The same view opened fresh: the highlight one row down.
+# The same view opened fresh.
 launch
 "$frame_watch" "$main" >"$work/frames" 2>&1 &
 helpers+=($!)
 wait_for 10 grep -q watching "$work/frames" || fail "the frame watch did not start"
 open_palette
-settled "$work/fresh0.png"
-xdotool key Down
 settled "$work/fresh.png"
 halt_app
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The palette opened by its shortcut again and again is drawn and hears the keyboard every time
 # (run it through scripts/desktop-session): under a compositor, 50 times in a row with a copy
-# in between, the page is drawn within 300 ms of the window's mapping, the key "z" typed then
-# reaches the search field (it asks for the history again and finds the one entry with a z),
+# in between, the page is drawn within 300 ms of the window's mapping, the keys "qqq" typed then
+# reach the search field (it asks for the history again and finds the one entry holding them),
 # and Return pastes that entry into the client that was in front.
 # Usage: palette_opens.sh PATH-TO-VORLIX PATH-TO-PASTE-TARGET PATH-TO-FRAME-WATCH [TIMES]
 set -uo pipefail
@@ -31,7 +31,7 @@ front() {
   wait_for 10 active_is "$target" || fail "the paste target did not get the focus"
 }
 front
-printf 'zebra needle' | xclip -selection clipboard -i >/dev/null 2>&1
+printf 'qqq needle' | xclip -selection clipboard -i >/dev/null 2>&1
 wait_for 10 stored 1 || fail "the first copy was not recorded"
 
 slow=()
@@ -52,11 +52,11 @@ for ((i = 1; i <= times; i++)); do
   # The list it shows when opened, then the one the typed key asks for.
   wait_for 20 more_than "trace: main history_list ok" "$lists" || fail "open $i: no list"
   lists=$(count "trace: main history_list ok")
-  xdotool key z
+  xdotool type qqq
   wait_for 10 more_than "trace: main history_list ok" "$lists" ||
     fail "open $i: the key typed did not reach the search field"
   xdotool key Return
-  pasted() { [[ "$(cat "$work/pasted" 2>/dev/null)" == "zebra needle" ]]; }
+  pasted() { [[ "$(cat "$work/pasted" 2>/dev/null)" == "qqq needle" ]]; }
   wait_for 10 pasted || fail "open $i: Return did not paste the entry found (got '$(cat "$work/pasted" 2>/dev/null)')"
   wait_for 10 unmapped "$main" || fail "open $i: the palette stayed up after the paste"
 done
