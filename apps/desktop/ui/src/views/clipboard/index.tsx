@@ -85,8 +85,11 @@ export default function ClipboardView() {
     };
   }, [reload, loadSnippetsAndCollections]);
 
-  // 2. Each time the palette is shown again, start over.
-  useEffect(() => {
+  // 2. Each time the palette is shown again, start over: before the keys typed into the new
+  // palette are handled (a later effect would undo them), with the search focused at once (a
+  // window that has not drawn its first frame yet runs no animation-frame callback) and again on
+  // the first frame (the window's activation may take the focus away meanwhile).
+  useLayoutEffect(() => {
     if (app.shown === 0) return;
     setQuery("");
     setFilter(null);
@@ -94,6 +97,7 @@ export default function ClipboardView() {
     setMenu(null);
     api.snippets().then((s) => setSnippets(s as unknown as Snippet[]), () => {});
     reload();
+    if (!document.querySelector('[role="dialog"]')) search.current?.focus();
     focusSearch();
   }, [app.shown, reload, focusSearch]);
 
