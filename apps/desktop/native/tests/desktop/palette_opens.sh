@@ -39,14 +39,11 @@ for ((i = 1; i <= times; i++)); do
   front
   xdotool key ctrl+a BackSpace
   changed=$(count "trace: event main history-changed delivered")
-  lists=$(count "trace: main history_list ok")
   printf 'hay %s' "$i" | xclip -selection clipboard -i >/dev/null 2>&1
   wait_for 10 stored $((i + 1)) || fail "open $i: the copy was not recorded"
-  # The hidden palette lists the history again after the copy; that list must not pass below
-  # for the one the typed keys ask for.
+  # The hidden palette hears of the copy (and lists nothing until it is shown).
   wait_for 10 more_than "trace: event main history-changed delivered" "$changed" ||
     fail "open $i: the palette did not hear of the copy"
-  wait_for 10 more_than "trace: main history_list ok" "$lists" || fail "open $i: no list after the copy"
 
   drawn=$(grep -c '^drawn' "$work/frames")
   lists=$(count "trace: main history_list ok")

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { Search, Trash2 } from "lucide-preact";
 import { useApp } from "../../app/AppContext";
 import { confirmDialog, errorText, onEvent } from "../../bridge";
+import { pageHidden } from "../../lib/seen";
 import { api } from "../../bridge/api";
 import type { Item, ListQuery } from "../../bridge/types";
 import { ItemRow } from "../../components/ItemRow";
@@ -77,7 +78,13 @@ export default function ClipboardView() {
   useEffect(() => {
     api.actions().then((a) => setCatalogue(a as unknown as CatalogueAction[]), () => {});
     loadSnippetsAndCollections();
-    const offs = [onEvent("history-changed", reload), onEvent("collections-changed", loadSnippetsAndCollections)];
+    // A hidden palette lists nothing: showing it starts over with a fresh list (2. below).
+    const offs = [
+      onEvent("history-changed", () => {
+        if (!pageHidden()) reload();
+      }),
+      onEvent("collections-changed", loadSnippetsAndCollections),
+    ];
     const pending = latest.current;
     return () => {
       offs.forEach((off) => off());

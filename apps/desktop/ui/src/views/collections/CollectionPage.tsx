@@ -17,6 +17,7 @@ import { reorderList } from "../../components/reorder";
 import { ViewFooter } from "../../components/ViewFooter";
 import { ViewHeader } from "../../components/ViewHeader";
 import { ALT_KEY, withMod } from "../../lib/format";
+import { onEventWhenSeen } from "../../lib/seen";
 import { COLLECTION_COLOR_LABELS, COLLECTION_COLORS, collectionColor } from "../../style/colors";
 import { tr, trPlural } from "../../texts";
 import { pageKey, type Collection } from "./model";
@@ -39,7 +40,7 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
   const load = () => api.list({ collection: c.id, limit: 2000 }).then(setItems, () => {});
   useEffect(() => {
     void load();
-    const offs = [onEvent("collections-changed", () => void load()), onEvent("history-changed", () => void load())];
+    const offs = [onEvent("collections-changed", () => void load()), onEventWhenSeen("history-changed", () => void load())];
     page.current?.focus();
     return () => offs.forEach((off) => off());
   }, [c.id]);

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState } from "preact/hooks";
 import { Check, ImagePlus, Images, Loader2 } from "lucide-preact";
 import { useApp } from "../../app/AppContext";
-import { errorText, fileUrl, onEvent, pickFolder, pickSavePath } from "../../bridge";
+import { errorText, fileUrl, pickFolder, pickSavePath } from "../../bridge";
 import { api } from "../../bridge/api";
 import type { Item } from "../../bridge/types";
 import { Button } from "../../components/Button";
@@ -18,6 +18,7 @@ import { ViewHeader } from "../../components/ViewHeader";
 import { ViewTitle } from "../../components/ViewTitle";
 import { watchFileDrop } from "../../components/fileDrop";
 import { formatBytes, formatSavings } from "../../lib/format";
+import { onEventWhenSeen } from "../../lib/seen";
 import { tr, trMessage, trPlural } from "../../texts";
 import { OutputFolderPicker } from "../actions/OutputFolderPicker";
 import type { ImageOptions } from "../clipboard/actionTypes";
@@ -61,7 +62,7 @@ export default function ImagesView() {
   useEffect(() => {
     load();
     api.presets().then((p) => setPresets(p as unknown as Preset[]), () => setPresets([]));
-    return onEvent("history-changed", load);
+    return onEventWhenSeen("history-changed", load);
   }, [load]);
   useEffect(() => {
     setPicked(app.imageIds);

@@ -63,7 +63,10 @@ export default function IslandPage() {
       onEvent("settings-changed", (p) => {
         if (p && typeof p === "object") apply(p as Settings);
       }),
-      onEvent("history-changed", () => void loadRecent()),
+      // The recent items show only while the island is open, and opening it reloads them.
+      onEvent("history-changed", () => {
+        if (machine.snapshot.state === "open") void loadRecent();
+      }),
       onEvent("island-open-app", () => machine.openApp()),
       onEvent("island-collapse", () => machine.collapse()),
       onEvent("island-hover", (p) => machine.hover(p === true)),

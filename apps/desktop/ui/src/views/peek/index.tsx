@@ -3,6 +3,7 @@
 import { Check, ExternalLink, X } from "lucide-preact";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { errorText, fileUrl, onEvent } from "../../bridge";
+import { onEventWhenSeen } from "../../lib/seen";
 import { api } from "../../bridge/api";
 import type { Item, PasteOutcome, Settings } from "../../bridge/types";
 import { FileName } from "../../components/FileName";
@@ -78,7 +79,7 @@ export default function PeekPage() {
         setNote(null);
         showList();
       }),
-      onEvent("history-changed", () => {
+      onEventWhenSeen("history-changed", () => {
         if (live.current.mode === "paste") showList();
       }),
       onEvent("settings-changed", (p) => {

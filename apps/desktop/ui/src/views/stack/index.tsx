@@ -18,6 +18,7 @@ import { ViewFooter } from "../../components/ViewFooter";
 import { ViewHeader } from "../../components/ViewHeader";
 import { ViewTitle } from "../../components/ViewTitle";
 import { ALT_KEY, formatShortcut, withMod } from "../../lib/format";
+import { onEventWhenSeen } from "../../lib/seen";
 import { tr, trPlural } from "../../texts";
 import { JOIN_SEPARATORS, stackKey } from "./stackKeys";
 import "./stack.css";
@@ -38,7 +39,7 @@ export default function StackView() {
   }, []);
   useEffect(() => {
     load();
-    const offs = [onEvent("stack-changed", load), onEvent("history-changed", load)];
+    const offs = [onEvent("stack-changed", load), onEventWhenSeen("history-changed", load)];
     view.current?.focus();
     return () => offs.forEach((off) => off());
   }, [load]);

@@ -1,0 +1,37 @@
+import { onEvent } from "../bridge";
+
+// A hidden window's page would otherwise re-read the history and re-render on every copy; the
+// work waits until the page is seen again and then runs once, however many events came.
+
+export const pageHidden = (doc: Document = document) => doc.visibilityState === "hidden";
+
+/** Runs `work` now while the document is visible, else once when it becomes visible. */
+export function deferWhileHidden(work: () => void, doc: Document = document): { run: () => void; dispose: () => void } {
+  let pending = false;
+  const onVisibility = () => {
+    if (!pending || pageHidden(doc)) return;
+    pending = false;
+    work();
+  };
+  doc.addEventListener("visibilitychange", onVisibility);
+  return {
+    run: () => {
+      if (pageHidden(doc)) pending = true;
+      else work();
+    },
+    dispose: () => {
+      pending = false;
+      doc.removeEventListener("visibilitychange", onVisibility);
+    },
+  };
+}
+
+/** `onEvent` for events whose only job is to refresh what the page shows. */
+export function onEventWhenSeen(name: string, work: () => void): () => void {
+  const deferred = deferWhileHidden(work);
+  const off = onEvent(name, () => deferred.run());
+  return () => {
+    off();
+    deferred.dispose();
+  };
+}
