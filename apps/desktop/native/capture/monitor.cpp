@@ -38,16 +38,22 @@ bool Monitor::start() {
 
 void Monitor::run(std::stop_token stop) {
   if (!start()) return;
+  std::chrono::milliseconds wait = kPollPeriod;
   while (!stop.stop_requested()) {
     try {
-      platform_.clipboard.wait_for_change(last_, kPollPeriod);
+      platform_.clipboard.wait_for_change(last_, wait);
     } catch (const pi::PlatformError&) {
       platform_.clock.sleep(kPollPeriod);  // no clipboard for the moment: poll until it is back
     }
     if (stop.stop_requested()) break;
     const std::int64_t seen = last_;
     tick();
-    if (last_ == seen) idle();
+    if (last_ == seen) {
+      idle();
+      wait = rest_wait_;
+    } else {
+      wait = kPollPeriod;
+    }
   }
 }
 
@@ -140,6 +146,7 @@ void spawn_monitor(std::shared_ptr<AppState> state, shell::Shell& shell, pi::Pla
   try {
     platform.spawner.spawn("clipboard-monitor", [state, &shell, platform] {
       Monitor monitor(*state, shell, platform);
+      monitor.set_rest_wait(kRestWait);
       monitor.run();
     });
   } catch (const pi::PlatformError& e) {

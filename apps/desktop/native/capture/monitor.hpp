@@ -1,7 +1,8 @@
 // Recording every copy made anywhere on the desktop.
 //
 // The thread "clipboard-monitor" waits for the clipboard's change count to move, at most 350 ms
-// at a time (a backend told of owner changes wakes it at once; others amount to a 350 ms poll).
+// at a time, and at rest as long as set_rest_wait says (a backend told of owner changes wakes it
+// at once; others amount to a poll).
 // When the count moved, it skips the change while capture is paused or when the count is the program's own
 // write; otherwise it captures, in this order, each step able to skip the copy silently:
 //   1. a copy of the settings;
@@ -37,6 +38,9 @@
 namespace vorlix::capture {
 
 inline constexpr std::chrono::milliseconds kPollPeriod{350};
+// The wait at rest of the program's monitor: its X11 backend is woken by every owner change, so
+// a wait that found nothing to do need not end on a timer.
+inline constexpr std::chrono::milliseconds kRestWait{std::chrono::hours(1)};
 // How long a change waits, at most, for a write of our own under way to record its count.
 inline constexpr std::chrono::milliseconds kOwnWriteWait{5};
 inline constexpr int kOwnWriteWaits = 200;
@@ -69,6 +73,9 @@ class Monitor {
   // `stop` is requested (which the program never does); idle() after each wake that found no
   // copy.
   void run(std::stop_token stop = {});
+  // How long a wait lasts once a wake found no copy and idle() has run (kPollPeriod unless set):
+  // the wait right after a copy stays kPollPeriod, so the checkpoint still follows the copies.
+  void set_rest_wait(std::chrono::milliseconds wait) { rest_wait_ = wait; }
 
  private:
   // The saved entry's id, or nothing when the copy was skipped or held nothing to save.
@@ -78,6 +85,7 @@ class Monitor {
   shell::Shell& shell_;
   platform_integration::Platform platform_;
   std::int64_t last_ = 0;
+  std::chrono::milliseconds rest_wait_ = kPollPeriod;
 };
 
 // Starts the detached thread "clipboard-monitor" running Monitor::run; ends the program when no

@@ -301,6 +301,31 @@ TEST(MonitorTest, LoopPollsEvery350Milliseconds) {
               ElementsAre("sleep 350", "sleep 350"));
 }
 
+// At rest the loop sleeps the long wait; after a copy it waits the short one once, so that the
+// idle checkpoint still follows the copy.
+TEST(MonitorTest, RestsWithTheLongWaitOnceNothingHappens) {
+  CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
+  capture::Monitor monitor(*h.state, h.shell, h.fake.platform());
+  monitor.set_rest_wait(std::chrono::seconds(60));
+  std::jthread loop([&](std::stop_token stop) { monitor.run(stop); });
+  ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
+  h.fake.clock.advance(capture::kPollPeriod);
+  ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
+
+  h.fake.desktop.external_copy(text_offer("copied"));
+  h.fake.clock.advance(std::chrono::seconds(60));
+  ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
+  ASSERT_EQ(h.count_items(), 1);
+  h.fake.clock.advance(capture::kPollPeriod);
+  ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
+
+  loop.request_stop();
+  h.fake.clock.advance(std::chrono::seconds(60));
+  loop.join();
+  EXPECT_THAT(h.fake.log.lines({pi::fake::Event::Kind::Sleep}),
+              ElementsAre("sleep 350", "sleep 60000", "sleep 350", "sleep 60000"));
+}
+
 TEST(MonitorTest, RunsOnItsOwnNamedThread) {
   CaptureHarness h;
   pi::fake::FakeSpawner spawner(&h.fake.log, pi::fake::FakeSpawner::Mode::Queue);
