@@ -94,9 +94,27 @@ class DesktopHooks final : public commands::AppHooks {
   std::shared_ptr<AppState> state_;
 };
 
+// The island's pointer watch polls only from the pointer's entering the island window until the
+// hover has ended, so that nothing wakes the program at rest.
+struct HoverWatch {
+  IslandHover* hover = nullptr;
+  bool inside = false;
+  guint timer = 0;
+};
+
 gboolean poll_island(gpointer data) {
-  static_cast<IslandHover*>(data)->poll();
-  return G_SOURCE_CONTINUE;
+  auto* w = static_cast<HoverWatch*>(data);
+  w->hover->poll();
+  if (w->inside || w->hover->over()) return G_SOURCE_CONTINUE;
+  w->timer = 0;
+  return G_SOURCE_REMOVE;
+}
+
+void island_crossed(HoverWatch& w, bool inside) {
+  w.inside = inside;
+  if (w.timer != 0) return;
+  w.hover->poll();
+  w.timer = g_timeout_add(90, poll_island, &w);
 }
 
 // Everything the running program keeps; built once and never destroyed (the process ends with
@@ -113,6 +131,7 @@ struct Program {
   std::unique_ptr<capture::PasteListWindow> paste_list;
   std::unique_ptr<Tray> tray;
   std::unique_ptr<IslandHover> hover;
+  HoverWatch hover_watch;
   bool started = false;
 };
 
@@ -196,7 +215,9 @@ void setup_app(Program& p) {
   p.palette->set_island_opener([shell = p.shell.get()] { open_island_app(*shell); });
   p.hover = std::make_unique<IslandHover>(*p.shell, platform.apps);
   p.hover->set_state(p.state);
-  g_timeout_add(90, poll_island, p.hover.get());
+  p.hover_watch.hover = p.hover.get();
+  p.shell->watch_pointer(shell::kIsland,
+                         [w = &p.hover_watch](bool inside) { island_crossed(*w, inside); });
   if (settings.island) set_island_visible(*p.shell, true);
   p.palette->apply_theme(settings.theme);
 

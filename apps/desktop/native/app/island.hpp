@@ -21,7 +21,8 @@ void open_island_app(shell::Shell& shell);
 // Shows the collapsed island (168 × 32) in front without taking the focus, or hides it.
 void set_island_visible(shell::Shell& shell, bool visible);
 
-// The pointer watch: poll() every 90 ms on the main thread. When the pointer comes over the
+// The pointer watch: poll() every 90 ms on the main thread while the pointer is over the island
+// window or over() holds. When the pointer comes over the
 // visible island, the application in front (unless it is the program) becomes the previous
 // application and "island-hover" true goes to the island; when it leaves, "island-hover" false.
 // A hidden island resets the state without a word; a failed query changes nothing.
@@ -31,6 +32,7 @@ class IslandHover {
   IslandHover(shell::Shell& shell, platform_integration::Apps& apps);
   void set_state(std::shared_ptr<AppState> state);
   void poll();
+  bool over() const { return over_; }
 
  private:
   shell::Shell& shell_;

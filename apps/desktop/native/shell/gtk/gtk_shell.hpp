@@ -55,6 +55,9 @@ class GtkShell final : public Shell {
 
   // Creates the window and starts loading its page. Throws ShellError when it cannot.
   void create_window(std::string_view label);
+  // Calls `crossed` on the main thread with true when the pointer enters the window and false
+  // when it leaves it or the window is hidden (pointer.cpp).
+  void watch_pointer(std::string_view label, std::function<void(bool inside)> crossed);
 
   // ---- Shell ----
   void post(std::function<void()> task) override;
