@@ -1,6 +1,7 @@
 // The lexer's state: the stack of syntactic contexts open at the current byte, the word being
 // read, pending here-documents, and the output so far. Shared by shell_lexer.cpp (following the
-// syntax) and shell_insert.cpp (writing values where they stand); see shell_lexer.hpp.
+// syntax), shell_heredoc.cpp (here-documents) and shell_insert.cpp (writing values where they
+// stand); see shell_lexer.hpp.
 #pragma once
 
 #include <cstddef>
