@@ -22,15 +22,15 @@
 #include "app/data_folder.hpp"
 #include "app/island.hpp"
 #include "app/palette.hpp"
-#include "app/registration.hpp"
+#include "root/registration.hpp"
 #include "app/settings_table.hpp"
 #include "app/shortcuts.hpp"
 #include "app/state.hpp"
 #include "app/tray.hpp"
-#include "capture/key_handler.hpp"
+#include "paste/key_handler.hpp"
 #include "capture/monitor.hpp"
-#include "capture/paste_list.hpp"
-#include "capture/platform_writer.hpp"
+#include "paste/paste_list.hpp"
+#include "paste/platform_writer.hpp"
 #include "commands/app_hooks.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/stack_commands.hpp"
@@ -187,7 +187,8 @@ void setup_app(Program& p) {
   p.hooks = std::make_unique<DesktopHooks>(*p.shell, *p.palette, *p.tray, platform, *p.writer,
                                            p.state);
   register_commands(*p.dispatcher, CommandServices{platform, *p.writer, *p.hooks});
-  p.shell->set_dispatcher(p.dispatcher.get());
+  p.shell->set_message_handler(
+      [d = p.dispatcher.get()](shell::PageMessage m) { d->handle(std::move(m)); });
 
   capture::spawn_monitor(p.state, *p.shell, platform);
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "clipboard_core/sqlite.hpp"
 #include "file_tools/files.hpp"
 #include "foundation/json.hpp"
 #include "image_tools/files.hpp"
@@ -23,9 +22,6 @@ using clipboard_core::StoreError;
 
 constexpr std::size_t kRecentAppsScan = 500;
 constexpr std::string_view kDropSource = "Drag & Drop";
-constexpr std::string_view kStatsSql =
-    "SELECT COUNT(*), COALESCE(SUM(kind = 'image'), 0), COALESCE(SUM(bytes), 0) FROM items";
-
 std::string null_answer() {
   return "null";
 }
@@ -138,7 +134,7 @@ std::string clear(Call& call) {
   if (!keep_saved) {
     try {
       auto store = state.lock_store();
-      store->connection().exec("VACUUM");
+      store->vacuum();
     } catch (const std::exception&) {
       // Only space is lost; the next full clear tries again.
     }
@@ -161,21 +157,16 @@ std::string clear(Call& call) {
 }
 
 std::string stats(Call& call) {
-  std::int64_t items = 0, images = 0, bytes = 0;
+  clipboard_core::StoreStatistics counts;
   {
     auto store = call.state().lock_store();
-    clipboard_core::sqlite::Statement st = store->connection().prepare(kStatsSql);
-    if (st.step()) {
-      items = st.column_int(0);
-      images = st.column_int(1);
-      bytes = st.column_int(2);
-    }
+    counts = store->statistics();
   }
   json::Writer w;
   w.begin_object();
-  w.key("items").integer(items);
-  w.key("images").integer(images);
-  w.key("imageBytes").integer(bytes);
+  w.key("items").integer(counts.items);
+  w.key("images").integer(counts.images);
+  w.key("imageBytes").integer(counts.image_bytes);
   w.end_object();
   return w.take();
 }
