@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/answers.hpp"
 #include "file_tools/files.hpp"
 #include "foundation/json.hpp"
 #include "image_tools/files.hpp"
@@ -22,23 +23,6 @@ using clipboard_core::StoreError;
 
 constexpr std::size_t kRecentAppsScan = 500;
 constexpr std::string_view kDropSource = "Drag & Drop";
-std::string null_answer() {
-  return "null";
-}
-
-std::string count_answer(std::uint64_t n) {
-  json::Writer w;
-  w.unsigned_integer(n);
-  return w.take();
-}
-
-std::string texts_answer(const std::vector<std::string>& texts) {
-  json::Writer w;
-  w.begin_array();
-  for (const std::string& t : texts) w.string(t);
-  w.end_array();
-  return w.take();
-}
 
 // On X11 there is nothing to ask the user for: keys can be synthesised or they cannot.
 std::string permission_answer(platform_integration::Permission& permission) {
