@@ -6,6 +6,7 @@
 
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/store.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "foundation/json.hpp"
 #include "store_fixture.hpp"
 
@@ -58,7 +59,7 @@ const std::set<std::string> kSchema = {"items",         "idx_items_used", "idx_i
 TEST(StoreOpen, NewFileGetsSchemaAndPragmas) {
   TempDir dir;
   Store store = Store::open(dir.file("h.db"));
-  sqlite::Connection& db = store.connection();
+  sqlite::Connection& db = clipboard_core::test_connection(store);
   EXPECT_TRUE(holds_all(schema_names(db), kSchema));
   EXPECT_EQ(user_version(db), 1);
   sqlite::Statement mode = db.prepare("PRAGMA journal_mode");
@@ -113,11 +114,11 @@ TEST(StoreOpen, ReopenRunsNoSchemaStatement) {
   {
     Store store = Store::open(path);
     store.add_text("kept", "test");
-    store.connection().exec("DROP TABLE snippets");
+    clipboard_core::test_connection(store).exec("DROP TABLE snippets");
   }
   Store store = Store::open(path);
   // user_version is already 1, so the missing table is not created again.
-  std::set<std::string> names = schema_names(store.connection());
+  std::set<std::string> names = schema_names(clipboard_core::test_connection(store));
   EXPECT_EQ(names.count("snippets"), 0u);
   std::set<std::string> others = kSchema;
   others.erase("snippets");
@@ -135,9 +136,9 @@ TEST(StoreOpen, VersionZeroFileGetsMissingTablesAndKeepsExistingOnes) {
         "INSERT INTO settings VALUES ('settings', '{}');");
   }
   Store store = Store::open(path);
-  EXPECT_TRUE(holds_all(schema_names(store.connection()), kSchema));
-  EXPECT_EQ(user_version(store.connection()), 1);
-  sqlite::Statement st = store.connection().prepare("SELECT value FROM settings");
+  EXPECT_TRUE(holds_all(schema_names(clipboard_core::test_connection(store)), kSchema));
+  EXPECT_EQ(user_version(clipboard_core::test_connection(store)), 1);
+  sqlite::Statement st = clipboard_core::test_connection(store).prepare("SELECT value FROM settings");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.column_text(0), "{}");
 }
@@ -184,7 +185,7 @@ class ItemRowTest : public StoreTest {
       vals += (vals.empty() ? "" : ", ") + v;
     }
     sql("INSERT INTO items (" + cols + ") VALUES (" + vals + ")");
-    return store_.connection().last_insert_rowid();
+    return clipboard_core::test_connection(store_).last_insert_rowid();
   }
   // Splits at ", " (the literals used here hold no such sequence).
   static std::vector<std::string> split(const std::string& s) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "clipboard_core/store.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "foundation/json.hpp"
 #include "store_fixture.hpp"
 
@@ -134,7 +135,7 @@ TEST_F(StoreTest, FileCaptures) {
   EXPECT_EQ(item.files, two.files);
   EXPECT_EQ(item.preview, "2 files: a.txt, \"b\".txt");
   // The column holds compact JSON that a text search sees as the paths themselves.
-  sqlite::Statement st = store_.connection().prepare("SELECT files FROM items");
+  sqlite::Statement st = clipboard_core::test_connection(store_).prepare("SELECT files FROM items");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.column_text(0), R"(["/tmp/a.txt","/tmp/sub dir/\"b\".txt"])");
 

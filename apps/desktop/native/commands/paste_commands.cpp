@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "capture/desktop.hpp"
+#include "paste/desktop.hpp"
 #include "commands/history_commands.hpp"
 #include "foundation/json.hpp"
 

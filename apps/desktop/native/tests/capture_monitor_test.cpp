@@ -10,6 +10,7 @@
 #include "capture_fixture.hpp"
 #include "foundation/sha256.hpp"
 #include "image_tools/decode.hpp"
+#include "paste/pasteboard_write.hpp"
 
 namespace vorlix {
 namespace {

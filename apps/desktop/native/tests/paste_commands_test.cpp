@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "capture/pasteboard.hpp"
-#include "capture/platform_writer.hpp"
+#include "paste/pasteboard_write.hpp"
+#include "paste/platform_writer.hpp"
 #include "commands/paste_commands.hpp"
 #include "commands_fixture.hpp"
 

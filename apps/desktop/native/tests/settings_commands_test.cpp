@@ -6,6 +6,7 @@
 
 #include "app/settings_table.hpp"
 #include "commands_fixture.hpp"
+#include "clipboard_core/test_access.hpp"
 
 namespace vorlix {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(SettingsCommandsTest, LaterFailuresKeepWhatWasAppliedButStoreNothing) {
   shell_.clear_calls();
   {
     auto store = state_->lock_store();
-    store->connection().exec("DROP TABLE settings");
+    clipboard_core::test_connection(*store).exec("DROP TABLE settings");
   }
   EXPECT_EQ(error("settings_set", with(R"("launchAtLogin":true,"historyLimit":3)")),
             "database error: no such table: settings");

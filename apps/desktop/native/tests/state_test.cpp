@@ -8,6 +8,7 @@
 
 #include "fixture.hpp"
 #include "foundation/time.hpp"
+#include "clipboard_core/test_access.hpp"
 
 namespace vorlix {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(RetentionTest, AStoreFailureRemovesNothing) {
   one.history_limit = 1;
   state_->replace_settings(one);
   add_image(2);
-  state_->lock_store()->connection().exec(
+  clipboard_core::test_connection(*state_->lock_store()).exec(
       "CREATE TRIGGER no_delete BEFORE DELETE ON items "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_EQ(state_->enforce_retention(), 0u);

@@ -2,9 +2,10 @@
 // statements and a transaction guard. Every failure is thrown as StoreError::db with SQLite's
 // own message.
 //
-// The store's methods use it, and so may callers that run a statement the store has no method
-// for (statistics, VACUUM) through Store::connection(). A connection is used by one thread at a
-// time; it is opened without SQLite's own mutex.
+// The store's methods use it; the schema is the store's alone, so nothing outside the library
+// runs SQL on the store's connection (tests and benchmarks reach it through
+// clipboard_core/test_access.hpp). A connection is used by one thread at a time; it is opened
+// without SQLite's own mutex.
 #pragma once
 
 #include <cstdint>

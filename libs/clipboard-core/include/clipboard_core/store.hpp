@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +87,18 @@ namespace search_index {
 class WindowRows;
 }
 
+// The answer of Store::statistics.
+struct StoreStatistics {
+  std::int64_t items = 0;
+  std::int64_t images = 0;       // entries of kind image
+  std::int64_t image_bytes = 0;  // the sum of every entry's bytes
+  bool operator==(const StoreStatistics&) const = default;
+};
+
+// Tests and benchmarks that look at rows or seed them the way no caller of the program may; it
+// is defined in clipboard_core/test_access.hpp, which only they can include.
+struct StoreTestAccess;
+
 class Store {
  public:
   // Opens or creates the database at `path` (the folder must exist) and creates the schema on a
@@ -129,8 +142,25 @@ class Store {
   bool checkpoint_due() const;
   void checkpoint();
 
-  // The open connection, for statements the store has no method for (statistics, VACUUM).
-  sqlite::Connection& connection() const { return *db_; }
+  // ---- settings values, statistics, upkeep (store_settings.cpp) ----
+
+  // The settings table keeps the application's values as texts by key (compared exactly, case
+  // included); the store does not read them. The value under `key`, or nothing.
+  std::optional<std::string> setting(std::string_view key) const;
+  // Writes `value` under `key`, replacing the old one; answers the rows written (1).
+  std::int64_t set_setting(std::string_view key, std::string_view value);
+  // Replaces the value under `key` in one transaction. When a value was there and `keep_old`
+  // says so, it is first copied under the first key of `aside`, "{aside}-2", "{aside}-3"… that
+  // no row holds; answers that key, or nothing when no value was kept.
+  std::optional<std::string> replace_setting(
+      std::string_view key, std::string_view value,
+      const std::function<bool(std::string_view old)>& keep_old, std::string_view aside);
+
+  // How many entries, how many of them images, and their bytes (StoreStatistics).
+  StoreStatistics statistics() const;
+  // Rebuilds the database file without its free pages (SQLite's VACUUM), so a cleared history
+  // gives its space back. Fails with StoreError::db, e.g. while another statement runs.
+  void vacuum();
 
   // Listing, flags, deletion, retention, collections, snippets are declared below.
 
@@ -215,6 +245,8 @@ class Store {
   void delete_snippet(std::int64_t id);
 
  private:
+  friend struct StoreTestAccess;
+
   explicit Store(std::unique_ptr<sqlite::Connection> db);
 
   // Collection ids of one entry, in the order the database returns them.

@@ -121,8 +121,8 @@ GtkShell::GtkShell(GtkApplication* app, GtkShellOptions options)
 
 GtkShell::~GtkShell() = default;
 
-void GtkShell::set_dispatcher(commands::Dispatcher* dispatcher) {
-  impl_->dispatcher = dispatcher;
+void GtkShell::set_message_handler(MessageHandler handler) {
+  impl_->message_handler = std::move(handler);
 }
 
 void GtkShell::set_url_opener(std::function<void(const std::string&)> open) {

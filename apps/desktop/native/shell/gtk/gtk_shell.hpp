@@ -26,7 +26,6 @@
 #include <memory>
 #include <string>
 
-#include "commands/dispatcher.hpp"
 #include "shell/shell.hpp"
 
 typedef struct _GtkApplication GtkApplication;
@@ -49,7 +48,7 @@ class GtkShell final : public Shell {
   GtkShell& operator=(const GtkShell&) = delete;
 
   // Where command messages from the pages go; until it is set they are answered with an error.
-  void set_dispatcher(commands::Dispatcher* dispatcher);
+  void set_message_handler(MessageHandler handler);
   // Opens a web or mail address for the page's "open_url" request.
   void set_url_opener(std::function<void(const std::string& url)> open);
 

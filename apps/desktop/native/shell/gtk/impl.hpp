@@ -41,7 +41,7 @@ struct GtkShell::Impl {
   WebKitWebContext* context = nullptr;
   bool transparent = false;
   std::map<std::string, ShellWindow, std::less<>> windows;
-  commands::Dispatcher* dispatcher = nullptr;
+  MessageHandler message_handler;
   std::function<void(const std::string&)> open_url;
   std::function<void(std::string_view)> tray_handler;
   bool initial_prefer_dark = false;

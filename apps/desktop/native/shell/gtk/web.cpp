@@ -215,23 +215,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     answer(false, "unknown message kind: " + kind);
     return TRUE;
   }
-  if (impl->dispatcher == nullptr) {
+  if (!impl->message_handler) {
     answer(false, "VORLIX is still starting.");
     return TRUE;
   }
-  commands::Invocation inv;
-  inv.name = name;
-  try {
-    inv.payload = json::parse(args);
-  } catch (const std::exception& e) {
-    answer(false, e.what());
-    return TRUE;
-  }
-  inv.window = label;
-  inv.responder = [answer](commands::Answer a) {
-    answer(a.ok, a.ok ? a.json : error_text(a.json));
-  };
-  impl->dispatcher->dispatch(std::move(inv));
+  impl->message_handler(PageMessage{name, args, label, [answer](bool ok, std::string text) {
+                                      answer(ok, ok ? text : error_text(text));
+                                    }});
   return TRUE;
 }
 
