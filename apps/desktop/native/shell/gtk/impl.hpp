@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "shell/gtk/gtk_shell.hpp"
 
@@ -21,7 +22,11 @@ struct ShellWindow {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
-  bool loaded = false;  // the page finished loading; events before that are dropped
+  bool loaded = false;  // the page finished loading
+  // The page has subscribed to its events (it says so once its first view is in); events sent
+  // before that wait here and go out in order then.
+  bool ready = false;
+  std::deque<std::pair<std::string, std::string>> pending;
   // A drag of files over the view: whether "enter" was sent, and a drop under way.
   bool dragging = false;
   bool dropping = false;
@@ -58,6 +63,7 @@ struct GtkShell::Impl {
   void create_context();
   WebKitWebView* create_view(ShellWindow& w);
   void deliver_event(ShellWindow& w, std::string_view event, std::string_view payload);
+  void page_ready(ShellWindow& w);
 
   // dialogs.cpp: answers a "shell" request of the page in window `w`.
   using Reply = std::function<void(bool ok, std::string json_or_error)>;

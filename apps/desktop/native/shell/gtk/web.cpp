@@ -146,7 +146,11 @@ struct ViewData {
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* d = static_cast<ViewData*>(data);
-  if (event == WEBKIT_LOAD_STARTED) d->window->loaded = false;
+  if (event == WEBKIT_LOAD_STARTED) {
+    // A new page takes what is still waiting, after it says it is ready.
+    d->window->loaded = false;
+    d->window->ready = false;
+  }
   if (event == WEBKIT_LOAD_FINISHED) {
     d->window->loaded = true;
     if (d->impl->options.trace) std::cerr << "trace: page " << d->window->label << " loaded\n";
@@ -207,6 +211,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     if (trace) std::cerr << "trace: " << label << " " << name << (ok ? " ok" : " failed") << '\n';
     pending->give(ok, text);
   };
+  if (kind == "shell" && name == "page_ready") {
+    answer(true, "null");
+    impl->page_ready(*d->window);
+    return TRUE;
+  }
   if (kind == "shell") {
     impl->shell_request(*d->window, name, args, answer);
     return TRUE;
@@ -278,8 +287,13 @@ WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
   webkit_settings_set_enable_developer_extras(settings, options.dev_tools);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Without compositing, WebKit 2.50 (Skia) blends each partial update over the previous frame
+  // in its backing store instead of replacing it: on a see-through window every change leaves
+  // the last frame showing through. Composited frames are drawn whole. Opaque windows keep the
+  // cheaper path.
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, transparent ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                            : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   // Every view after the first shares the first one's web process.
   WebKitWebView* related = nullptr;
@@ -312,7 +326,14 @@ WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
 
 void GtkShell::Impl::deliver_event(ShellWindow& w, std::string_view event,
                                    std::string_view payload) {
-  if (!w.loaded || w.view == nullptr) return;  // a page that is not there yet misses it
+  if (w.view == nullptr) return;
+  if (!w.ready) {
+    // Bounded, so a page that never comes up cannot grow it without end.
+    constexpr std::size_t kMaxPending = 1000;
+    if (w.pending.size() >= kMaxPending) w.pending.pop_front();
+    w.pending.emplace_back(event, payload);
+    return;
+  }
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
   const std::string name(event);
@@ -337,6 +358,14 @@ void GtkShell::Impl::deliver_event(ShellWindow& w, std::string_view event,
         if (error != nullptr) g_error_free(error);  // a page without the function: dropped
       },
       traced);
+}
+
+void GtkShell::Impl::page_ready(ShellWindow& w) {
+  if (options.trace) std::cerr << "trace: page " << w.label << " ready\n";
+  w.ready = true;
+  std::deque<std::pair<std::string, std::string>> waiting;
+  waiting.swap(w.pending);
+  for (const auto& [event, payload] : waiting) deliver_event(w, event, payload);
 }
 
 }  // namespace vorlix::shell

@@ -33,3 +33,43 @@ wait_for() {
   done
 }
 logged() { grep -qF "$1" "$log"; }
+
+# ---- windows (the window tests) -------------------------------------------------------------
+# The program's window titled VORLIX of the given size, mapped or not.
+window_sized() {
+  local w
+  for w in $(xdotool search --name '^VORLIX$' 2>/dev/null); do
+    xwininfo -id "$w" | grep -q "Width: $1\$" && xwininfo -id "$w" | grep -q "Height: $2\$" &&
+      { echo "$w"; return 0; }
+  done
+  return 1
+}
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+unmapped() { ! mapped "$1"; }
+active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
+# count PATTERN: how many lines of the program's output hold it.
+count() { grep -cF "$1" "$log"; }
+more_than() { [[ $(count "$1") -gt $2 ]]; }
+# launch_app: starts the program ($app) and waits until its palette's page is ready.
+launch_app() {
+  "$app" >"$log" 2>&1 &
+  pid=$!
+  wait_for 120 logged "trace: page main ready" || fail "the main page did not come up"
+}
+halt_app() { kill "$pid"; wait "$pid" 2>/dev/null; pid=; }
+# welcomed_start: a start with the user welcomed and the island off (a first start creates the
+# database the settings go into).
+welcomed_start() {
+  local db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
+  launch_app
+  halt_app
+  sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true,\"island\":false}')"
+  launch_app
+}
+# A compositor, as a user's desktop has one: the windows are see-through then. FRAME-WATCH is
+# the helper that tells whether it runs.
+start_compositor() {
+  xcompmgr -c >/dev/null 2>&1 &
+  helpers+=($!)
+  wait_for 10 "$1" composited || fail "the compositor did not start"
+}

@@ -21,18 +21,6 @@ launch() {
   wait_for 60 logged "trace: page main loaded" || fail "the main page did not load"
 }
 halt() { kill "$pid"; wait "$pid" 2>/dev/null; pid=; }
-# The window titled VORLIX of the given size, mapped or not.
-window_sized() {
-  local w
-  for w in $(xdotool search --name '^VORLIX$' 2>/dev/null); do
-    xwininfo -id "$w" | grep -q "Width: $1\$" && xwininfo -id "$w" | grep -q "Height: $2\$" &&
-      { echo "$w"; return 0; }
-  done
-  return 1
-}
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-unmapped() { ! mapped "$1"; }
-active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
 
 # Welcomed already, so nothing is shown at start; the paste target is in front.
 mkdir -p "$(dirname "$db")"

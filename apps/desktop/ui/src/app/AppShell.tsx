@@ -1,6 +1,6 @@
 // The main window's root: loads settings, pause state and stack count, follows their events,
 // routes between views, applies theme, language and opacity, and owns the global keys.
-import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { errorText, inDesktopShell, nativeDialogCount, onEvent } from "../bridge";
 import { api } from "../bridge/api";
 import type { MonitorStatus, PasteOutcome, Settings } from "../bridge/types";
@@ -47,8 +47,10 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
     api.stack().then((s) => setStackCount(s.items.length), () => {});
   }, []);
 
-  // Start-up loads; their failures leave the defaults.
-  useEffect(() => {
+  // Start-up loads; their failures leave the defaults. Subscribed as soon as the shell is built,
+  // before anything else runs: in the island it is built on "island-open-app", and the
+  // "navigate" sent right after it must find it listening.
+  useLayoutEffect(() => {
     api.settings().then(setSettings, () => {});
     api.monitorStatus().then(applyStatus, () => {});
     reloadStack();

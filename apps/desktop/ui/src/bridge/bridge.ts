@@ -20,6 +20,9 @@ export interface Bridge {
   onEvent(name: string, handler: EventHandler): () => void;
   /** Routes one event to its subscribers (the shell's entry point). */
   deliver(name: string, payload: unknown): void;
+  /** Tells the desktop shell that the page has subscribed to its events: it holds back what it
+   * sends before that and delivers it then, in order. */
+  pageReady(): void;
   fileUrl(path: string): string;
   pickFolder(title: string): Promise<string | null>;
   pickSavePath(title: string, defaultName: string, ext: string): Promise<string | null>;
@@ -112,6 +115,9 @@ export function createBridge(shell: ShellInfo | null, deps: BridgeDeps = {}): Br
     shellRequest: (name, args) => send("shell", name, args),
     onEvent,
     deliver,
+    pageReady() {
+      if (shell?.transport === "webkit") send("shell", "page_ready").catch(() => {});
+    },
     fileUrl(path) {
       if (path === "") return "";
       if (!shell) return path;

@@ -20,8 +20,10 @@
 // Events: webkit calls window.__vorlixEvent(name, json) with arguments (never spliced script);
 // http sends {event, payload} frames. The shell's own events are "window-focus" {focused} and
 // "file-drop" {type: enter|over|drop|leave, paths, x, y}. Events a command emits arrive before its
-// answer. fileUrl(path) is imageBase + the path's UTF-8 bytes percent-encoded outside
-// [A-Za-z0-9-._~/]; "" stays "".
+// answer. The webkit shell holds the events of a page until it sends {kind: "shell", name:
+// "page_ready"} (once its first view has subscribed), then delivers them in order.
+// fileUrl(path) is imageBase + the path's UTF-8 bytes percent-encoded outside [A-Za-z0-9-._~/];
+// "" stays "".
 import { createBridge, errorText, type Bridge } from "./bridge";
 import { labelFor, readShell } from "./shell";
 
@@ -49,6 +51,7 @@ export const windowLabel = labelFor(shell, window.location.search);
 export const callCommand = bridge.callCommand;
 export const shellRequest = bridge.shellRequest;
 export const onEvent = bridge.onEvent;
+export const pageReady = bridge.pageReady;
 export const fileUrl = bridge.fileUrl;
 export const pickFolder = bridge.pickFolder;
 export const pickSavePath = bridge.pickSavePath;

@@ -2,7 +2,7 @@
 // the preview pane with suggested paste variants, and the action menu. Search, selection and
 // preview each live in their own hook; this component runs rows and keys and holds the menu and
 // the dialogs.
-import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
 import { Search, Trash2 } from "lucide-preact";
 import { useApp } from "../../app/AppContext";
 import { confirmDialog, errorText } from "../../bridge";
@@ -47,7 +47,7 @@ export default function ClipboardView() {
   useEffect(() => {
     api.actions().then((a) => setCatalogue(a as unknown as CatalogueAction[]), () => {});
   }, []);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (app.shown !== 0) setMenu(null);
   }, [app.shown]);
 

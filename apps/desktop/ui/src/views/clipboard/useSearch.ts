@@ -65,12 +65,17 @@ export function useSearch(shown: number): Search {
     };
   }, [reload, loadSnippets, focus]);
 
-  useEffect(() => {
+  // Each showing starts over before the keys typed into the new palette are handled (a later
+  // effect would undo them), with the search focused at once (a window that has not drawn its
+  // first frame yet runs no animation-frame callback) and again on the first frame (the window's
+  // activation may take the focus away meanwhile).
+  useLayoutEffect(() => {
     if (shown === 0) return;
     setQuery("");
     setFilter(null);
     loadSnippets();
     reload();
+    if (!document.querySelector('[role="dialog"]')) input.current?.focus();
     focus();
   }, [shown, reload, loadSnippets, focus]);
 

@@ -30,7 +30,7 @@ export function useSelection(rows: ResultRow[], items: Item[], query: string, fi
   const [list, setList] = useState(EMPTY_LIST_STATE);
   const listBox = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (shown !== 0) setList(EMPTY_LIST_STATE);
   }, [shown]);
 

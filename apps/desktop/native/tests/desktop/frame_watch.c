@@ -1,0 +1,89 @@
+/* Watches one window and prints a line each time it is mapped and each time its content first
+ * looks drawn after that: "mapped" and "drawn MS" (milliseconds since the map). "Drawn" means
+ * more than 24 distinct colours on a 6-pixel grid: a window whose page has not painted shows one
+ * or two (its plain colour, the corners). It wakes on the window's Map and Damage events only.
+ * Usage: frame_watch WINDOW-ID; or frame_watch composited, which answers by its exit status
+ * whether a compositor runs on the screen. */
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static double now_ms(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+static int looks_drawn(Display* dpy, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) return 0;
+  XImage* img = XGetImage(dpy, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (img == NULL) return 0;
+  unsigned long seen[32];
+  int n = 0;
+  for (int y = 0; y < a.height && n <= 24; y += 6) {
+    for (int x = 0; x < a.width && n <= 24; x += 6) {
+      unsigned long p = XGetPixel(img, x, y);
+      int known = 0;
+      for (int i = 0; i < n; ++i) known |= seen[i] == p;
+      if (!known) seen[n++] = p;
+    }
+  }
+  XDestroyImage(img);
+  return n > 24;
+}
+
+static int ignore_errors(Display* d, XErrorEvent* e) {
+  (void)d;
+  (void)e;
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  Display* dpy = XOpenDisplay(NULL);
+  if (dpy == NULL) return 1;
+  XSetErrorHandler(ignore_errors);
+  if (strcmp(argv[1], "composited") == 0) {
+    char name[32];
+    snprintf(name, sizeof name, "_NET_WM_CM_S%d", DefaultScreen(dpy));
+    const int running = XGetSelectionOwner(dpy, XInternAtom(dpy, name, False)) != None;
+    XCloseDisplay(dpy);
+    return running ? 0 : 1;
+  }
+  Window w = (Window)strtoul(argv[1], NULL, 0);
+  int damage_event, damage_error;
+  if (!XDamageQueryExtension(dpy, &damage_event, &damage_error)) return 1;
+  XSelectInput(dpy, w, StructureNotifyMask);
+  XDamageCreate(dpy, w, XDamageReportNonEmpty);
+  XSync(dpy, False);
+  printf("watching\n");
+  fflush(stdout);
+  double mapped_at = 0;
+  int waiting = 0;
+  for (;;) {
+    XEvent e;
+    XNextEvent(dpy, &e);
+    if (e.type == MapNotify) {
+      mapped_at = now_ms();
+      waiting = 1;
+      printf("mapped\n");
+      fflush(stdout);
+    } else if (e.type == UnmapNotify) {
+      waiting = 0;
+    } else if (e.type == damage_event + XDamageNotify) {
+      XDamageSubtract(dpy, ((XDamageNotifyEvent*)&e)->damage, None, None);
+    } else {
+      continue;
+    }
+    if (waiting && looks_drawn(dpy, w)) {
+      waiting = 0;
+      printf("drawn %.0f\n", now_ms() - mapped_at);
+      fflush(stdout);
+    }
+  }
+}

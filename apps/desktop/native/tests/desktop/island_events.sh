@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Events sent to the island's page before it is ready reach it (run it through
+# scripts/desktop-session): a first start in island mode opens the island with the welcome,
+# which takes Return and is not shown again; the tray's "Settings…" in island mode opens the
+# island on the settings.
+# Usage: island_events.sh PATH-TO-VORLIX PATH-TO-SNI-WATCHER
+set -uo pipefail
+app=$1
+watcher=$2
+source "$(dirname "$0")/lib.sh"
+export LANGUAGE= LANG=C.UTF-8 LC_ALL=C.UTF-8
+db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
+
+"$watcher" >"$work/watcher" 2>&1 &
+helpers+=($!)
+watching() { grep -q '^watching' "$work/watcher"; }
+wait_for 10 watching || fail "the watcher did not get its name"
+
+# First start: the island opens into the interface (920x640) and stays open with the welcome.
+"$app" >"$log" 2>&1 &
+pid=$!
+wait_for 120 logged "trace: page island ready" || fail "the island's page did not come up"
+# Only the interface inside the island reads the paste stack.
+wait_for 30 logged "trace: island stack_get ok" || fail "the first start did not open the island"
+island=$(window_sized 920 640) || fail "the island is not open at 920x640"
+wait_for 10 active_is "$island" || fail "the open island does not have the focus"
+onboarded() { [[ $(sqlite3 "$db" "SELECT json_extract(value, '$.onboarded') FROM settings WHERE key = 'settings'" 2>/dev/null) == 1 ]]; }
+# Return presses the welcome's button once the dialog is there.
+welcomed() { xdotool key Return; wait_for 2 onboarded; }
+wait_for 30 welcomed || fail "no welcome took Return"
+window_sized 920 640 >/dev/null || fail "the island folded up under the welcome"
+ok "first start in island mode: the island opens with the welcome"
+
+# The island folded up, then the tray's Settings… opens it on the settings.
+xdotool key Escape
+wait_for 10 logged "trace: island island_collapsed ok" || fail "Escape did not fold the island up"
+read -r _ sender path < <(grep '^item ' "$work/watcher")
+item() {
+  gdbus call --session --dest "$sender" --object-path "$path" \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1"
+}
+menu=$(item Menu | grep -o "'/[^']*'" | tr -d "'")
+settings_id=$(gdbus call --session --dest "$sender" --object-path "$menu" \
+  --method com.canonical.dbusmenu.GetLayout 0 'int32 -1' '@as []' |
+  grep -o "(\([0-9]*\), {'label': <'Settings…'>" | grep -o '^([0-9]*' | tr -d '(')
+[[ -n $settings_id ]] || fail "no Settings… entry in the tray menu"
+stats=$(count "trace: island history_stats ok")
+gdbus call --session --dest "$sender" --object-path "$menu" \
+  --method com.canonical.dbusmenu.Event "$settings_id" clicked '<int32 0>' 0 >/dev/null ||
+  fail "the click was refused"
+# Only the settings view reads the history's figures.
+wait_for 30 more_than "trace: island history_stats ok" "$stats" ||
+  fail "the tray's Settings… did not open the settings in the island"
+ok "the tray's Settings… in island mode opens the island on the settings"
+echo "desktop island events: all passed"

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The palette opened by its shortcut again and again is drawn and hears the keyboard every time
+# (run it through scripts/desktop-session): under a compositor, 50 times in a row with a copy
+# in between, the page is drawn within 300 ms of the window's mapping, the keys "qqq" typed then
+# reach the search field (it asks for the history again and finds the one entry holding them),
+# and Return pastes that entry into the client that was in front.
+# Usage: palette_opens.sh PATH-TO-VORLIX PATH-TO-PASTE-TARGET PATH-TO-FRAME-WATCH [TIMES]
+set -uo pipefail
+app=$1
+paste_target=$2
+frame_watch=$3
+times=${4:-50}
+source "$(dirname "$0")/lib.sh"
+db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
+
+start_compositor "$frame_watch"
+welcomed_start
+main=$(window_sized 920 600) || fail "no palette window"
+"$frame_watch" "$main" >"$work/frames" 2>&1 &
+helpers+=($!)
+wait_for 10 grep -q watching "$work/frames" || fail "the frame watch did not start"
+
+"$paste_target" "$work/pasted" &
+helpers+=($!)
+target_shown() { xdotool search --onlyvisible --name '^paste target$' >/dev/null 2>&1; }
+wait_for 20 target_shown || fail "the paste target did not show"
+target=$(xdotool search --onlyvisible --name '^paste target$' | head -n 1)
+stored() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items" 2>/dev/null) -eq $1 ]]; }
+front() {
+  xdotool windowactivate --sync "$target" >/dev/null 2>&1
+  wait_for 10 active_is "$target" || fail "the paste target did not get the focus"
+}
+front
+printf 'qqq needle' | xclip -selection clipboard -i >/dev/null 2>&1
+wait_for 10 stored 1 || fail "the first copy was not recorded"
+
+slow=()
+for ((i = 1; i <= times; i++)); do
+  front
+  xdotool key ctrl+a BackSpace
+  changed=$(count "trace: event main history-changed delivered")
+  lists=$(count "trace: main history_list ok")
+  printf 'hay %s' "$i" | xclip -selection clipboard -i >/dev/null 2>&1
+  wait_for 10 stored $((i + 1)) || fail "open $i: the copy was not recorded"
+  # The hidden palette lists the history again after the copy; that list must not pass below
+  # for the one the typed keys ask for.
+  wait_for 10 more_than "trace: event main history-changed delivered" "$changed" ||
+    fail "open $i: the palette did not hear of the copy"
+  wait_for 10 more_than "trace: main history_list ok" "$lists" || fail "open $i: no list after the copy"
+
+  drawn=$(grep -c '^drawn' "$work/frames")
+  lists=$(count "trace: main history_list ok")
+  xdotool key ctrl+shift+v
+  wait_for 20 mapped "$main" || fail "open $i: the shortcut did not show the palette"
+  drawn_again() { [[ $(grep -c '^drawn' "$work/frames") -gt $drawn ]]; }
+  wait_for 20 drawn_again || fail "open $i: the palette's page was not drawn"
+  ms=$(grep '^drawn' "$work/frames" | tail -n 1 | cut -d' ' -f2)
+  ((ms > 300)) && slow+=("open $i: ${ms} ms")
+  # The list it shows when opened, then the one the typed key asks for.
+  wait_for 20 more_than "trace: main history_list ok" "$lists" || fail "open $i: no list"
+  lists=$(count "trace: main history_list ok")
+  xdotool type qqq
+  wait_for 10 more_than "trace: main history_list ok" "$lists" ||
+    fail "open $i: the key typed did not reach the search field"
+  xdotool key Return
+  pasted() { [[ "$(cat "$work/pasted" 2>/dev/null)" == "qqq needle" ]]; }
+  wait_for 10 pasted || fail "open $i: Return did not paste the entry found (got '$(cat "$work/pasted" 2>/dev/null)')"
+  wait_for 10 unmapped "$main" || fail "open $i: the palette stayed up after the paste"
+done
+((${#slow[@]} == 0)) || fail "drawn later than 300 ms after mapping: ${slow[*]}"
+ok "$times opens: each drawn within 300 ms ($(grep '^drawn' "$work/frames" | cut -d' ' -f2 | sort -n | tail -n 1) ms at most), the key typed reached the search field and Return pasted"
+echo "desktop palette opens: all passed"
