@@ -48,5 +48,5 @@ stop_app() { kill "$pid"; wait "$pid" 2>/dev/null; pid=; }
 start_watcher() {
   "$1" >"$work/watcher" 2>&1 &
   helpers+=($!)
-  wait_for 10 grep -q '^watching' "$work/watcher" || fail "the watcher did not get its name"
+  wait_for 60 grep -q '^watching' "$work/watcher" || fail "the watcher did not get its name"
 }

@@ -26,10 +26,14 @@ data=$XDG_DATA_HOME/app.vorlix.desktop
 db=$data/vorlix.db
 
 start_watcher "$watcher"
+# Welcomed already and without the island, so that no window of ours is in front of the copies.
 start_app
-registered() { grep -q '^item ' "$work/watcher"; }
+stop_app
+sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true,\"island\":false}')"
+start_app
+registered() { [[ $(grep -c '^item ' "$work/watcher") == 2 ]]; }  # once per start
 wait_for 60 registered || fail "no tray item registered"
-read -r _ sender path < <(grep '^item ' "$work/watcher")
+read -r _ sender path < <(grep '^item ' "$work/watcher" | tail -1)
 title() {
   gdbus call --session --dest "$sender" --object-path "$path" \
     --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Title
