@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -105,6 +106,33 @@ TEST(StoreOpen, AnExistingDatabaseThatOthersCanReadIsTightened) {
       EXPECT_EQ(mode_of(path + suffix), 0600u) << suffix << " umask " << mask;
     }
     ::umask(old);
+  }
+}
+
+TEST(StoreOpen, ALinkAtTheDatabaseOrItsCompanionsIsRefusedAndItsTargetLeftAlone) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    for (bool dangling : {true, false}) {
+      TempDir dir;
+      const std::string path = dir.file("h.db");
+      const std::string target = dir.file("elsewhere");
+      if (!dangling) std::ofstream(target) << "";
+      ASSERT_EQ(::symlink(target.c_str(), (path + suffix).c_str()), 0);
+      const std::string context = std::string("link at h.db") + suffix +
+                                  (dangling ? " to nothing" : " to an empty file");
+      EXPECT_EQ(error_of(path), "database error: " + path + suffix +
+                                    " is a symbolic link; the history is only opened from a file")
+          << context;
+      struct stat st {};
+      if (dangling) {
+        EXPECT_NE(::lstat(target.c_str(), &st), 0) << context;
+      } else {
+        ASSERT_EQ(::stat(target.c_str(), &st), 0) << context;
+        EXPECT_EQ(st.st_size, 0) << context;
+      }
+      for (const char* other : {"-wal", "-shm"}) {
+        EXPECT_NE(::lstat((target + other).c_str(), &st), 0) << context << " made " << other;
+      }
+    }
   }
 }
 

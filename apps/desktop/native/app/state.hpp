@@ -69,6 +69,7 @@ class AppState {
   void set_previous_app(FrontApp app);
 
   std::atomic<bool> paused{false};                 // while true nothing is recorded
+  std::atomic<bool> storage_full{false};           // copies are not saved: the disk is full
   std::atomic<bool> island_pinned{false};          // the island stays open after a paste
   std::atomic<std::uint64_t> capture_count{0};     // captures since retention last ran
   std::atomic<std::int64_t> own_change_count{-1};  // clipboard count of our own last write

@@ -20,6 +20,10 @@ struct sqlite3_stmt;
 
 namespace clipboard_core::sqlite {
 
+// Throws StoreError::db with `message`, or StoreError::disk_full when SQLite's result `code`
+// says the file system is full.
+[[noreturn]] void throw_error(int code, std::string_view message);
+
 // Storage class of a column value (SQLite's fundamental types).
 enum class Type { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
 
