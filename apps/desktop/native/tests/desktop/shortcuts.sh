@@ -4,7 +4,8 @@
 # the palette over another client and pressed again hides it; the paste-stack shortcut acts once,
 # on release; a copy in another client maps the peek in the corner without taking the focus; with
 # the island setting on the island is mapped 168x32 at the top centre and opened by the palette
-# shortcut; a desktop without a StatusNotifier host costs one line on stderr; a shortcut that
+# shortcut; the peek is on every desktop each time it shows; a desktop without a StatusNotifier
+# host costs one line on stderr; a shortcut that
 # another client holds is reported as taken and the program starts all the same.
 # Usage: shortcuts.sh PATH-TO-VORLIX PATH-TO-PASTE-TARGET PATH-TO-KEY-GRABBER
 set -uo pipefail
@@ -86,6 +87,16 @@ eval "$(xdotool getwindowgeometry --shell "$peek")"
 sleep 0.5
 active_is "$target" || fail "the peek took the focus from the client"
 ok "a copy maps the peek at the top right corner without taking the focus"
+
+# On every desktop each time it shows, also after it has hidden itself once.
+on_all_desktops() { xprop -id "$1" _NET_WM_DESKTOP | grep -q '= 4294967295$'; }
+wait_for 5 on_all_desktops "$peek" || fail "the peek is not on every desktop"
+wait_for 20 unmapped "$peek" || fail "the peek did not hide itself"
+printf 'peek again' | xclip -selection clipboard -i >/dev/null 2>&1
+wait_for 10 mapped "$peek" || fail "a second copy did not map the peek"
+wait_for 5 on_all_desktops "$peek" ||
+  fail "shown again, the peek is not on every desktop: $(xprop -id "$peek" _NET_WM_DESKTOP _NET_WM_STATE)"
+ok "the peek is on every desktop each time it shows"
 halt
 
 # Island on (the default): mapped 168x32 at the top centre of the 1600-wide screen; the palette
