@@ -33,3 +33,20 @@ wait_for() {
   done
 }
 logged() { grep -qF "$1" "$log"; }
+
+# Starts the program ($app) in the background and waits until it and its main page are up.
+launch() {
+  "$app" >"$log" 2>&1 &
+  pid=$!
+  wait_for 120 logged "trace: ready" || fail "start-up did not finish"
+  wait_for 60 logged "trace: page main loaded" || fail "the main page did not load"
+}
+
+# wait_exit SECONDS: true once the program ($pid) has ended; its exit status is then in $status.
+wait_exit() {
+  ended() { ! kill -0 "$pid" 2>/dev/null || [[ $(ps -o stat= -p "$pid") == Z* ]]; }
+  wait_for "$1" ended || return 1
+  wait "$pid"
+  status=$?
+  pid=
+}

@@ -15,12 +15,6 @@ key_grabber=$3
 source "$(dirname "$0")/lib.sh"
 db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
 
-launch() {
-  "$app" >"$log" 2>&1 &
-  pid=$!
-  wait_for 120 logged "trace: ready" || fail "start-up did not finish"
-  wait_for 60 logged "trace: page main loaded" || fail "the main page did not load"
-}
 halt() { kill "$pid"; wait "$pid" 2>/dev/null; pid=; }
 # The window titled VORLIX of the given size, mapped or not.
 window_sized() {

@@ -63,11 +63,7 @@ entry_id() { layout | grep -o "(\([0-9]*\), {'label': <'$1'>" | grep -o '^([0-9]
 gdbus call --session --dest "$sender" --object-path "$menu" \
   --method com.canonical.dbusmenu.Event "$(entry_id 'Quit VORLIX')" clicked '<int32 0>' 0 \
   >/dev/null 2>&1
-ended() { ! kill -0 "$pid" 2>/dev/null || [[ $(ps -o stat= -p "$pid") == Z* ]]; }
-wait_for 30 ended || fail "Quit VORLIX did not end the program"
-wait "$pid"
-status=$?
-pid=
+wait_exit 30 || fail "Quit VORLIX did not end the program"
 [[ $status -eq 0 ]] || fail "Quit VORLIX: exit status $status"
 ok "Quit VORLIX ends the program with status 0"
 echo "desktop tray: all passed"
