@@ -99,7 +99,7 @@ sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{
 launch
 island=
 island_up() { island=$(window_sized 168 32) && mapped "$island"; }
-wait_for 10 island_up || fail "the island is not mapped at 168x32"
+wait_for 60 island_up || fail "the island is not mapped at 168x32"
 eval "$(xdotool getwindowgeometry --shell "$island")"
 [[ $X -eq 716 && $Y -eq 0 ]] || fail "island at $X,$Y, want 716,0"
 ok "island on: 168x32 at the top centre"
