@@ -8,7 +8,8 @@
 // A second launch makes the running copy show its palette and ends with status 0. What the program
 // cannot run without ends it with one line on standard error and status 1; what it can do without
 // (the tray on a desktop without a StatusNotifier host, a shortcut another program holds) is
-// written as one line and skipped. Quitting ends the process at once with status 0.
+// written as one line and skipped. Quitting (the tray, the page, SIGTERM, SIGINT or SIGHUP) ends
+// the process at once with status 0.
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -37,6 +38,8 @@
 #include "foundation/paths.hpp"
 #include "platform_integration/x11/desktop.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/own_keys.hpp"
+#include "shell/gtk/quit_signals.hpp"
 
 // From <X11/Xlib.h>, whose macros would collide with names here.
 extern "C" int XInitThreads(void);
@@ -104,6 +107,7 @@ gboolean poll_island(gpointer data) {
 struct Program {
   GtkApplication* app = nullptr;
   std::unique_ptr<pi::x11::X11Platform> desktop;
+  std::unique_ptr<shell::ShortcutSafeKeys> keys;
   std::unique_ptr<shell::GtkShell> shell;
   std::unique_ptr<Palette> palette;
   std::unique_ptr<DesktopHooks> hooks;
@@ -134,7 +138,9 @@ pi::Platform connect_desktop(Program& p) {
   } catch (const std::exception& e) {
     end(std::string("VORLIX needs an X11 desktop: ") + e.what());
   }
-  return p.desktop->platform();
+  // The program's own key presses never set off its own shortcuts.
+  p.keys = std::make_unique<shell::ShortcutSafeKeys>(p.desktop->platform().keys);
+  return p.keys->in(p.desktop->platform());
 }
 
 struct DataFolder {
@@ -164,6 +170,7 @@ void create_shell(Program& p, const DataFolder& folder, pi::Platform platform, b
 #endif
   options.trace = trace;
   p.shell = std::make_unique<shell::GtkShell>(p.app, options);
+  p.keys->attach(*p.shell);
   p.shell->set_url_opener([launcher = &platform.launcher](const std::string& url) {
     launcher->open(url);
   });
@@ -296,6 +303,14 @@ int main(int argc, char** argv) {
         (display != nullptr ? display : "") + "\"");
   }
   auto* program = new Program;  // never freed: the process ends with _exit
+  shell::quit_on_signals([program] {
+    if (program->shell) {
+      program->shell->exit(0);  // as the tray's Quit
+    } else {
+      std::fflush(nullptr);
+      ::_exit(0);
+    }
+  });
 
   program->app = gtk_application_new("app.vorlix.desktop", G_APPLICATION_DEFAULT_FLAGS);
   GError* error = nullptr;

@@ -55,6 +55,12 @@ class GtkShell final : public Shell {
   // Creates the window and starts loading its page. Throws ShellError when it cannot.
   void create_window(std::string_view label);
 
+  // Runs `press`, which synthesises keys, with the global shortcuts let go when one of them
+  // uses `keysym`, so that those keys reach the application in front and never trigger the
+  // program's own shortcuts. Any thread; off the main thread it waits (at most 2 s) for the
+  // main loop to let go.
+  void without_shortcuts_on(unsigned keysym, const std::function<void()>& press);
+
   // ---- Shell ----
   void post(std::function<void()> task) override;
   bool is_main_thread() const override;

@@ -90,3 +90,12 @@ start_watcher() {
   helpers+=($!)
   wait_for 60 grep -q '^watching' "$work/watcher" || fail "the watcher did not get its name"
 }
+
+# wait_exit SECONDS: true once the program ($pid) has ended; its exit status is then in $status.
+wait_exit() {
+  ended() { ! kill -0 "$pid" 2>/dev/null || [[ $(ps -o stat= -p "$pid") == Z* ]]; }
+  wait_for "$1" ended || return 1
+  wait "$pid"
+  status=$?
+  pid=
+}
