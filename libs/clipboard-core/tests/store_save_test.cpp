@@ -317,7 +317,7 @@ TEST_F(StoreTest, AFullDiskIsToldApartAndLeavesTheHistoryAsItWas) {
 
   // Other database errors are not taken for a full disk.
   try {
-    store_.connection().exec("SELECT * FROM nowhere");
+    clipboard_core::test_connection(store_).exec("SELECT * FROM nowhere");
   } catch (const StoreError& e) {
     EXPECT_FALSE(e.is_disk_full()) << e.what();
   }
@@ -326,7 +326,7 @@ TEST_F(StoreTest, AFullDiskIsToldApartAndLeavesTheHistoryAsItWas) {
   sql("PRAGMA max_page_count = 1073741823");
   store_.add_text(std::string(200'000, 'x'), "test");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM items"), 2);
-  sqlite::Statement check = store_.connection().prepare("PRAGMA integrity_check");
+  sqlite::Statement check = clipboard_core::test_connection(store_).prepare("PRAGMA integrity_check");
   ASSERT_TRUE(check.step());
   EXPECT_EQ(check.column_text(0), "ok");
 }

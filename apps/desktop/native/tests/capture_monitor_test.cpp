@@ -1,3 +1,4 @@
+#include "clipboard_core/test_access.hpp"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -275,11 +276,11 @@ TEST(MonitorTest, AFullDiskIsToldOnceLoggedOnceAMinuteAndOverOnceThereIsRoom) {
   auto limit_pages = [&](const std::string& n) {
     auto store = h.state->lock_store();
     if (n.empty()) {
-      auto st = store->connection().prepare("PRAGMA page_count");
+      auto st = clipboard_core::test_connection(*store).prepare("PRAGMA page_count");
       st.step();
-      store->connection().exec("PRAGMA max_page_count = " + std::to_string(st.column_int(0)));
+      clipboard_core::test_connection(*store).exec("PRAGMA max_page_count = " + std::to_string(st.column_int(0)));
     } else {
-      store->connection().exec("PRAGMA max_page_count = " + n);
+      clipboard_core::test_connection(*store).exec("PRAGMA max_page_count = " + n);
     }
   };
   auto lines = [](const std::string& err, std::string_view start) {

@@ -1,3 +1,4 @@
+#include "clipboard_core/test_access.hpp"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -137,7 +138,7 @@ TEST_F(WorkflowCommandsTest, HidingABuiltinAndRestoringIt) {
 class FailFirstRead {
  public:
   FailFirstRead(clipboard_core::Store& store, std::string_view key)
-      : db_(store.connection().handle()),
+      : db_(clipboard_core::test_connection(store).handle()),
         wanted_("SELECT value FROM settings WHERE key = '" + std::string(key) + "'") {
     sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &FailFirstRead::on_statement, this);
   }
