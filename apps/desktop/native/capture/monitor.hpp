@@ -15,7 +15,8 @@
 //      maxImageMb MiB, stored as files (store_image);
 //   7. else files alone, or nothing (HTML alone is never saved);
 // then it saves the capture in the store. A saved copy sends "history-changed", shows the copy
-// notice, and every twenty-first saved copy applies the retention settings.
+// notice, and every twenty-first saved copy has the retention settings applied on the
+// background runner, so the next copy is read meanwhile.
 //
 // The snapshot is kept only when the count is still the one that started the capture, so the
 // marker test and the contents cannot come from two different copies; a copy that moved the
