@@ -500,6 +500,50 @@ TEST_F(ListTest, WordTestAnswersAsLike) {
 
 // Random histories and random queries: the answer of Store::list is the plain query's, id for
 // id, whichever way it was reached, also after edits, deletions and re-captures.
+// A newer turn taken while a search runs (here from SQLite's trace of its first statement, so
+// the search is surely under way) stops it; the store then answers the newer turn and plain
+// lists in full, with nothing of the stopped search left on the connection.
+TEST_F(ListTest, NewerSearchTurnStopsTheRunningOne) {
+  sql("BEGIN");
+  for (int i = 0; i < 1200; ++i) add("entry " + std::to_string(i) + " of a long history");
+  sql("COMMIT");
+  set_search_plan_for_testing(SearchPlan::Scan);
+  ListQuery q;
+  q.query = "history";
+  q.limit = 1000;
+  const V all = ids_of(store_.list(q));
+  ASSERT_EQ(all.size(), 1000u);
+
+  struct Hook {
+    SearchTurns* turns;
+    int statements = 0;
+  } hook{store_.search_turns().get()};
+  auto on_statement = [](unsigned, void* data, void*, void*) {
+    auto* h = static_cast<Hook*>(data);
+    if (++h->statements == 2) h->turns->take();
+    return 0;
+  };
+  sqlite3* db = store_.connection().handle();
+  const std::uint64_t older = store_.search_turns()->take();
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, on_statement, &hook);
+  std::string error = "(listed)";
+  try {
+    store_.list(q, older);
+  } catch (const StoreError& e) {
+    error = e.what();
+  }
+  sqlite3_trace_v2(db, 0, nullptr, nullptr);
+  EXPECT_EQ(error, "database error: interrupted");
+  EXPECT_GE(hook.statements, 2);
+
+  // A superseded turn stops before any work; the latest runs to its end.
+  const std::uint64_t newest = store_.search_turns()->take();
+  EXPECT_THROW(store_.list(q, newest - 1), StoreError);
+  EXPECT_EQ(ids_of(store_.list(q, newest)), all);
+  EXPECT_EQ(ids_of(store_.list(q)), all);
+  set_search_plan_for_testing(SearchPlan::Chosen);
+}
+
 TEST_F(ListTest, OptimisedAnswersEqualThePlainQuery) {
   const std::vector<std::string> vocab = {
       "alpha", "beta", "gamma", "Delta", "delta", "\u00c4rger", "\u00e4rger", "stra\u00dfe",

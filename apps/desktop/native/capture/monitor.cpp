@@ -98,7 +98,7 @@ void Monitor::tick() {
   show_peek(state_, shell_, platform_.apps, *id);
   if (state_.capture_count.fetch_add(1) + 1 >= kRetentionEvery) {
     state_.capture_count.store(0);
-    state_.enforce_retention();
+    state_.enforce_retention_soon();
   }
 }
 

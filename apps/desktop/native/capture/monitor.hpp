@@ -15,9 +15,10 @@
 //      maxImageMb MiB, stored as files (store_image);
 //   7. else files alone, or nothing (HTML alone is never saved);
 // then it saves the capture in the store. A saved copy sends "history-changed", shows the copy
-// notice, and every twenty-first saved copy applies the retention settings. A save refused for a
-// full disk is told once (storage_watch.hpp); once there is room again, the copy still on the
-// clipboard is captured. Lines on standard error come at most once a minute per kind.
+// notice, and every twenty-first saved copy has the retention settings applied on the
+// background runner, so the next copy is read meanwhile. A save refused for a full disk is told
+// once (storage_watch.hpp); once there is room again, the copy still on the clipboard is
+// captured. Lines on standard error come at most once a minute per kind.
 //
 // The snapshot is kept only when the count is still the one that started the capture, so the
 // marker test and the contents cannot come from two different copies; a copy that moved the

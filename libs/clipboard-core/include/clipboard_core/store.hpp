@@ -5,6 +5,7 @@
 // by job; all of them are members of this class and reach the connection through db_.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -99,6 +100,19 @@ struct StoreStatistics {
 // is defined in clipboard_core/test_access.hpp, which only they can include.
 struct StoreTestAccess;
 
+// Whose turn it is to search: each search takes a turn, and taking one ends the turns before it.
+// Shared between threads; take() needs no lock of the store.
+class SearchTurns {
+ public:
+  std::uint64_t take() { return latest_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  bool superseded(std::uint64_t turn) const {
+    return latest_.load(std::memory_order_relaxed) != turn;
+  }
+
+ private:
+  std::atomic<std::uint64_t> latest_{0};
+};
+
 class Store {
  public:
   // Opens or creates the database at `path` (the folder must exist) and creates the schema on a
@@ -174,6 +188,11 @@ class Store {
   // 3000 entries (of the kind) are scored fuzzily on title and preview instead, those above 20
   // best first. A word too long for the database's pattern limit fails with StoreError::db.
   std::vector<ClipItem> list(const ListQuery& query) const;
+  // The same, stopping early once a turn newer than `turn` was taken from search_turns(): it then
+  // fails with StoreError::db "interrupted", so a search for what was typed last never waits
+  // long for one that nobody wants any more.
+  std::vector<ClipItem> list(const ListQuery& query, std::uint64_t turn) const;
+  std::shared_ptr<SearchTurns> search_turns() const { return search_turns_; }
 
   // ---- flags, deletion and retention (store_items.cpp) ----
   // Pinned entries, favourites and entries in a collection are "saved": retention and clearing
@@ -258,6 +277,7 @@ class Store {
   std::unique_ptr<sqlite::Connection> db_;
   // What searches learnt of the index, for the searches after them.
   std::unique_ptr<search_index::WindowRows> window_rows_;
+  std::shared_ptr<SearchTurns> search_turns_ = std::make_shared<SearchTurns>();
 };
 
 }  // namespace clipboard_core
