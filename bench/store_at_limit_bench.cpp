@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "clipboard_core/test_access.hpp"
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/store.hpp"
 #include "history_gen.hpp"
@@ -64,7 +65,7 @@ Figures run(bool background) {
       store.save_capture(c);
     }
     // The large texts become the oldest entries, the first that retention removes.
-    store.connection().exec("UPDATE items SET used_at = id, created_at = id WHERE char_count > 1000000");
+    clipboard_core::test_connection(store).exec("UPDATE items SET used_at = id, created_at = id WHERE char_count > 1000000");
     store.enforce_retention(kLimit, 0);
     store.scrub();
   }

@@ -523,7 +523,7 @@ TEST_F(ListTest, NewerSearchTurnStopsTheRunningOne) {
     if (++h->statements == 2) h->turns->take();
     return 0;
   };
-  sqlite3* db = store_.connection().handle();
+  sqlite3* db = clipboard_core::test_connection(store_).handle();
   const std::uint64_t older = store_.search_turns()->take();
   sqlite3_trace_v2(db, SQLITE_TRACE_STMT, on_statement, &hook);
   std::string error = "(listed)";
