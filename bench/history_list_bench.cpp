@@ -29,6 +29,7 @@ struct NoHooks final : AppHooks {
   void apply_theme(std::string_view) override {}
   void set_island_visible(bool) override {}
   void update_tray(bool) override {}
+  void show_palette() override {}
 };
 
 struct Trusted final : platform_integration::Permission {

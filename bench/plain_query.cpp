@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "clipboard_core/fuzzy.hpp"
+#include "clipboard_core/test_access.hpp"
 
 namespace vorlix_bench {
 
@@ -15,7 +16,7 @@ namespace sqlite = clipboard_core::sqlite;
 
 std::unique_ptr<sqlite::Connection> plain_copy(clipboard_core::Store& store,
                                                const std::string& path) {
-  store.connection().exec("VACUUM INTO '" + path + "'");
+  clipboard_core::test_connection(store).exec("VACUUM INTO '" + path + "'");
   auto plain = std::make_unique<sqlite::Connection>(path, SQLITE_OPEN_READWRITE);
   plain->exec(
       "DROP TRIGGER items_fts_insert; DROP TRIGGER items_fts_delete; "

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "clipboard_core/store.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "history_gen.hpp"
 #include "plain_query.hpp"
 
@@ -157,8 +158,8 @@ bool run(std::size_t n) {
     auto t0 = std::chrono::steady_clock::now();
     vorlix_bench::populate(store, gen, n);
     std::cerr << "populated " << n << " entries in " << ms_since(t0) / 1000 << " s\n";
-    store.connection().exec("UPDATE items SET pinned = 1 WHERE id % 997 = 0");
-    store.connection().exec("UPDATE items SET favorite = 1 WHERE id % 50 = 7");
+    clipboard_core::test_connection(store).exec("UPDATE items SET pinned = 1 WHERE id % 997 = 0");
+    clipboard_core::test_connection(store).exec("UPDATE items SET favorite = 1 WHERE id % 50 = 7");
     store.checkpoint();
   }
   const bool compare = n <= kCompareUpTo;

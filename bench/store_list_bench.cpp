@@ -17,6 +17,7 @@
 #include "clipboard_core/fuzzy.hpp"
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/store.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "history_gen.hpp"
 #include "plain_query.hpp"
 
@@ -46,7 +47,7 @@ struct History {
     vorlix_bench::populate(*store, gen, n);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
     std::cerr << "populated " << n << " entries in " << took.count() << " s\n";
-    sqlite::Connection& db = store->connection();
+    sqlite::Connection& db = clipboard_core::test_connection(*store);
     // A few pinned entries, one in fifty a favourite, and a collection of 2000 (or a tenth).
     db.exec("UPDATE items SET pinned = 1 WHERE id % 997 = 0");
     db.exec("UPDATE items SET favorite = 1 WHERE id % 50 = 7");

@@ -5,9 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/registration.hpp"
+#include "root/registration.hpp"
 #include "app/settings_table.hpp"
 #include "clipboard_core/sqlite.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "history_gen.hpp"
 
 namespace vorlix::harness {
@@ -218,7 +219,7 @@ std::string World::copy(const json::Value& args) {
   }
   auto store = state_->lock_store();
   auto st =
-      store->connection().prepare("SELECT id FROM items ORDER BY used_at DESC, id DESC LIMIT 1");
+      clipboard_core::test_connection(*store).prepare("SELECT id FROM items ORDER BY used_at DESC, id DESC LIMIT 1");
   if (!st.step()) return "null";
   return std::to_string(st.column_int(0));
 }
@@ -262,7 +263,7 @@ std::string World::reset() {
   {
     auto store = state_->lock_store();
     files = store->referenced_files();
-    store->connection().exec(
+    clipboard_core::test_connection(*store).exec(
         "BEGIN; DELETE FROM collection_items; DELETE FROM collections; DELETE FROM items; "
         "DELETE FROM snippets; DELETE FROM settings; COMMIT;");
   }

@@ -17,7 +17,7 @@
 #include "ai/client.hpp"
 #include "app/state.hpp"
 #include "capture/monitor.hpp"
-#include "capture/platform_writer.hpp"
+#include "paste/platform_writer.hpp"
 #include "commands/app_hooks.hpp"
 #include "commands/dispatcher.hpp"
 #include "foundation/json.hpp"

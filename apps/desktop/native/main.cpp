@@ -8,7 +8,8 @@
 // A second launch makes the running copy show its palette and ends with status 0. What the program
 // cannot run without ends it with one line on standard error and status 1; what it can do without
 // (the tray on a desktop without a StatusNotifier host, a shortcut another program holds) is
-// written as one line and skipped. Quitting ends the process at once with status 0.
+// written as one line and skipped. Quitting (the tray, the page, SIGTERM, SIGINT or SIGHUP) ends
+// the process at once with status 0.
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -22,21 +23,23 @@
 #include "app/data_folder.hpp"
 #include "app/island.hpp"
 #include "app/palette.hpp"
-#include "app/registration.hpp"
+#include "root/registration.hpp"
 #include "app/settings_table.hpp"
 #include "app/shortcuts.hpp"
 #include "app/state.hpp"
 #include "app/tray.hpp"
-#include "capture/key_handler.hpp"
+#include "paste/key_handler.hpp"
 #include "capture/monitor.hpp"
-#include "capture/paste_list.hpp"
-#include "capture/platform_writer.hpp"
+#include "paste/paste_list.hpp"
+#include "paste/platform_writer.hpp"
 #include "commands/app_hooks.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/stack_commands.hpp"
 #include "foundation/paths.hpp"
 #include "platform_integration/x11/desktop.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/own_keys.hpp"
+#include "shell/gtk/quit_signals.hpp"
 
 // From <X11/Xlib.h>, whose macros would collide with names here.
 extern "C" int XInitThreads(void);
@@ -122,6 +125,7 @@ void island_crossed(HoverWatch& w, bool inside) {
 struct Program {
   GtkApplication* app = nullptr;
   std::unique_ptr<pi::x11::X11Platform> desktop;
+  std::unique_ptr<shell::ShortcutSafeKeys> keys;
   std::unique_ptr<shell::GtkShell> shell;
   std::unique_ptr<Palette> palette;
   std::unique_ptr<DesktopHooks> hooks;
@@ -143,47 +147,73 @@ void create_floating(Program& p, std::string_view label) {
   }
 }
 
-void setup_app(Program& p) {
-  const bool trace = env_flag("VORLIX_TRACE");
+// ---- start-up, in the order setup_app runs the stages ----
+
+// The X11 desktop; without one the program ends with the reason.
+pi::Platform connect_desktop(Program& p) {
   try {
     // GTK's accessibility bridge uses the AT-SPI library on the main loop: ours runs there too.
     p.desktop = pi::x11::connect({.toolkit_main_loop = true});
   } catch (const std::exception& e) {
     end(std::string("VORLIX needs an X11 desktop: ") + e.what());
   }
-  pi::Platform platform = p.desktop->platform();
+  // The program's own key presses never set off its own shortcuts.
+  p.keys = std::make_unique<shell::ShortcutSafeKeys>(p.desktop->platform().keys);
+  return p.keys->in(p.desktop->platform());
+}
 
-  const std::string data_dir = default_data_dir();
-  const std::string images_dir = make_data_dirs(data_dir);
-  if (!DataLock::acquire(data_dir)) {
-    end("VORLIX is already running on " + foundation::paths::display(data_dir) +
+struct DataFolder {
+  std::string dir;
+  std::string images_dir;
+};
+
+// The data folder and its images folder, locked against a second copy of the program.
+DataFolder open_data_folder() {
+  DataFolder folder;
+  folder.dir = default_data_dir();
+  folder.images_dir = make_data_dirs(folder.dir);
+  if (!DataLock::acquire(folder.dir)) {
+    end("VORLIX is already running on " + foundation::paths::display(folder.dir) +
         " and that copy could not be reached; not opening the database twice.");
   }
+  return folder;
+}
+
+// The GTK shell, with the main page already loading.
+void create_shell(Program& p, const DataFolder& folder, pi::Platform platform, bool trace) {
   shell::GtkShellOptions options;
-  options.data_dir = data_dir;
-  options.images_dir = images_dir;
+  options.data_dir = folder.dir;
+  options.images_dir = folder.images_dir;
 #ifndef NDEBUG
   options.dev_tools = true;
 #endif
   options.trace = trace;
   p.shell = std::make_unique<shell::GtkShell>(p.app, options);
+  p.keys->attach(*p.shell);
   p.shell->set_url_opener([launcher = &platform.launcher](const std::string& url) {
     launcher->open(url);
   });
   // The main page loads in its web process while the rest is set up; its first commands wait
   // on the main thread until start-up returns.
   p.shell->create_window(shell::kMain);
+}
 
+// The history and the settings, with the palette and tray that show them.
+Settings open_state(Program& p, const DataFolder& folder, pi::Platform platform) {
   clipboard_core::Store store =
-      clipboard_core::Store::open(foundation::paths::join(data_dir, kDatabaseName));
+      clipboard_core::Store::open(foundation::paths::join(folder.dir, kDatabaseName));
   const Settings settings = load_settings(store);
-  p.state = std::make_shared<AppState>(data_dir, std::move(store), settings);
+  p.state = std::make_shared<AppState>(folder.dir, std::move(store), settings);
 
   p.palette = std::make_unique<Palette>(*p.shell, platform.apps);
   p.tray = std::make_unique<Tray>(*p.shell, *p.palette);
   p.tray->set_state(p.state);
   p.shell->set_show_in_taskbar(settings.show_in_dock);
+  return settings;
+}
 
+// Retention, then the image files no entry refers to any more.
+void tidy_history(Program& p, const DataFolder& folder) {
   p.state->enforce_retention();
   std::optional<std::vector<std::string>> referenced;
   try {
@@ -192,24 +222,29 @@ void setup_app(Program& p) {
     // Without the list nothing may be deleted, "tmp" included.
   }
   if (referenced) {
-    const SweepResult sweep = sweep_images(images_dir, *referenced);
+    const SweepResult sweep = sweep_images(folder.images_dir, *referenced);
     if (sweep.skipped) {
       std::cerr << "image sweep skipped: the history refers to images outside "
-                << foundation::paths::display(images_dir) << '\n';
+                << foundation::paths::display(folder.images_dir) << '\n';
     }
-    remove_tmp(data_dir);
+    remove_tmp(folder.dir);
   }
+}
 
+// The dispatcher with every command, taking the pages' messages.
+void wire_commands(Program& p, pi::Platform platform) {
   p.palette->set_state(p.state);
   p.dispatcher = std::make_unique<commands::Dispatcher>(p.state, *p.shell);
   p.writer = std::make_unique<capture::PlatformWriter>(*p.state, *p.shell, platform);
   p.hooks = std::make_unique<DesktopHooks>(*p.shell, *p.palette, *p.tray, platform, *p.writer,
                                            p.state);
   register_commands(*p.dispatcher, CommandServices{platform, *p.writer, *p.hooks});
-  p.shell->set_dispatcher(p.dispatcher.get());
+  p.shell->set_message_handler(
+      [d = p.dispatcher.get()](shell::PageMessage m) { d->handle(std::move(m)); });
+}
 
-  capture::spawn_monitor(p.state, *p.shell, platform);
-
+// The peek and island windows, the island's hover, the theme.
+void create_floating_windows(Program& p, const Settings& settings, pi::Platform platform) {
   create_floating(p, shell::kPeek);
   create_floating(p, shell::kIsland);
   p.palette->set_island_opener([shell = p.shell.get()] { open_island_app(*shell); });
@@ -220,7 +255,10 @@ void setup_app(Program& p) {
                          [w = &p.hover_watch](bool inside) { island_crossed(*w, inside); });
   if (settings.island) set_island_visible(*p.shell, true);
   p.palette->apply_theme(settings.theme);
+}
 
+// The tray menu and the global shortcuts.
+void start_tray_and_shortcuts(Program& p, const Settings& settings) {
   // Without a tray the program is still reached through its shortcut and a second launch.
   p.shell->set_tray_handler([tray = p.tray.get()](std::string_view id) { tray->on_menu(id); });
   p.tray->update(false);
@@ -229,13 +267,29 @@ void setup_app(Program& p) {
   } catch (const std::exception& e) {
     std::cerr << "shortcut registration failed: " << e.what() << '\n';
   }
+}
 
+// The key tap with its handler: the paste list and the picker.
+void start_key_handler(Program& p, pi::Platform platform) {
   p.paste_list = std::make_unique<capture::PasteListWindow>(*p.shell);
   auto key_handler =
       std::make_shared<capture::KeyHandler>(p.state, *p.shell, platform, *p.paste_list);
   key_handler->set_picker([palette = p.palette.get()] { palette->open_picker(); });
   capture::start_key_tap(std::move(key_handler), platform);
+}
 
+void setup_app(Program& p) {
+  const bool trace = env_flag("VORLIX_TRACE");
+  const pi::Platform platform = connect_desktop(p);
+  const DataFolder folder = open_data_folder();
+  create_shell(p, folder, platform, trace);
+  const Settings settings = open_state(p, folder, platform);
+  tidy_history(p, folder);
+  wire_commands(p, platform);
+  capture::spawn_monitor(p.state, *p.shell, platform);
+  create_floating_windows(p, settings, platform);
+  start_tray_and_shortcuts(p, settings);
+  start_key_handler(p, platform);
   if (!settings.onboarded) p.palette->show_window();
   if (trace) std::cerr << "trace: ready\n";
 }
@@ -270,6 +324,14 @@ int main(int argc, char** argv) {
         (display != nullptr ? display : "") + "\"");
   }
   auto* program = new Program;  // never freed: the process ends with _exit
+  shell::quit_on_signals([program] {
+    if (program->shell) {
+      program->shell->exit(0);  // as the tray's Quit
+    } else {
+      std::fflush(nullptr);
+      ::_exit(0);
+    }
+  });
 
   program->app = gtk_application_new("app.vorlix.desktop", G_APPLICATION_DEFAULT_FLAGS);
   GError* error = nullptr;

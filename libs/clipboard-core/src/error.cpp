@@ -12,6 +12,12 @@ StoreError StoreError::db(std::string_view detail) {
   return StoreError(Kind::Db, d, "database error: " + d);
 }
 
+StoreError StoreError::disk_full(std::string_view detail) {
+  StoreError e = db(detail);
+  e.disk_full_ = true;
+  return e;
+}
+
 StoreError StoreError::json(std::string_view detail) {
   std::string d(detail);
   return StoreError(Kind::Json, d, "serialisation error: " + d);

@@ -12,10 +12,16 @@
 
 namespace clipboard_core::sqlite {
 
+void throw_error(int code, std::string_view message) {
+  if ((code & 0xff) == SQLITE_FULL) throw StoreError::disk_full(message);
+  throw StoreError::db(message);
+}
+
 namespace {
 
 [[noreturn]] void fail(sqlite3* db) {
-  throw StoreError::db(db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+  if (db == nullptr) throw StoreError::db("out of memory");
+  throw_error(sqlite3_errcode(db), sqlite3_errmsg(db));
 }
 
 void check_bind(sqlite3_stmt* stmt, int rc) {
@@ -163,7 +169,7 @@ void Connection::exec(std::string_view sql) {
   if (rc != SQLITE_OK) {
     std::string msg = err != nullptr ? err : sqlite3_errmsg(db_);
     sqlite3_free(err);
-    throw StoreError::db(msg);
+    throw_error(rc, msg);
   }
 }
 

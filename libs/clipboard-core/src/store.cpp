@@ -120,10 +120,23 @@ void tighten(const std::string& path) {
   ::close(fd);
 }
 
+// SQLite follows a link at the database's name, or at its -wal or -shm, and would write the
+// history wherever it points, with its own modes. Links elsewhere in the path stay allowed.
+void refuse_links(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string name = path + suffix;
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      throw StoreError::db(name + " is a symbolic link; the history is only opened from a file");
+    }
+  }
+}
+
 // Makes the database at `path` and its companions owner-only; true when the file was created.
 bool make_private(const std::string& path) {
   // A "file:" URI is resolved by SQLite; in-memory and temporary databases have no file.
   if (path.empty() || path == ":memory:" || path.starts_with("file:")) return false;
+  refuse_links(path);
   if (create_private(path)) return true;
   for (const char* suffix : {"", "-wal", "-shm"}) tighten(path + suffix);
   return false;
@@ -276,7 +289,7 @@ void Store::checkpoint() {
   int rc = sqlite3_wal_checkpoint_v2(db_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_pages,
                                      &copied);
   if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
-    throw StoreError::db(sqlite3_errmsg(db_->handle()));
+    sqlite::throw_error(rc, sqlite3_errmsg(db_->handle()));
   }
   // What a reader still holds stays due; a log copied whole starts again at the next commit.
   *wal_pages_ = log_pages > copied ? log_pages - copied : 0;

@@ -663,4 +663,33 @@ std::vector<ClipItem> Store::list(const ListQuery& q) const {
   return items;
 }
 
+namespace {
+
+struct Turn {
+  const SearchTurns* turns;
+  std::uint64_t turn;
+};
+
+// Asked by SQLite every few thousand steps of a statement; non-zero ends it with "interrupted".
+int superseded(void* data) {
+  const Turn* t = static_cast<const Turn*>(data);
+  return t->turns->superseded(t->turn) ? 1 : 0;
+}
+
+constexpr int kStepsBetweenLooks = 4000;
+
+}  // namespace
+
+std::vector<ClipItem> Store::list(const ListQuery& q, std::uint64_t turn) const {
+  Turn t{search_turns_.get(), turn};
+  sqlite3* handle = db_->handle();
+  sqlite3_progress_handler(handle, kStepsBetweenLooks, superseded, &t);
+  struct Off {
+    sqlite3* handle;
+    ~Off() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
+  } off{handle};
+  if (superseded(&t)) throw StoreError::db("interrupted");
+  return list(q);
+}
+
 }  // namespace clipboard_core

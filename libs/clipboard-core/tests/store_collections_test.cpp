@@ -3,6 +3,7 @@
 
 #include "clipboard_core/collection.hpp"
 #include "clipboard_core/store.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "store_fixture.hpp"
 
 namespace clipboard_core {
@@ -31,7 +32,7 @@ class CollectionsTest : public StoreTest {
   // item id → position, in item order
   std::vector<std::pair<std::int64_t, std::int64_t>> positions(std::int64_t collection) {
     std::vector<std::pair<std::int64_t, std::int64_t>> out;
-    sqlite::Statement st = store_.connection().prepare(
+    sqlite::Statement st = clipboard_core::test_connection(store_).prepare(
         "SELECT item_id, position FROM collection_items WHERE collection_id = ?1 ORDER BY item_id");
     st.bind_int(1, collection);
     while (st.step()) out.emplace_back(st.column_int(0), st.column_int(1));

@@ -12,6 +12,7 @@
 
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/store.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "foundation/time.hpp"
 
 namespace clipboard_core::testing {
@@ -41,9 +42,9 @@ class StoreTest : public ::testing::Test {
   ~StoreTest() override { foundation::set_clock_for_testing({}); }
 
   // Runs SQL on the store's own connection, for setting up rows the API cannot make.
-  void sql(const std::string& text) { store_.connection().exec(text); }
+  void sql(const std::string& text) { clipboard_core::test_connection(store_).exec(text); }
   std::int64_t scalar(const std::string& text) {
-    sqlite::Statement st = store_.connection().prepare(text);
+    sqlite::Statement st = clipboard_core::test_connection(store_).prepare(text);
     EXPECT_TRUE(st.step()) << text;
     return st.column_int(0);
   }

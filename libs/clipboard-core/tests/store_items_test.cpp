@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "clipboard_core/store.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "store_fixture.hpp"
 
 namespace clipboard_core {
@@ -32,7 +33,7 @@ class ItemsTest : public StoreTest {
   }
   V ids() {
     V out;
-    sqlite::Statement st = store_.connection().prepare("SELECT id FROM items ORDER BY id");
+    sqlite::Statement st = clipboard_core::test_connection(store_).prepare("SELECT id FROM items ORDER BY id");
     while (st.step()) out.push_back(st.column_int(0));
     return out;
   }
@@ -176,14 +177,14 @@ std::string file_bytes(const std::string& path) {
 // Cleared content must not stay readable in the database file, its write-ahead log or the
 // search index.
 TEST_F(ItemsTest, ClearLeavesNoTraceOfRemovedContent) {
-  const std::string db_path = store_.connection().file_name();
+  const std::string db_path = clipboard_core::test_connection(store_).file_name();
   const std::string fts_rows_when_empty =
       std::to_string(scalar("SELECT COUNT(*) FROM items_fts_data"));
   const std::string secret = "Hunter2-QXZWV-correct-horse";
   add("keep me");
   store_.set_pinned(1, true);
   {
-    sqlite::Transaction tx(store_.connection());
+    sqlite::Transaction tx(clipboard_core::test_connection(store_));
     for (int i = 0; i < 300; ++i) add(secret + " " + std::to_string(i) + std::string(400, 'z'));
     tx.commit();
   }
@@ -226,7 +227,7 @@ TEST_F(ItemsTest, RetentionByCountAndAge) {
 // what remains must still be found, and nothing removed.
 TEST_F(ItemsTest, LargeRemovalKeepsTheSearchIndexExact) {
   {
-    sqlite::Transaction tx(store_.connection());
+    sqlite::Transaction tx(clipboard_core::test_connection(store_));
     for (int i = 0; i < 1100; ++i) add("gadget " + std::to_string(i));
     tx.commit();
   }

@@ -8,6 +8,7 @@
 #include "clipboard_core/query.hpp"
 #include "clipboard_core/sensitive.hpp"
 #include "clipboard_core/store.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "foundation/json.hpp"
 #include "foundation/utf8.hpp"
 #include "store_fixture.hpp"
@@ -102,7 +103,7 @@ std::vector<std::int64_t> plain_ids(Store& store, const ListQuery& q) {
   for (std::size_t i = 0; i < parts.size(); ++i) sql += (i ? " AND " : " WHERE ") + parts[i];
   sql += q.collection ? " ORDER BY ci.position ASC" : " ORDER BY pinned DESC, used_at DESC";
   sql += " LIMIT " + std::to_string(q.effective_limit()) + " OFFSET " + std::to_string(q.offset);
-  sqlite::Statement st = store.connection().prepare(sql);
+  sqlite::Statement st = clipboard_core::test_connection(store).prepare(sql);
   int n = 1;
   if (q.collection) st.bind_int(n++, *q.collection);
   if (q.kind) st.bind_text(n++, clip_kind_name(*q.kind));
@@ -122,7 +123,7 @@ std::vector<std::int64_t> plain_ids(Store& store, const ListQuery& q) {
   std::string f = "SELECT " + std::string(ITEM_COLUMNS_LIGHT) + " FROM items";
   if (q.kind) f += " WHERE kind = '" + std::string(clip_kind_name(*q.kind)) + "'";
   f += " ORDER BY used_at DESC LIMIT 3000";
-  sqlite::Statement fs = store.connection().prepare(f);
+  sqlite::Statement fs = clipboard_core::test_connection(store).prepare(f);
   std::vector<std::pair<int, std::int64_t>> kept;
   while (fs.step()) {
     ClipItem item = item_from_row(fs);
@@ -175,7 +176,7 @@ class ListTest : public StoreTest {
 
 TEST_F(ListTest, OrderLimitAndOffset) {
   {
-    sqlite::Transaction tx(store_.connection());
+    sqlite::Transaction tx(clipboard_core::test_connection(store_));
     for (int i = 0; i < 2100; ++i) add("entry " + std::to_string(i));
     tx.commit();
   }
@@ -392,7 +393,7 @@ TEST_F(ListTest, HugeTextsAndTitles) {
 }
 
 TEST_F(ListTest, ExistingHistoryIsIndexedWhenOpened) {
-  std::string path = store_.connection().file_name();
+  std::string path = clipboard_core::test_connection(store_).file_name();
   add("older entry alpha");
   add("older entry beta");
   sql("DROP TRIGGER items_fts_insert; DROP TRIGGER items_fts_delete; "
@@ -400,7 +401,7 @@ TEST_F(ListTest, ExistingHistoryIsIndexedWhenOpened) {
   store_ = Store::open(path);
   EXPECT_EQ(search("alpha"), V{1});
   sqlite::Statement st =
-      store_.connection().prepare("SELECT rowid FROM items_fts WHERE items_fts MATCH '\"bet\"'");
+      clipboard_core::test_connection(store_).prepare("SELECT rowid FROM items_fts WHERE items_fts MATCH '\"bet\"'");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.column_int(0), 2);
 }
@@ -408,7 +409,7 @@ TEST_F(ListTest, ExistingHistoryIsIndexedWhenOpened) {
 // An index made by an earlier version folded case and lacked the end marks that short words
 // are found by: it is made anew on opening, and words in another case are no candidates.
 TEST_F(ListTest, EarlierFullTextIndexIsMadeAnew) {
-  std::string path = store_.connection().file_name();
+  std::string path = clipboard_core::test_connection(store_).file_name();
   add("Gr\u00fc\u00dfe aus M\u00fcnchen");
   add("gr\u00fc\u00dfe x");
   sql("DROP TRIGGER items_fts_insert; DROP TRIGGER items_fts_delete; "
@@ -430,7 +431,7 @@ TEST_F(ListTest, EarlierFullTextIndexIsMadeAnew) {
 // "zebra" that the index is asked about but not the word, so the matches come in a later batch.
 TEST_F(ListTest, MatchesBehindManyFalseCandidates) {
   {
-    sqlite::Transaction tx(store_.connection());
+    sqlite::Transaction tx(clipboard_core::test_connection(store_));
     for (int i = 0; i < 50; ++i) add("zebra " + std::to_string(i));
     for (int i = 0; i < 1200; ++i) add("filler " + std::to_string(i));
     for (int i = 0; i < 340; ++i) add("zebu cobra " + std::to_string(i));
@@ -462,7 +463,7 @@ TEST_F(ListTest, WordTestAnswersAsLike) {
       "a",  "A",  "ab",           "\u00e4",       "\u00c4",  "k",  "\u212a",     "\u03c3", "%",
       "_a", "\\", "\xef\xbf\xbd", "\xef\xbf\xbe", "a\u00e4", "zz", "\U0001F600", "b a"};
   std::mt19937 rng(3);
-  sqlite::Statement st = store_.connection().prepare(
+  sqlite::Statement st = clipboard_core::test_connection(store_).prepare(
       "SELECT vorlix_contains(?1, ?2) IS (?1 LIKE ?3 ESCAPE '\\'), ?1 LIKE ?3 ESCAPE '\\'");
   auto pattern = [](const std::string& word) {
     std::string p = "%";
@@ -491,7 +492,7 @@ TEST_F(ListTest, WordTestAnswersAsLike) {
                           "SELECT vorlix_contains(123, '23') IS (123 LIKE '%23%')",
                           "SELECT vorlix_contains(1.5, '.5') IS (1.5 LIKE '%.5%')",
                           "SELECT vorlix_contains(x'616263', 'b') IS (x'616263' LIKE '%b%')"}) {
-    sqlite::Statement one = store_.connection().prepare(sql);
+    sqlite::Statement one = clipboard_core::test_connection(store_).prepare(sql);
     ASSERT_TRUE(one.step());
     EXPECT_EQ(one.column_int(0), 1) << sql;
   }
@@ -499,6 +500,50 @@ TEST_F(ListTest, WordTestAnswersAsLike) {
 
 // Random histories and random queries: the answer of Store::list is the plain query's, id for
 // id, whichever way it was reached, also after edits, deletions and re-captures.
+// A newer turn taken while a search runs (here from SQLite's trace of its first statement, so
+// the search is surely under way) stops it; the store then answers the newer turn and plain
+// lists in full, with nothing of the stopped search left on the connection.
+TEST_F(ListTest, NewerSearchTurnStopsTheRunningOne) {
+  sql("BEGIN");
+  for (int i = 0; i < 1200; ++i) add("entry " + std::to_string(i) + " of a long history");
+  sql("COMMIT");
+  set_search_plan_for_testing(SearchPlan::Scan);
+  ListQuery q;
+  q.query = "history";
+  q.limit = 1000;
+  const V all = ids_of(store_.list(q));
+  ASSERT_EQ(all.size(), 1000u);
+
+  struct Hook {
+    SearchTurns* turns;
+    int statements = 0;
+  } hook{store_.search_turns().get()};
+  auto on_statement = [](unsigned, void* data, void*, void*) {
+    auto* h = static_cast<Hook*>(data);
+    if (++h->statements == 2) h->turns->take();
+    return 0;
+  };
+  sqlite3* db = clipboard_core::test_connection(store_).handle();
+  const std::uint64_t older = store_.search_turns()->take();
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, on_statement, &hook);
+  std::string error = "(listed)";
+  try {
+    store_.list(q, older);
+  } catch (const StoreError& e) {
+    error = e.what();
+  }
+  sqlite3_trace_v2(db, 0, nullptr, nullptr);
+  EXPECT_EQ(error, "database error: interrupted");
+  EXPECT_GE(hook.statements, 2);
+
+  // A superseded turn stops before any work; the latest runs to its end.
+  const std::uint64_t newest = store_.search_turns()->take();
+  EXPECT_THROW(store_.list(q, newest - 1), StoreError);
+  EXPECT_EQ(ids_of(store_.list(q, newest)), all);
+  EXPECT_EQ(ids_of(store_.list(q)), all);
+  set_search_plan_for_testing(SearchPlan::Chosen);
+}
+
 TEST_F(ListTest, OptimisedAnswersEqualThePlainQuery) {
   const std::vector<std::string> vocab = {
       "alpha", "beta", "gamma", "Delta", "delta", "\u00c4rger", "\u00e4rger", "stra\u00dfe",
@@ -525,7 +570,7 @@ TEST_F(ListTest, OptimisedAnswersEqualThePlainQuery) {
   for (int i = 0; i < 3; ++i) collections.push_back(store_.create_collection("c", "", ""));
   std::vector<std::vector<std::int64_t>> members(3);
   {
-    sqlite::Transaction tx(store_.connection());
+    sqlite::Transaction tx(clipboard_core::test_connection(store_));
     for (int i = 0; i < 1600; ++i) {
       Capture c = text_capture(text(10));
       if (rng() % 10 == 0) c.html = "<p>" + *c.text + "</p>";

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -6,6 +7,7 @@
 
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/store.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "foundation/json.hpp"
 #include "store_fixture.hpp"
 
@@ -58,7 +60,7 @@ const std::set<std::string> kSchema = {"items",         "idx_items_used", "idx_i
 TEST(StoreOpen, NewFileGetsSchemaAndPragmas) {
   TempDir dir;
   Store store = Store::open(dir.file("h.db"));
-  sqlite::Connection& db = store.connection();
+  sqlite::Connection& db = clipboard_core::test_connection(store);
   EXPECT_TRUE(holds_all(schema_names(db), kSchema));
   EXPECT_EQ(user_version(db), 1);
   sqlite::Statement mode = db.prepare("PRAGMA journal_mode");
@@ -107,17 +109,44 @@ TEST(StoreOpen, AnExistingDatabaseThatOthersCanReadIsTightened) {
   }
 }
 
+TEST(StoreOpen, ALinkAtTheDatabaseOrItsCompanionsIsRefusedAndItsTargetLeftAlone) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    for (bool dangling : {true, false}) {
+      TempDir dir;
+      const std::string path = dir.file("h.db");
+      const std::string target = dir.file("elsewhere");
+      if (!dangling) std::ofstream(target) << "";
+      ASSERT_EQ(::symlink(target.c_str(), (path + suffix).c_str()), 0);
+      const std::string context = std::string("link at h.db") + suffix +
+                                  (dangling ? " to nothing" : " to an empty file");
+      EXPECT_EQ(error_of(path), "database error: " + path + suffix +
+                                    " is a symbolic link; the history is only opened from a file")
+          << context;
+      struct stat st {};
+      if (dangling) {
+        EXPECT_NE(::lstat(target.c_str(), &st), 0) << context;
+      } else {
+        ASSERT_EQ(::stat(target.c_str(), &st), 0) << context;
+        EXPECT_EQ(st.st_size, 0) << context;
+      }
+      for (const char* other : {"-wal", "-shm"}) {
+        EXPECT_NE(::lstat((target + other).c_str(), &st), 0) << context << " made " << other;
+      }
+    }
+  }
+}
+
 TEST(StoreOpen, ReopenRunsNoSchemaStatement) {
   TempDir dir;
   std::string path = dir.file("h.db");
   {
     Store store = Store::open(path);
     store.add_text("kept", "test");
-    store.connection().exec("DROP TABLE snippets");
+    clipboard_core::test_connection(store).exec("DROP TABLE snippets");
   }
   Store store = Store::open(path);
   // user_version is already 1, so the missing table is not created again.
-  std::set<std::string> names = schema_names(store.connection());
+  std::set<std::string> names = schema_names(clipboard_core::test_connection(store));
   EXPECT_EQ(names.count("snippets"), 0u);
   std::set<std::string> others = kSchema;
   others.erase("snippets");
@@ -135,9 +164,9 @@ TEST(StoreOpen, VersionZeroFileGetsMissingTablesAndKeepsExistingOnes) {
         "INSERT INTO settings VALUES ('settings', '{}');");
   }
   Store store = Store::open(path);
-  EXPECT_TRUE(holds_all(schema_names(store.connection()), kSchema));
-  EXPECT_EQ(user_version(store.connection()), 1);
-  sqlite::Statement st = store.connection().prepare("SELECT value FROM settings");
+  EXPECT_TRUE(holds_all(schema_names(clipboard_core::test_connection(store)), kSchema));
+  EXPECT_EQ(user_version(clipboard_core::test_connection(store)), 1);
+  sqlite::Statement st = clipboard_core::test_connection(store).prepare("SELECT value FROM settings");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.column_text(0), "{}");
 }
@@ -184,7 +213,7 @@ class ItemRowTest : public StoreTest {
       vals += (vals.empty() ? "" : ", ") + v;
     }
     sql("INSERT INTO items (" + cols + ") VALUES (" + vals + ")");
-    return store_.connection().last_insert_rowid();
+    return clipboard_core::test_connection(store_).last_insert_rowid();
   }
   // Splits at ", " (the literals used here hold no such sequence).
   static std::vector<std::string> split(const std::string& s) {

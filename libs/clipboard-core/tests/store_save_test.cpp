@@ -3,7 +3,9 @@
 #include <functional>
 #include <string>
 
+#include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/store.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "foundation/json.hpp"
 #include "store_fixture.hpp"
 
@@ -134,7 +136,7 @@ TEST_F(StoreTest, FileCaptures) {
   EXPECT_EQ(item.files, two.files);
   EXPECT_EQ(item.preview, "2 files: a.txt, \"b\".txt");
   // The column holds compact JSON that a text search sees as the paths themselves.
-  sqlite::Statement st = store_.connection().prepare("SELECT files FROM items");
+  sqlite::Statement st = clipboard_core::test_connection(store_).prepare("SELECT files FROM items");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.column_text(0), R"(["/tmp/a.txt","/tmp/sub dir/\"b\".txt"])");
 
@@ -295,6 +297,38 @@ TEST_F(StoreTest, WriteAheadLogIsCopiedWhenIdleOrWhenFarTooLarge) {
   for (int i = 0; i < 100; ++i) save();
   EXPECT_LT(wal_bytes(dir_), forced + 2 * grown);
   EXPECT_EQ(scalar("SELECT count(*) FROM items"), saved);
+}
+
+// A file system without room: SQLite's own page limit stands in for it, with the same result
+// code. The refused save is told apart from other database errors and harms nothing stored.
+TEST_F(StoreTest, AFullDiskIsToldApartAndLeavesTheHistoryAsItWas) {
+  const std::int64_t kept = store_.add_text("kept", "test");
+  const std::int64_t pages = scalar("PRAGMA page_count");
+  sql("PRAGMA max_page_count = " + std::to_string(pages));
+  try {
+    store_.add_text(std::string(200'000, 'x'), "test");
+    ADD_FAILURE() << "saved beyond the limit";
+  } catch (const StoreError& e) {
+    EXPECT_TRUE(e.is_disk_full()) << e.what();
+    EXPECT_EQ(std::string(e.what()), "database error: database or disk is full");
+  }
+  EXPECT_EQ(store_.get(kept).text, "kept");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM items"), 1);
+
+  // Other database errors are not taken for a full disk.
+  try {
+    clipboard_core::test_connection(store_).exec("SELECT * FROM nowhere");
+  } catch (const StoreError& e) {
+    EXPECT_FALSE(e.is_disk_full()) << e.what();
+  }
+
+  // Room again: the same save goes through, and the file is sound.
+  sql("PRAGMA max_page_count = 1073741823");
+  store_.add_text(std::string(200'000, 'x'), "test");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM items"), 2);
+  sqlite::Statement check = clipboard_core::test_connection(store_).prepare("PRAGMA integrity_check");
+  ASSERT_TRUE(check.step());
+  EXPECT_EQ(check.column_text(0), "ok");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // BMP through stb_image, compiled here with only its BMP reader: uncompressed 1, 4, 8, 16, 24
 // and 32 bits per pixel and bit fields, pixel data anywhere after the headers; RLE-compressed
-// files are refused with its message.
+// files are refused with its message. Palette images whose header declares an alpha mask and
+// whose palette holds alpha in the fourth byte of its entries (how a grey or colour-mapped image
+// with transparency is written as BMP) are read here, since stb_image drops that alpha.
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "codec.hpp"
 #include "image_tools/error.hpp"
@@ -95,6 +98,47 @@ std::size_t bytes_before_pixels(std::span<const std::uint8_t> b) {
   return keep;
 }
 
+// A palette image (1, 4 or 8 bits, uncompressed) with alpha in its palette: a header of 56 bytes
+// or more whose alpha mask is set, and some palette entry whose fourth byte is not 0 (an all-zero
+// fourth byte is the reserved byte of an ordinary palette). Nothing when the file is not one.
+std::optional<Image> palette_with_alpha(std::span<const std::uint8_t> b, std::uint32_t width,
+                                        std::uint32_t rows) {
+  if (b.size() < 70) return std::nullopt;
+  const std::uint32_t header = le32(&b[14]);
+  const unsigned bits = le16(&b[28]);
+  if (header < 56 || header > 124 || le32(&b[30]) != 0 || le32(&b[66]) == 0) return std::nullopt;
+  if (bits != 1 && bits != 4 && bits != 8) return std::nullopt;
+  std::uint32_t colours = le32(&b[46]);
+  if (colours == 0) colours = 1u << bits;
+  if (colours > (1u << bits)) return std::nullopt;
+  const std::size_t palette = 14 + std::size_t{header};
+  if (palette + std::size_t{colours} * 4 > b.size()) return std::nullopt;
+  bool any_alpha = false;
+  for (std::uint32_t i = 0; i < colours; ++i) any_alpha |= b[palette + i * 4 + 3] != 0;
+  if (!any_alpha) return std::nullopt;
+
+  const std::uint64_t stride = (std::uint64_t{width} * bits + 31) / 32 * 4;
+  const std::uint64_t start = le32(&b[10]);
+  if (start + stride * rows > b.size()) throw ImageError::decode("the BMP file is truncated");
+  const bool top_down = static_cast<std::int32_t>(le32(&b[22])) < 0;
+  Image image = make_image(width, rows, 4);
+  for (std::uint32_t y = 0; y < rows; ++y) {
+    const std::uint8_t* row = &b[start + stride * (top_down ? y : rows - 1 - y)];
+    std::uint8_t* out = &image.pixels[image.row_bytes() * y];
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint64_t bit = std::uint64_t{x} * bits;
+      const unsigned index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+      if (index >= colours) throw ImageError::decode("damaged BMP data");
+      const std::uint8_t* entry = &b[palette + std::size_t{index} * 4];  // blue, green, red, alpha
+      out[x * 4 + 0] = entry[2];
+      out[x * 4 + 1] = entry[1];
+      out[x * 4 + 2] = entry[0];
+      out[x * 4 + 3] = entry[3];
+    }
+  }
+  return image;
+}
+
 }  // namespace
 
 Image decode_bmp(std::span<const std::uint8_t> bytes, const Limits& limits) {
@@ -115,6 +159,7 @@ Image decode_bmp(std::span<const std::uint8_t> bytes, const Limits& limits) {
       throw ImageError::decode("the BMP file is truncated");
     }
   }
+  if (std::optional<Image> image = palette_with_alpha(bytes, h.width, h.height)) return *image;
   int width = 0;
   int height = 0;
   int channels = 0;

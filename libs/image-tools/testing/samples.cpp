@@ -323,6 +323,27 @@ Bytes png(const Image& im, const PngOptions& o) {
     default:
       break;
   }
+  if (o.grey4_transparent >= 0) {
+    png_set_IHDR(png, info, im.width, im.height, 4, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color_16 transparent{};
+    transparent.gray = static_cast<png_uint_16>(o.grey4_transparent);
+    png_set_tRNS(png, info, nullptr, 0, &transparent);
+    const std::size_t stride = (std::size_t{im.width} + 1) / 2;
+    Bytes data(stride * im.height, 0);
+    std::vector<png_bytep> rows(im.height);
+    for (std::uint32_t y = 0; y < im.height; ++y) {
+      rows[y] = data.data() + stride * y;
+      for (std::uint32_t x = 0; x < im.width; ++x) {
+        const int level = channel(im, x, y, 0) / 17;
+        rows[y][x / 2] |= static_cast<png_byte>(x % 2 == 0 ? level << 4 : level);
+      }
+    }
+    const bool ok = png_write_all(png, info, rows.data());
+    png_destroy_write_struct(&png, &info);
+    if (!ok) throw std::runtime_error("png sample failed");
+    return out;
+  }
   const int depth = o.palette ? 8 : o.bit_depth;
   if (o.palette) type = PNG_COLOR_TYPE_PALETTE, channels = 1;
   png_set_IHDR(png, info, im.width, im.height, depth, type,

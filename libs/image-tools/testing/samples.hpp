@@ -29,6 +29,9 @@ struct PngOptions {
   int bit_depth = 8;        // 8 or 16
   bool interlaced = false;  // Adam7
   bool palette = false;     // 6×6×6 colour cube, alpha below 128 transparent via tRNS
+  // From 0: a one-channel image as 4-bit grey (each value / 17), the grey level given here
+  // transparent via tRNS.
+  int grey4_transparent = -1;
   Bytes exif = {};          // eXIf chunk contents, none when empty
 };
 Bytes png(const Image& image, const PngOptions& options = {});

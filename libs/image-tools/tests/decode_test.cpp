@@ -339,6 +339,58 @@ TEST(Decode, BmpPixelsMayStartAfterAGap) {
   }
 }
 
+// A 4-bit grey picture with one transparent grey level, as a converter writes it to BMP: a
+// 124-byte header declaring an alpha mask, sixteen grey palette entries whose fourth byte is the
+// entry's alpha, rows bottom up. `reserved_alpha` writes 0 in every fourth byte instead, as an
+// ordinary palette does.
+Bytes grey4_bmp(const Image& grey, int transparent_level, bool reserved_alpha = false) {
+  const std::uint32_t offset = 14 + 124 + 16 * 4;
+  const std::uint32_t row = (grey.width * 4 + 31) / 32 * 4;
+  Bytes b(offset + row * grey.height, 0);
+  b[0] = 'B', b[1] = 'M';
+  put_le32(b, 2, static_cast<std::uint32_t>(b.size()));
+  put_le32(b, 10, offset);
+  put_le32(b, 14, 124);
+  put_le32(b, 18, grey.width);
+  put_le32(b, 22, grey.height);
+  b[26] = 1;
+  b[28] = 4;
+  put_le32(b, 34, row * grey.height);
+  put_le32(b, 46, 16);
+  const std::uint32_t masks[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+  for (int i = 0; i < 4; ++i) put_le32(b, 54 + 4 * i, masks[i]);
+  put_le32(b, 70, 0x73524742);  // sRGB
+  for (int level = 0; level < 16; ++level) {
+    std::uint8_t* entry = &b[138 + level * 4];
+    entry[0] = entry[1] = entry[2] = static_cast<std::uint8_t>(level * 17);
+    entry[3] = reserved_alpha ? 0 : level == transparent_level ? 0 : 255;
+  }
+  for (std::uint32_t y = 0; y < grey.height; ++y) {
+    const std::uint8_t* in = grey.pixels.data() + grey.row_bytes() * (grey.height - 1 - y);
+    for (std::uint32_t x = 0; x < grey.width; ++x) {
+      b[offset + row * y + x / 2] |= static_cast<std::uint8_t>((in[x] / 17) << (x % 2 ? 0 : 4));
+    }
+  }
+  return b;
+}
+
+TEST(Decode, FourBitGreyBmpWithTransparencyDecodesAsItsPng) {
+  // 32 × 32 like the reference picture: every level of grey, the lightest one transparent.
+  Image grey = make_image(32, 32, 1);
+  for (std::uint32_t i = 0; i < 32 * 32; ++i) {
+    grey.pixels[i] = static_cast<std::uint8_t>(((i % 32 + i / 32) % 16) * 17);
+  }
+  const Image from_png =
+      to_rgba(decode(samples::png(grey, {.grey4_transparent = 15})).image);
+  ASSERT_EQ(from_png.pixels[4 * 15 + 3], 0);  // the transparent level is transparent
+  const Image from_bmp = to_rgba(decode(grey4_bmp(grey, 15)).image);
+  EXPECT_TRUE(from_bmp.pixels == from_png.pixels);
+
+  // Without alpha in the palette the picture is opaque, as before.
+  const Image opaque = to_rgba(decode(grey4_bmp(grey, 15, true)).image);
+  EXPECT_TRUE(opaque.pixels == to_rgba(Image(grey)).pixels);
+}
+
 TEST(Info, ReadsTheHeaderOnly) {
   TempDir dir;
   const struct {

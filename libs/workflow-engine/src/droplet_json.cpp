@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "readers.hpp"
+#include "record_json.hpp"
 #include "record_reader.hpp"
 #include "workflow_engine/droplet.hpp"
 
@@ -32,19 +33,8 @@ Droplet droplet_from(const json::Value& v) {
   const detail::Shape shape{droplet_fields, "struct Droplet with 8 elements",
                             detail::Extra::FewerElements};
   detail::read_fields(detail::Members::of(v), shape, [&](std::size_t i, const json::Value& m) {
+    if (detail::read_head(i, m, d)) return;
     switch (i) {
-      case 0:
-        d.id = json::as_string(m);
-        break;
-      case 1:
-        d.name = json::as_string(m);
-        break;
-      case 2:
-        d.icon = json::as_string(m);
-        break;
-      case 3:
-        d.description = json::as_string(m);
-        break;
       case 4:
         d.accepts = accepts_from(m);
         break;
@@ -62,10 +52,6 @@ Droplet droplet_from(const json::Value& v) {
   return d;
 }
 
-std::vector<Droplet> droplets_from(const json::Value& v) {
-  return detail::read_list<Droplet>(v, droplet_from);
-}
-
 }  // namespace
 
 std::string_view accepts_name(Accepts a) {
@@ -78,15 +64,11 @@ void write_json(json::Writer& w, Accepts a) {
 
 void write_json(json::Writer& w, const Droplet& d) {
   w.begin_object();
-  w.key("id").string(d.id);
-  w.key("name").string(d.name);
-  w.key("icon").string(d.icon);
-  w.key("description").string(d.description);
+  detail::write_head(w, d);
   w.key("accepts");
   write_json(w, d.accepts);
-  w.key("steps").begin_array();
-  for (const Step& s : d.steps) write_json(w, s);
-  w.end_array();
+  w.key("steps");
+  detail::write_list(w, d.steps);
   w.key("output");
   write_json(w, d.output);
   w.key("builtin").boolean(d.builtin);
@@ -94,17 +76,11 @@ void write_json(json::Writer& w, const Droplet& d) {
 }
 
 std::string to_json(const Droplet& d) {
-  json::Writer w;
-  write_json(w, d);
-  return w.take();
+  return detail::text_of(d);
 }
 
 std::string to_json(const std::vector<Droplet>& droplets) {
-  json::Writer w;
-  w.begin_array();
-  for (const Droplet& d : droplets) write_json(w, d);
-  w.end_array();
-  return w.take();
+  return detail::text_of(droplets);
 }
 
 Accepts read_accepts(const json::Value& v) {
@@ -115,20 +91,22 @@ Accepts parse_accepts(std::string_view text) {
   return json::decode_text(text, accepts_from);
 }
 
+using DropletReaders = detail::Readers<droplet_from>;
+
 Droplet read_droplet(const json::Value& v) {
-  return detail::without_position(v, droplet_from);
+  return DropletReaders::read(v);
 }
 
 std::vector<Droplet> read_droplets(const json::Value& v) {
-  return detail::without_position(v, droplets_from);
+  return DropletReaders::read_all(v);
 }
 
 Droplet parse_droplet(std::string_view text) {
-  return json::decode_text(text, droplet_from);
+  return DropletReaders::parse(text);
 }
 
 std::vector<Droplet> parse_droplets(std::string_view text) {
-  return json::decode_text(text, droplets_from);
+  return DropletReaders::parse_all(text);
 }
 
 }  // namespace workflow_engine

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "readers.hpp"
+#include "record_json.hpp"
 #include "record_reader.hpp"
 #include "workflow_engine/flow_step.hpp"
 
@@ -10,6 +11,7 @@ namespace workflow_engine {
 
 namespace json = foundation::json;
 using detail::Field;
+using detail::shape;
 using flow::FlowStep;
 using flow::StepSource;
 
@@ -36,10 +38,6 @@ constexpr Field shell_fields[] = {
 StepSource source_from(const json::Value& v) {
   return static_cast<StepSource>(
       detail::read_unit_variant(v, source_names, detail::one_of(source_names), true));
-}
-
-detail::Shape shape(std::span<const Field> fields, std::string_view short_expectation) {
-  return {fields, short_expectation, detail::Extra::InSequence};
 }
 
 FlowStep image_step(const detail::Members& m) {
@@ -155,11 +153,7 @@ void write_json(json::Writer& w, const FlowStep& step) {
           detail::write_format(w, s.format);
           w.key("quality").unsigned_integer(s.quality);
           w.key("targetKb");
-          if (s.target_kb) {
-            w.unsigned_integer(*s.target_kb);
-          } else {
-            w.null();
-          }
+          detail::write_or_null(w, s.target_kb);
           w.key("suffix").string(s.suffix);
         } else if constexpr (std::is_same_v<T, FlowStep::Pdf> || std::is_same_v<T, FlowStep::Zip>) {
           w.key("name").string(s.name);
@@ -179,20 +173,22 @@ void write_json(json::Writer& w, const FlowStep& step) {
   w.end_object();
 }
 
+using FlowStepReaders = detail::Readers<detail::flow_step_from>;
+
 FlowStep read_flow_step(const json::Value& v) {
-  return detail::without_position(v, detail::flow_step_from);
+  return FlowStepReaders::read(v);
 }
 
 std::vector<FlowStep> read_flow_steps(const json::Value& v) {
-  return detail::without_position(v, detail::flow_steps_from);
+  return FlowStepReaders::read_all(v);
 }
 
 FlowStep parse_flow_step(std::string_view text) {
-  return json::decode_text(text, detail::flow_step_from);
+  return FlowStepReaders::parse(text);
 }
 
 std::vector<FlowStep> parse_flow_steps(std::string_view text) {
-  return json::decode_text(text, detail::flow_steps_from);
+  return FlowStepReaders::parse_all(text);
 }
 
 }  // namespace flow
@@ -205,7 +201,7 @@ FlowStep flow_step_from(const json::Value& v) {
 }
 
 std::vector<FlowStep> flow_steps_from(const json::Value& v) {
-  return read_list<FlowStep>(v, flow_step_from);
+  return Readers<flow_step_from>::list(v);
 }
 
 }  // namespace detail

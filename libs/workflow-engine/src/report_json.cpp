@@ -1,4 +1,5 @@
 #include "foundation/json.hpp"
+#include "record_json.hpp"
 #include "workflow_engine/flow_run.hpp"
 #include "workflow_engine/run.hpp"
 #include "workflow_engine/shell.hpp"
@@ -24,12 +25,7 @@ void write_json(json::Writer& w, const ItemError& error) {
 
 namespace {
 
-template <class T>
-void write_list(json::Writer& w, const std::vector<T>& items) {
-  w.begin_array();
-  for (const T& item : items) write_json(w, item);
-  w.end_array();
-}
+using detail::text_of;
 
 void write_strings(json::Writer& w, const std::vector<std::string>& items) {
   w.begin_array();
@@ -37,22 +33,21 @@ void write_strings(json::Writer& w, const std::vector<std::string>& items) {
   w.end_array();
 }
 
-template <class T>
-std::string text_of(const T& value) {
-  json::Writer w;
-  write_json(w, value);
-  return w.take();
+// The members both reports begin with.
+template <class Report>
+void write_outputs(json::Writer& w, const Report& report) {
+  w.key("outputDir").string(report.output_dir);
+  w.key("outputs");
+  detail::write_list(w, report.outputs);
+  w.key("errors");
+  detail::write_list(w, report.errors);
 }
 
 }  // namespace
 
 void write_json(json::Writer& w, const RunReport& report) {
   w.begin_object();
-  w.key("outputDir").string(report.output_dir);
-  w.key("outputs");
-  write_list(w, report.outputs);
-  w.key("errors");
-  write_list(w, report.errors);
+  write_outputs(w, report);
   w.key("skipped");
   write_strings(w, report.skipped);
   w.key("bytesBefore").unsigned_integer(report.bytes_before);
@@ -84,11 +79,7 @@ void write_json(json::Writer& w, const ShellOutput& output) {
   w.key("stdout").string(output.standard_output);
   w.key("stderr").string(output.standard_error);
   w.key("code");
-  if (output.code) {
-    w.integer(*output.code);
-  } else {
-    w.null();
-  }
+  detail::write_or_null(w, output.code);
   w.key("durationMs").unsigned_integer(output.duration_ms);
   w.key("timedOut").boolean(output.timed_out);
   w.end_object();
@@ -96,11 +87,7 @@ void write_json(json::Writer& w, const ShellOutput& output) {
 
 void write_json(json::Writer& w, const FlowReport& report) {
   w.begin_object();
-  w.key("outputDir").string(report.output_dir);
-  w.key("outputs");
-  write_list(w, report.outputs);
-  w.key("errors");
-  write_list(w, report.errors);
+  write_outputs(w, report);
   w.key("logs");
   write_strings(w, report.logs);
   w.key("cancelled").boolean(report.cancelled);

@@ -2,6 +2,7 @@
 #include <type_traits>
 
 #include "readers.hpp"
+#include "record_json.hpp"
 #include "record_reader.hpp"
 #include "workflow_engine/step.hpp"
 
@@ -9,6 +10,7 @@ namespace workflow_engine {
 
 namespace json = foundation::json;
 using detail::Field;
+using detail::shape;
 
 namespace {
 
@@ -24,8 +26,18 @@ constexpr Field rename_fields[] = {{"pattern", true, true}};
 constexpr Field clean_text_fields[] = {{"action", true, true}};
 constexpr Field name_fields[] = {{"name", true, true}};
 
-detail::Shape shape(std::span<const Field> fields, std::string_view short_expectation) {
-  return {fields, short_expectation, detail::Extra::InSequence};
+// A kind made of one member, which `read(kind, value)` reads.
+template <class Kind, class Read>
+Step one_member(const detail::Members& m, std::span<const Field> fields,
+                std::string_view short_expectation, Read read) {
+  Kind s;
+  detail::read_fields(m, shape(fields, short_expectation),
+                      [&](std::size_t, const json::Value& v) { read(s, v); });
+  return {s};
+}
+
+void read_text(std::string& to, const json::Value& v) {
+  to = json::as_string(v);
 }
 
 Step read_kind(std::size_t tag, const detail::Members& m) {
@@ -38,13 +50,10 @@ Step read_kind(std::size_t tag, const detail::Members& m) {
                           });
       return {s};
     }
-    case 1: {
-      Step::Convert s;
-      detail::read_fields(
-          m, shape(convert_fields, "struct variant Step::Convert with 1 element"),
-          [&](std::size_t, const json::Value& v) { s.format = detail::read_format(v); });
-      return {s};
-    }
+    case 1:
+      return one_member<Step::Convert>(
+          m, convert_fields, "struct variant Step::Convert with 1 element",
+          [](Step::Convert& s, const json::Value& v) { s.format = detail::read_format(v); });
     case 2: {
       Step::Compress s;
       detail::read_fields(m,
@@ -58,39 +67,26 @@ Step read_kind(std::size_t tag, const detail::Members& m) {
                           });
       return {s};
     }
-    case 3: {
-      Step::Rotate s;
-      detail::read_fields(
-          m, shape(rotate_fields, "struct variant Step::Rotate with 1 element"),
-          [&](std::size_t, const json::Value& v) { s.degrees = detail::as_u16(v); });
-      return {s};
-    }
-    case 4: {
-      Step::Rename s;
-      detail::read_fields(
-          m, shape(rename_fields, "struct variant Step::Rename with 1 element"),
-          [&](std::size_t, const json::Value& v) { s.pattern = json::as_string(v); });
-      return {s};
-    }
-    case 5: {
-      Step::CleanText s;
-      detail::read_fields(
-          m, shape(clean_text_fields, "struct variant Step::CleanText with 1 element"),
-          [&](std::size_t, const json::Value& v) { s.action = json::as_string(v); });
-      return {s};
-    }
-    case 6: {
-      Step::Zip s;
-      detail::read_fields(m, shape(name_fields, "struct variant Step::Zip with 1 element"),
-                          [&](std::size_t, const json::Value& v) { s.name = json::as_string(v); });
-      return {s};
-    }
-    default: {
-      Step::Pdf s;
-      detail::read_fields(m, shape(name_fields, "struct variant Step::Pdf with 1 element"),
-                          [&](std::size_t, const json::Value& v) { s.name = json::as_string(v); });
-      return {s};
-    }
+    case 3:
+      return one_member<Step::Rotate>(
+          m, rotate_fields, "struct variant Step::Rotate with 1 element",
+          [](Step::Rotate& s, const json::Value& v) { s.degrees = detail::as_u16(v); });
+    case 4:
+      return one_member<Step::Rename>(
+          m, rename_fields, "struct variant Step::Rename with 1 element",
+          [](Step::Rename& s, const json::Value& v) { read_text(s.pattern, v); });
+    case 5:
+      return one_member<Step::CleanText>(
+          m, clean_text_fields, "struct variant Step::CleanText with 1 element",
+          [](Step::CleanText& s, const json::Value& v) { read_text(s.action, v); });
+    case 6:
+      return one_member<Step::Zip>(
+          m, name_fields, "struct variant Step::Zip with 1 element",
+          [](Step::Zip& s, const json::Value& v) { read_text(s.name, v); });
+    default:
+      return one_member<Step::Pdf>(
+          m, name_fields, "struct variant Step::Pdf with 1 element",
+          [](Step::Pdf& s, const json::Value& v) { read_text(s.name, v); });
   }
 }
 
@@ -110,11 +106,7 @@ void write_json(json::Writer& w, const Step& step) {
         } else if constexpr (std::is_same_v<T, Step::Compress>) {
           w.key("quality").unsigned_integer(s.quality);
           w.key("targetKb");
-          if (s.target_kb) {
-            w.unsigned_integer(*s.target_kb);
-          } else {
-            w.null();
-          }
+          detail::write_or_null(w, s.target_kb);
         } else if constexpr (std::is_same_v<T, Step::Rotate>) {
           w.key("degrees").unsigned_integer(s.degrees);
         } else if constexpr (std::is_same_v<T, Step::Rename>) {
@@ -138,25 +130,27 @@ Step step_from(const json::Value& v) {
 }
 
 std::vector<Step> steps_from(const json::Value& v) {
-  return read_list<Step>(v, step_from);
+  return Readers<step_from>::list(v);
 }
 
 }  // namespace detail
 
+using StepReaders = detail::Readers<detail::step_from>;
+
 Step read_step(const json::Value& v) {
-  return detail::without_position(v, detail::step_from);
+  return StepReaders::read(v);
 }
 
 std::vector<Step> read_steps(const json::Value& v) {
-  return detail::without_position(v, detail::steps_from);
+  return StepReaders::read_all(v);
 }
 
 Step parse_step(std::string_view text) {
-  return json::decode_text(text, detail::step_from);
+  return StepReaders::parse(text);
 }
 
 std::vector<Step> parse_steps(std::string_view text) {
-  return json::decode_text(text, detail::steps_from);
+  return StepReaders::parse_all(text);
 }
 
 }  // namespace workflow_engine

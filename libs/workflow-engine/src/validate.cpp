@@ -5,14 +5,13 @@
 
 #include "foundation/utf8.hpp"
 #include "names.hpp"
+#include "step_rules.hpp"
 
 namespace workflow_engine {
 
 namespace {
 
-[[noreturn]] void refuse(std::string message) {
-  throw WorkflowError::invalid(std::move(message));
-}
+using detail::refuse;
 
 bool closes(const Step& s) {
   return std::holds_alternative<Step::Zip>(s.kind) || std::holds_alternative<Step::Pdf>(s.kind);
@@ -32,15 +31,15 @@ void check_step(const Step& step) {
         if constexpr (std::is_same_v<T, Step::Resize>) {
           if (s.max_width == 0 && s.max_height == 0) refuse("resize needs a width or height");
         } else if constexpr (std::is_same_v<T, Step::Compress>) {
-          if (s.quality == 0 || s.quality > 100) refuse("quality must be between 1 and 100");
+          detail::check_quality(s.quality);
         } else if constexpr (std::is_same_v<T, Step::Rotate>) {
           if (s.degrees != 90 && s.degrees != 180 && s.degrees != 270) {
             refuse("rotation must be 90, 180 or 270");
           }
         } else if constexpr (std::is_same_v<T, Step::Rename>) {
-          if (!detail::valid_rename_pattern(s.pattern)) refuse("invalid rename pattern");
+          detail::check_rename_pattern(s.pattern);
         } else if constexpr (std::is_same_v<T, Step::CleanText>) {
-          if (!detail::is_text_action(s.action)) refuse("unknown text action " + s.action);
+          detail::check_text_action(s.action);
         } else if constexpr (std::is_same_v<T, Step::Zip> || std::is_same_v<T, Step::Pdf>) {
           if (!detail::valid_output_name(s.name)) refuse("invalid output name");
         } else {

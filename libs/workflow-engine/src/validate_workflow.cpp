@@ -3,22 +3,21 @@
 
 #include "foundation/utf8.hpp"
 #include "names.hpp"
+#include "step_rules.hpp"
 #include "workflow_engine/validate.hpp"
 
 namespace workflow_engine::flow {
 
 namespace {
 
-[[noreturn]] void refuse(std::string message) {
-  throw WorkflowError::invalid(std::move(message));
-}
+using detail::refuse;
 
 void check_step(const FlowStep& step) {
   std::visit(
       [](const auto& s) {
         using T = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<T, FlowStep::Image>) {
-          if (s.quality == 0 || s.quality > 100) refuse("quality must be between 1 and 100");
+          detail::check_quality(s.quality);
           bool changes = s.max_width != 0 || s.max_height != 0 ||
                          s.format != image_tools::OutFormat::keep || s.target_kb.has_value() ||
                          s.quality < 100;
@@ -26,9 +25,9 @@ void check_step(const FlowStep& step) {
         } else if constexpr (std::is_same_v<T, FlowStep::Pdf> || std::is_same_v<T, FlowStep::Zip>) {
           if (!detail::valid_output_name(s.name)) refuse("invalid output file name");
         } else if constexpr (std::is_same_v<T, FlowStep::Rename>) {
-          if (!detail::valid_rename_pattern(s.pattern)) refuse("invalid rename pattern");
+          detail::check_rename_pattern(s.pattern);
         } else if constexpr (std::is_same_v<T, FlowStep::CleanText>) {
-          if (!detail::is_text_action(s.action)) refuse("unknown text action " + s.action);
+          detail::check_text_action(s.action);
         } else if constexpr (std::is_same_v<T, FlowStep::CopyTo>) {
           if (foundation::utf8::is_blank(s.folder)) refuse("choose a target folder for “copy to”");
         } else {

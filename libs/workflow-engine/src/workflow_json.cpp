@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "readers.hpp"
+#include "record_json.hpp"
 #include "record_reader.hpp"
 #include "workflow_engine/workflow.hpp"
 
@@ -25,19 +26,8 @@ Workflow workflow_from(const json::Value& v) {
   Workflow wf;
   const detail::Shape shape{workflow_fields, "", detail::Extra::FewerElements};
   detail::read_fields(detail::Members::of(v), shape, [&](std::size_t i, const json::Value& m) {
+    if (detail::read_head(i, m, wf)) return;
     switch (i) {
-      case 0:
-        wf.id = json::as_string(m);
-        break;
-      case 1:
-        wf.name = json::as_string(m);
-        break;
-      case 2:
-        wf.icon = json::as_string(m);
-        break;
-      case 3:
-        wf.description = json::as_string(m);
-        break;
       case 4:
         wf.steps = detail::flow_steps_from(m);
         break;
@@ -59,21 +49,13 @@ Workflow workflow_from(const json::Value& v) {
   return wf;
 }
 
-std::vector<Workflow> workflows_from(const json::Value& v) {
-  return detail::read_list<Workflow>(v, workflow_from);
-}
-
 }  // namespace
 
 void write_json(json::Writer& w, const Workflow& wf) {
   w.begin_object();
-  w.key("id").string(wf.id);
-  w.key("name").string(wf.name);
-  w.key("icon").string(wf.icon);
-  w.key("description").string(wf.description);
-  w.key("steps").begin_array();
-  for (const FlowStep& s : wf.steps) write_json(w, s);
-  w.end_array();
+  detail::write_head(w, wf);
+  w.key("steps");
+  detail::write_list(w, wf.steps);
   w.key("output");
   write_json(w, wf.output);
   w.key("builtin").boolean(wf.builtin);
@@ -82,33 +64,29 @@ void write_json(json::Writer& w, const Workflow& wf) {
 }
 
 std::string to_json(const Workflow& wf) {
-  json::Writer w;
-  write_json(w, wf);
-  return w.take();
+  return detail::text_of(wf);
 }
 
 std::string to_json(const std::vector<Workflow>& workflows) {
-  json::Writer w;
-  w.begin_array();
-  for (const Workflow& wf : workflows) write_json(w, wf);
-  w.end_array();
-  return w.take();
+  return detail::text_of(workflows);
 }
 
+using WorkflowReaders = detail::Readers<workflow_from>;
+
 Workflow read_workflow(const json::Value& v) {
-  return detail::without_position(v, workflow_from);
+  return WorkflowReaders::read(v);
 }
 
 std::vector<Workflow> read_workflows(const json::Value& v) {
-  return detail::without_position(v, workflows_from);
+  return WorkflowReaders::read_all(v);
 }
 
 Workflow parse_workflow(std::string_view text) {
-  return json::decode_text(text, workflow_from);
+  return WorkflowReaders::parse(text);
 }
 
 std::vector<Workflow> parse_workflows(std::string_view text) {
-  return json::decode_text(text, workflows_from);
+  return WorkflowReaders::parse_all(text);
 }
 
 }  // namespace workflow_engine::flow

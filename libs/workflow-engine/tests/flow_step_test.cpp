@@ -11,19 +11,8 @@ namespace json = foundation::json;
 using image_tools::OutFormat;
 using testing::Case;
 
-std::string write(const FlowStep& s) {
-  json::Writer w;
-  write_json(w, s);
-  return w.take();
-}
-
-std::string write_list(const std::vector<FlowStep>& steps) {
-  json::Writer w;
-  w.begin_array();
-  for (const FlowStep& s : steps) write_json(w, s);
-  w.end_array();
-  return w.take();
-}
+const auto write = testing::json_of<FlowStep>;
+const auto write_list = testing::json_of<std::vector<FlowStep>>;
 
 constexpr const char* default_image =
     R"({"type":"image","source":"previous","maxWidth":0,"maxHeight":0,"format":"keep",)"

@@ -10,11 +10,7 @@ namespace {
 namespace json = foundation::json;
 using testing::Case;
 
-std::string write(const OutputTarget& t) {
-  json::Writer w;
-  write_json(w, t);
-  return w.take();
-}
+const auto write = testing::json_of<OutputTarget>;
 
 constexpr const char* next = R"({"type":"nextToInput"})";
 

@@ -10,19 +10,8 @@ namespace {
 namespace json = foundation::json;
 using testing::Case;
 
-std::string write(const Step& s) {
-  json::Writer w;
-  write_json(w, s);
-  return w.take();
-}
-
-std::string write_list(const std::vector<Step>& steps) {
-  json::Writer w;
-  w.begin_array();
-  for (const Step& s : steps) write_json(w, s);
-  w.end_array();
-  return w.take();
-}
+const auto write = testing::json_of<Step>;
+const auto write_list = testing::json_of<std::vector<Step>>;
 
 TEST(StepJson, ReadsEachKindFromObjectAndArrayForms) {
   const std::vector<Case> cases = {

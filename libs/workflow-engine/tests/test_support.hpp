@@ -1,4 +1,5 @@
-// Running one table of JSON cases through both readers of a record.
+// Running one table of JSON cases through both readers of a record, writing records back, and
+// the outcome of a validator.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "foundation/json.hpp"
+#include "workflow_engine/error.hpp"
 
 namespace workflow_engine::testing {
 
@@ -41,6 +43,32 @@ void expect_cases(const std::vector<Case>& cases, T (*parse)(std::string_view),
       EXPECT_EQ(e.message(), c.expected);
       EXPECT_EQ(std::string(e.what()), e.message());
     }
+  }
+}
+
+// A record, or a list of them, as its write_json writes it.
+template <class T>
+std::string json_of(const T& value) {
+  json::Writer w;
+  if constexpr (requires { value.begin(); }) {
+    w.begin_array();
+    for (const auto& item : value) write_json(w, item);
+    w.end_array();
+  } else {
+    write_json(w, value);
+  }
+  return w.take();
+}
+
+// "ok", or the message of the WorkflowError that `validate` throws (which must be Invalid).
+template <class T>
+std::string validation_of(const T& record, void (*validate)(const T&)) {
+  try {
+    validate(record);
+    return "ok";
+  } catch (const WorkflowError& e) {
+    EXPECT_EQ(e.kind(), WorkflowError::Kind::Invalid);
+    return e.what();
   }
 }
 

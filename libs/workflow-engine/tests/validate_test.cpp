@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
 #include "workflow_engine/builtins.hpp"
 
 namespace workflow_engine {
@@ -24,13 +25,7 @@ Droplet droplet(std::vector<Step> steps, std::string name = "D", Accepts accepts
 
 // "ok", or the message of the WorkflowError that validate throws.
 std::string check(const Droplet& d) {
-  try {
-    validate(d);
-    return "ok";
-  } catch (const WorkflowError& e) {
-    EXPECT_EQ(e.kind(), WorkflowError::Kind::Invalid);
-    return e.what();
-  }
+  return testing::validation_of(d, validate);
 }
 
 struct ValidateCase {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
 #include "workflow_engine/validate.hpp"
 
 namespace workflow_engine::flow {
@@ -11,13 +12,7 @@ namespace {
 using image_tools::OutFormat;
 
 std::string check(const Workflow& wf) {
-  try {
-    validate_workflow(wf);
-    return "ok";
-  } catch (const WorkflowError& e) {
-    EXPECT_EQ(e.kind(), WorkflowError::Kind::Invalid);
-    return e.what();
-  }
+  return testing::validation_of(wf, validate_workflow);
 }
 
 Workflow workflow(std::vector<FlowStep> steps, std::string name = "W") {

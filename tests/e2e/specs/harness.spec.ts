@@ -79,7 +79,9 @@ test('a WebSocket from another origin is refused even with the token', async ({ 
 
 test('only image files inside the images folder are served', async () => {
   const images = h.images;
-  fs.writeFileSync(path.join(images, 'in side.png'), 'png');
+  // The first bytes of a PNG: a file served must start as its name says.
+  fs.writeFileSync(path.join(images, 'in side.png'), Buffer.from('89504e470d0a1a0a0000000d', 'hex'));
+  fs.writeFileSync(path.join(images, 'text.png'), 'not an image at all');
   fs.writeFileSync(path.join(images, 'notes.txt'), 'text');
   fs.writeFileSync(path.join(h.data, 'outside.png'), 'secret');
   fs.symlinkSync(path.join(h.data, 'outside.png'), path.join(images, 'link.png'));
@@ -91,6 +93,7 @@ test('only image files inside the images folder are served', async () => {
     `${images}/%2E%2E/outside.png`,
     `${images}/link.png`,
     `${images}/notes.txt`,
+    `${images}/text.png`,
     `${images}/missing.png`,
     `${h.data}/outside.png`,
     `${h.data}/vorlix.db`,

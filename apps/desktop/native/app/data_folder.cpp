@@ -71,6 +71,27 @@ std::string make_data_dirs(const std::string& data_dir) {
   return images;
 }
 
+namespace {
+
+void tighten_entry(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return;
+  if (S_ISDIR(st.st_mode) && (st.st_mode & 07777) != 0700) ::chmod(path.c_str(), 0700);
+  if (S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) ::chmod(path.c_str(), st.st_mode & 0700);
+}
+
+}  // namespace
+
+void make_private_tree(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  tighten_entry(dir);
+  // The iterator does not descend through links to folders.
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    tighten_entry(it->path());
+  }
+}
+
 bool DataLock::acquire(const std::string& data_dir) {
   const std::string path = paths::join(data_dir, kLockName);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -8,6 +8,7 @@
 //   {data}/vorlix.db  the history database
 //   {data}/vorlix.lock  held with an exclusive flock by the running copy
 //   {data}/tmp        temporary paste files, removed at every start
+//   {data}/webkit     the pages' local storage and cache, written by WebKit's processes; 0700
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,11 @@ std::string default_data_dir();
 // Creates `data_dir` and its "images" with every missing parent, and gives both mode 0700 (also
 // when they existed with a wider one). Answers the images folder. Throws DataFolderError.
 std::string make_data_dirs(const std::string& data_dir);
+
+// Creates `dir` with its missing parents and makes it and everything below it the owner's alone,
+// whatever the umask of whoever wrote there: folders 0700, files 0600. Links are neither followed
+// nor changed, nor is what another user owns. Failures are ignored: the folder above is private.
+void make_private_tree(const std::string& dir);
 
 // The exclusive lock on "{data}/vorlix.lock". The lock lives as long as the process (the
 // descriptor is close-on-exec, so started programs do not inherit it).

@@ -7,30 +7,20 @@
 #include <set>
 #include <utility>
 
-#include "clipboard_core/sqlite.hpp"
 #include "foundation/json.hpp"
 #include "foundation/time.hpp"
 
 namespace vorlix {
 
 namespace json = foundation::json;
-namespace sqlite = clipboard_core::sqlite;
 using clipboard_core::Store;
 
 std::optional<std::string> query_setting_value(Store& store, std::string_view key) {
-  sqlite::Statement st = store.connection().prepare("SELECT value FROM settings WHERE key = ?1");
-  st.bind_text(1, key);
-  if (!st.step()) return std::nullopt;
-  return std::string(st.column_text(0));
+  return store.setting(key);
 }
 
 std::int64_t write_setting(Store& store, std::string_view key, std::string_view value) {
-  sqlite::Statement st = store.connection().prepare(
-      "INSERT INTO settings (key, value) VALUES (?1, ?2) "
-      "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  st.bind_text(1, key).bind_text(2, value);
-  st.run();
-  return store.connection().changes();
+  return store.set_setting(key, value);
 }
 
 namespace {
@@ -50,32 +40,19 @@ bool readable(std::string_view text, const TextCheck& check) {
   }
 }
 
-// Copies an unreadable text aside under a key no other row holds.
-std::string keep_unreadable(Store& store, std::string_view key, std::string_view text) {
-  const std::string base = std::string(key) + ".unreadable-" + decimal(foundation::now_ms());
-  sqlite::Statement st = store.connection().prepare(
-      "INSERT INTO settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO NOTHING");
-  for (int n = 1;; ++n) {
-    const std::string name = n == 1 ? base : base + "-" + decimal(n);
-    st.reset();
-    st.bind_text(1, name).bind_text(2, text);
-    st.run();
-    if (store.connection().changes() == 1) return name;
-  }
-}
-
 }  // namespace
 
 void save_value(Store& store, std::string_view key, std::string_view json_text,
                 const TextCheck& check) {
-  sqlite::Transaction tx(store.connection());
-  std::optional<std::string> old = query_setting_value(store, key);
-  std::string kept;
-  if (old && !readable(*old, check)) kept = keep_unreadable(store, key, *old);
-  write_setting(store, key, json_text);
-  tx.commit();
-  if (!kept.empty()) {
-    std::cerr << "settings table: unreadable value of \"" << key << "\" kept as \"" << kept
+  // An unreadable old value is copied aside under a key no other row holds. The caller holds
+  // the store, so the value read here is the one the store replaces.
+  const std::optional<std::string> old = store.setting(key);
+  const bool keep = old && !readable(*old, check);
+  const std::optional<std::string> kept = store.replace_setting(
+      key, json_text, [keep](std::string_view) { return keep; },
+      keep ? std::string(key) + ".unreadable-" + decimal(foundation::now_ms()) : std::string());
+  if (kept) {
+    std::cerr << "settings table: unreadable value of \"" << key << "\" kept as \"" << *kept
               << "\"\n";
   }
 }

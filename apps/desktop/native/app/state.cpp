@@ -71,6 +71,18 @@ void AppState::scrub_soon() {
       std::fprintf(stderr, "search index rewrite: %s\n", e.what());
     }
   };
+  run_soon(std::move(job));
+}
+
+void AppState::enforce_retention_soon() {
+  if (retention_waiting_.exchange(true)) return;
+  run_soon([this] {
+    retention_waiting_.store(false);
+    enforce_retention();
+  });
+}
+
+void AppState::run_soon(std::function<void()> job) {
   {
     // Held while submitting, so the runner cannot be cleared and its pool destroyed meanwhile.
     std::lock_guard lock(runner_mutex_);

@@ -69,6 +69,7 @@ class AppState {
   void set_previous_app(FrontApp app);
 
   std::atomic<bool> paused{false};                 // while true nothing is recorded
+  std::atomic<bool> storage_full{false};           // copies are not saved: the disk is full
   std::atomic<bool> island_pinned{false};          // the island stays open after a paste
   std::atomic<std::uint64_t> capture_count{0};     // captures since retention last ran
   std::atomic<std::int64_t> own_change_count{-1};  // clipboard count of our own last write
@@ -85,6 +86,10 @@ class AppState {
   // deletes the removed items' image files. Answers the number of removed items; 0 when the store
   // failed, and nothing is deleted then.
   std::uint64_t enforce_retention();
+  // The same on the background runner (see scrub_soon), so that the thread asking, the capture
+  // thread, goes on reading copies while the removal and its log reset run; one waiting run
+  // serves every request made before it starts.
+  void enforce_retention_soon();
 
   // Rewrites the search index soon, so that no trace of removed or replaced text stays on disk
   // (clipboard_core::Store::scrub). Call after every removal and text update. Runs on the
@@ -113,6 +118,9 @@ class AppState {
   std::mutex runner_mutex_;
   Runner runner_;
   std::atomic<bool> scrub_waiting_{false};
+  std::atomic<bool> retention_waiting_{false};
+  // Runs `job` on the runner when one is set, else at once.
+  void run_soon(std::function<void()> job);
 };
 
 // Held around a write of our own to the clipboard, up to the store of its count in

@@ -19,7 +19,11 @@ std::vector<shell::TrayEntry> tray_menu(bool paused, bool german) {
           {"quit", "Quit VORLIX"}};
 }
 
-std::string tray_title(bool paused, bool german) {
+std::string tray_title(bool paused, bool german, bool storage_full) {
+  if (!paused && storage_full) {
+    return german ? "VORLIX – Datenträger voll, Kopien nicht gespeichert"
+                  : "VORLIX – disk full, copies not saved";
+  }
   if (!paused) return "VORLIX";
   return german ? "VORLIX – pausiert" : "VORLIX – paused";
 }
@@ -33,7 +37,7 @@ void Tray::set_state(std::shared_ptr<AppState> state) {
 void Tray::update(bool paused) {
   const bool german = state_ && state_->settings().german();
   shell_.set_tray_menu(tray_menu(paused, german));
-  shell_.set_tray_tooltip(tray_title(paused, german));
+  shell_.set_tray_tooltip(tray_title(paused, german, state_ && state_->storage_full.load()));
 }
 
 void Tray::on_menu(std::string_view id) {

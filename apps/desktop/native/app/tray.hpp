@@ -2,7 +2,9 @@
 //
 // Entries, in order: "open", "pause" (its text follows the paused flag), a separator,
 // "settings", "quit"; in German when the settings say so (Settings::german), else in English.
-// The title (the indicator's tooltip) is "VORLIX", or "VORLIX – paused" / "VORLIX – pausiert".
+// The title (the indicator's tooltip) is "VORLIX", or "VORLIX – paused" / "VORLIX – pausiert",
+// or while copies cannot be saved for a full disk (and capture is not paused)
+// "VORLIX – disk full, copies not saved" / "VORLIX – Datenträger voll, Kopien nicht gespeichert".
 #pragma once
 
 #include <memory>
@@ -17,7 +19,7 @@
 namespace vorlix {
 
 std::vector<shell::TrayEntry> tray_menu(bool paused, bool german);
-std::string tray_title(bool paused, bool german);
+std::string tray_title(bool paused, bool german, bool storage_full = false);
 
 class Tray {
  public:

@@ -58,11 +58,18 @@ void Monitor::run(std::stop_token stop) {
 }
 
 void Monitor::idle() {
+  if (state_.storage_full.load()) {
+    if (!storage_.room_again()) return;
+    // The copy refused for want of room is saved now if it is still on the clipboard.
+    if (refused_ && *refused_ == last_) last_ = *refused_ - 1;
+    refused_.reset();
+  }
   try {
     auto store = state_.lock_store();
     if (store->checkpoint_due()) store->checkpoint();
   } catch (const std::exception& e) {
-    diagnostic(std::string("checkpoint failed: ") + e.what());
+    storage_.failed(e);
+    log_.write(std::string("checkpoint failed: ") + e.what());
   }
 }
 
@@ -86,16 +93,18 @@ void Monitor::tick() {
   try {
     id = capture(count);
   } catch (const std::exception& e) {
-    diagnostic(std::string("capture skipped: ") + e.what());
+    if (storage_.failed(e)) refused_ = count;
+    log_.write(std::string("capture skipped: ") + e.what());
     return;
   }
   if (!id) return;
+  storage_.saved();
 
   shell_.emit("history-changed");
   show_peek(state_, shell_, platform_.apps, *id);
   if (state_.capture_count.fetch_add(1) + 1 >= kRetentionEvery) {
     state_.capture_count.store(0);
-    state_.enforce_retention();
+    state_.enforce_retention_soon();
   }
 }
 

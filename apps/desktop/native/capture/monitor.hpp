@@ -16,7 +16,10 @@
 //      maxImageMb MiB, stored as files (store_image);
 //   7. else files alone, or nothing (HTML alone is never saved);
 // then it saves the capture in the store. A saved copy sends "history-changed", shows the copy
-// notice, and every twenty-first saved copy applies the retention settings.
+// notice, and every twenty-first saved copy has the retention settings applied on the
+// background runner, so the next copy is read meanwhile. A save refused for a full disk is told
+// once (storage_watch.hpp); once there is room again, the copy still on the clipboard is
+// captured. Lines on standard error come at most once a minute per kind.
 //
 // The snapshot is kept only when the count is still the one that started the capture, so the
 // marker test and the contents cannot come from two different copies; a copy that moved the
@@ -31,6 +34,7 @@
 
 #include "app/state.hpp"
 #include "capture/pasteboard.hpp"
+#include "capture/storage_watch.hpp"
 #include "clipboard_core/model.hpp"
 #include "platform_integration/platform.hpp"
 #include "shell/shell.hpp"
@@ -67,7 +71,8 @@ class Monitor {
   // "capture skipped: {message}"; nothing here throws.
   void tick();
   // Between copies: lets the store copy its grown write-ahead log into the database
-  // (Store::checkpoint_due), so that no capture waits for it. Failures go to standard error.
+  // (Store::checkpoint_due), so that no capture waits for it, and while the disk is full looks
+  // for room again. Failures go to standard error.
   void idle();
   // start(), then a tick whenever the change count moved and at least every kPollPeriod, until
   // `stop` is requested (which the program never does); idle() after each wake that found no
@@ -86,6 +91,10 @@ class Monitor {
   platform_integration::Platform platform_;
   std::int64_t last_ = 0;
   std::chrono::milliseconds rest_wait_ = kPollPeriod;
+  DiagnosticLimiter log_{platform_.clock};
+  StorageWatch storage_{state_, shell_, log_};
+  // The count of a copy refused for a full disk, captured again once there is room.
+  std::optional<std::int64_t> refused_;
 };
 
 // Starts the detached thread "clipboard-monitor" running Monitor::run; ends the program when no

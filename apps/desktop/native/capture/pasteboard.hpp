@@ -1,27 +1,14 @@
-// The program's only way to the clipboard's contents: one snapshot for the capture, and the three
-// writers (text with optional HTML, a file list, an RGBA image) for the paste and image commands.
+// The program's only way to read the clipboard's contents: one snapshot for the capture.
+// The writers are paste/pasteboard_write.hpp.
 //
 // Reading repairs what comes from outside: text and HTML that are not valid UTF-8 get U+FFFD,
 // file paths holding a NUL byte are dropped, and an image's size is taken from its header and
 // held against the caller's limit before any pixel is decoded.
-//
-// A writer builds the whole offer first and publishes it in one step, so a refused write leaves
-// the clipboard as it was. Each answers the change count its own publish produced: callers store
-// it in AppState::own_change_count so the capture skips exactly that change and still sees a
-// copy another program makes right after it. No writer adds a marker type.
-//
-// Errors are commands::CommandError with the user's message:
-//   "The selected clipboard is not supported with the current system configuration."
-//   "Unknown error while interacting with the clipboard: {the desktop's reason}"
-//   "none of these files exist any more"
-//   "The image or the text that was about the be transferred to/from the clipboard could not be
-//    converted to the appropriate format."
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,13 +19,6 @@ namespace vorlix::capture {
 
 inline constexpr std::string_view kUnsupportedClipboard =
     "The selected clipboard is not supported with the current system configuration.";
-inline constexpr std::string_view kNotConvertible =
-    "The image or the text that was about the be transferred to/from the clipboard could not be "
-    "converted to the appropriate format.";
-inline constexpr std::string_view kRefusedPrefix =
-    "Unknown error while interacting with the clipboard: ";
-inline constexpr std::string_view kNoFilesLeft = "none of these files exist any more";
-
 // Texts longer than this are not taken from the clipboard.
 inline constexpr std::size_t kMaxTextBytes = 2'000'000;
 
@@ -76,21 +56,6 @@ bool is_concealed(const std::vector<std::string>& types);
 // throws (platform_integration::PlatformError).
 PasteboardContent read(platform_integration::Clipboard& clipboard,
                        const std::vector<std::string>& types, std::uint64_t max_image_bytes);
-
-// The HTML as a whole document declaring UTF-8, which is how it is put on the clipboard.
-std::string html_document(std::string_view html);
-
-// Plain text, with the HTML (as html_document) beside it when given.
-std::int64_t write_text(platform_integration::Clipboard& clipboard, std::string_view text,
-                        const std::optional<std::string>& html = std::nullopt);
-// The paths that exist (links followed), as file URLs of their canonical form.
-std::int64_t write_files(platform_integration::Clipboard& clipboard,
-                         const std::vector<std::string>& paths);
-// The pixels as a PNG.
-std::int64_t write_image(platform_integration::Clipboard& clipboard, std::uint32_t width,
-                         std::uint32_t height, std::span<const std::uint8_t> rgba);
-// A PNG file's bytes as they are.
-std::int64_t write_png(platform_integration::Clipboard& clipboard, std::string png);
 
 // ---- file URLs (text/uri-list) ----
 

@@ -9,7 +9,7 @@
 // ("history-changed") even when the clipboard write then fails, so it never shows a stale list.
 #pragma once
 
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
 
 namespace vorlix::commands {

@@ -21,15 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.hpp"
 #include "foundation/json.hpp"
 
 namespace vorlix::commands {
-
-// A message for the user from the command layer or a command body.
-class CommandError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Raw bytes sent by a page instead of a JSON object; no command accepts them.
 struct Bytes {

@@ -75,4 +75,20 @@ bool Dispatcher::dispatch(Invocation inv) {
   return true;
 }
 
+void Dispatcher::handle(shell::PageMessage message) {
+  Invocation inv;
+  inv.name = std::move(message.name);
+  try {
+    inv.payload = foundation::json::parse(message.args);
+  } catch (const std::exception& e) {
+    message.answer(false, foundation::json::quote(e.what()));
+    return;
+  }
+  inv.window = std::move(message.window);
+  inv.responder = [answer = std::move(message.answer)](Answer a) {
+    answer(a.ok, std::move(a.json));
+  };
+  dispatch(std::move(inv));
+}
+
 }  // namespace vorlix::commands

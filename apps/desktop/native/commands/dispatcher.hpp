@@ -107,6 +107,9 @@ class Dispatcher {
   // "Command {name} not found" and returns false; otherwise takes the invocation over and
   // returns true: an inline command has been answered when this returns, a task answers later.
   bool dispatch(Invocation inv);
+  // A page's message as the shell hands it over (shell::MessageHandler): arguments that are not
+  // JSON are answered with the reader's message, the rest is dispatched.
+  void handle(shell::PageMessage message);
 
  private:
   struct Entry {

@@ -39,19 +39,24 @@ Runs& runs() {
 
 // ---- stored lists ---------------------------------------------------------------------------
 
+// Throws the store's error: a list written back after a failed read would erase the others.
+std::vector<Droplet> read_saved(clipboard_core::Store& store) {
+  if (auto list = load_value(store, kDropletsKey, we::parse_droplets)) return std::move(*list);
+  return {};
+}
+
 std::vector<Droplet> load_saved(AppState& state) {
   try {
     auto store = state.lock_store();
-    if (auto list = load_value(*store, kDropletsKey, we::parse_droplets)) return std::move(*list);
+    return read_saved(*store);
   } catch (const std::exception&) {
-    // A database that cannot be read has nothing saved as far as the lists go.
+    // A database that cannot be read has nothing to show.
   }
   return {};
 }
 
-void save_list(AppState& state, const std::vector<Droplet>& list) {
-  auto store = state.lock_store();
-  save_value(*store, kDropletsKey, we::to_json(list),
+void save_list(clipboard_core::Store& store, const std::vector<Droplet>& list) {
+  save_value(store, kDropletsKey, we::to_json(list),
              [](std::string_view text) { we::parse_droplets(text); });
 }
 
@@ -64,25 +69,23 @@ std::string list(Call& call) {
 std::string save(Call& call) {
   Droplet droplet = call.args().record("droplet", we::read_droplet);
   we::validate(droplet);
-  std::vector<Droplet> saved = load_saved(call.state());
+  auto store = call.state().lock_store();
+  std::vector<Droplet> saved = read_saved(*store);
   detail::give_identity(droplet, "custom-", foundation::now_ms(), saved, we::builtin_droplets());
   std::erase_if(saved, [&](const Droplet& d) { return d.id == droplet.id; });
   saved.push_back(droplet);
-  save_list(call.state(), saved);
+  save_list(*store, saved);
   return we::to_json(droplet);
 }
 
 std::string remove(Call& call) {
   const std::string id = call.args().text("id");
   const bool hide = call.args().flag("remove");
-  std::vector<Droplet> saved = load_saved(call.state());
+  auto store = call.state().lock_store();
+  std::vector<Droplet> saved = read_saved(*store);
   std::erase_if(saved, [&](const Droplet& d) { return d.id == id; });
-  save_list(call.state(), saved);
-  if (hide && detail::has_id(we::builtin_droplets(), id)) {
-    std::vector<std::string> hidden = load_hidden_ids(call.state(), kHiddenDropletsKey);
-    if (std::find(hidden.begin(), hidden.end(), id) == hidden.end()) hidden.push_back(id);
-    save_hidden_ids(call.state(), kHiddenDropletsKey, hidden);
-  }
+  save_list(*store, saved);
+  if (hide && detail::has_id(we::builtin_droplets(), id)) hide_id(*store, kHiddenDropletsKey, id);
   return "null";
 }
 
@@ -164,6 +167,13 @@ std::vector<Droplet> load_droplets(AppState& state) {
 std::vector<std::string> load_hidden_ids(AppState& state, std::string_view key) {
   auto store = state.lock_store();
   return load_string_list(*store, key);
+}
+
+void hide_id(clipboard_core::Store& store, std::string_view key, const std::string& id) {
+  std::vector<std::string> hidden;
+  if (auto list = load_value(store, key, read_string_list_text)) hidden = std::move(*list);
+  if (std::find(hidden.begin(), hidden.end(), id) == hidden.end()) hidden.push_back(id);
+  save_string_list(store, key, hidden);
 }
 
 void save_hidden_ids(AppState& state, std::string_view key, const std::vector<std::string>& ids) {

@@ -44,6 +44,9 @@ std::vector<workflow_engine::Droplet> load_droplets(AppState& state);
 
 // The ids under a hidden-list key; empty when absent, unreadable or the database fails.
 std::vector<std::string> load_hidden_ids(AppState& state, std::string_view key);
+// Adds `id` to a hidden-list key, under the caller's lock of the store. Throws
+// clipboard_core::StoreError, also when the list cannot be read.
+void hide_id(clipboard_core::Store& store, std::string_view key, const std::string& id);
 // Replaces the ids under a hidden-list key. Throws clipboard_core::StoreError.
 void save_hidden_ids(AppState& state, std::string_view key, const std::vector<std::string>& ids);
 

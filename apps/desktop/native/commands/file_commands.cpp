@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/answers.hpp"
 #include "commands/droplet_commands.hpp"
 #include "file_tools/files.hpp"
 #include "file_tools/rename.hpp"
@@ -23,16 +24,6 @@ namespace {
 namespace json = foundation::json;
 namespace paths = foundation::paths;
 using platform_integration::Launcher;
-
-std::string null_answer() {
-  return "null";
-}
-
-std::string count_answer(std::uint64_t n) {
-  json::Writer w;
-  w.unsigned_integer(n);
-  return w.take();
-}
 
 bool exists(const std::string& path) {
   struct stat st {};

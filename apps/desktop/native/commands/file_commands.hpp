@@ -17,7 +17,7 @@
 // entry by entry before anything is renamed; no rename replaces an existing file.
 #pragma once
 
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform_integration/launcher.hpp"
 

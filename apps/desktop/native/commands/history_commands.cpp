@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "clipboard_core/sqlite.hpp"
+#include "base/answers.hpp"
 #include "file_tools/files.hpp"
 #include "foundation/json.hpp"
 #include "image_tools/files.hpp"
@@ -23,26 +23,6 @@ using clipboard_core::StoreError;
 
 constexpr std::size_t kRecentAppsScan = 500;
 constexpr std::string_view kDropSource = "Drag & Drop";
-constexpr std::string_view kStatsSql =
-    "SELECT COUNT(*), COALESCE(SUM(kind = 'image'), 0), COALESCE(SUM(bytes), 0) FROM items";
-
-std::string null_answer() {
-  return "null";
-}
-
-std::string count_answer(std::uint64_t n) {
-  json::Writer w;
-  w.unsigned_integer(n);
-  return w.take();
-}
-
-std::string texts_answer(const std::vector<std::string>& texts) {
-  json::Writer w;
-  w.begin_array();
-  for (const std::string& t : texts) w.string(t);
-  w.end_array();
-  return w.take();
-}
 
 // On X11 there is nothing to ask the user for: keys can be synthesised or they cannot.
 std::string permission_answer(platform_integration::Permission& permission) {
@@ -138,7 +118,7 @@ std::string clear(Call& call) {
   if (!keep_saved) {
     try {
       auto store = state.lock_store();
-      store->connection().exec("VACUUM");
+      store->vacuum();
     } catch (const std::exception&) {
       // Only space is lost; the next full clear tries again.
     }
@@ -161,21 +141,16 @@ std::string clear(Call& call) {
 }
 
 std::string stats(Call& call) {
-  std::int64_t items = 0, images = 0, bytes = 0;
+  clipboard_core::StoreStatistics counts;
   {
     auto store = call.state().lock_store();
-    clipboard_core::sqlite::Statement st = store->connection().prepare(kStatsSql);
-    if (st.step()) {
-      items = st.column_int(0);
-      images = st.column_int(1);
-      bytes = st.column_int(2);
-    }
+    counts = store->statistics();
   }
   json::Writer w;
   w.begin_object();
-  w.key("items").integer(items);
-  w.key("images").integer(images);
-  w.key("imageBytes").integer(bytes);
+  w.key("items").integer(counts.items);
+  w.key("images").integer(counts.images);
+  w.key("imageBytes").integer(counts.image_bytes);
   w.end_object();
   return w.take();
 }

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "commands/app_hooks.hpp"
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform_integration/accessibility.hpp"
 

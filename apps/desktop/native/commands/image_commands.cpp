@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/answers.hpp"
 #include "capture/monitor.hpp"
 #include "clipboard_core/model.hpp"
 #include "file_tools/files.hpp"
@@ -36,12 +37,6 @@ namespace {
 constexpr std::string_view kNoImages = "No images selected.";
 constexpr std::string_view kOwnSource = "VORLIX";
 constexpr std::uint8_t kPdfQuality = 88;
-
-std::string count_answer(std::uint64_t n) {
-  json::Writer w;
-  w.unsigned_integer(n);
-  return w.take();
-}
 
 bool exists(const std::string& path) {
   struct stat st {};

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/state.hpp"
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
 #include "foundation/json.hpp"
 #include "image_tools/options.hpp"

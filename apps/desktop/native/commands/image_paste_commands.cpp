@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "capture/monitor.hpp"
-#include "capture/pasteboard.hpp"
+#include "paste/pasteboard_write.hpp"
 #include "commands/image_commands.hpp"
 #include "file_tools/files.hpp"
 #include "foundation/json.hpp"

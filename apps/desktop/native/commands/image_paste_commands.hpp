@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/state.hpp"
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform_integration/clipboard.hpp"
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "capture/desktop.hpp"
+#include "paste/desktop.hpp"
 #include "commands/history_commands.hpp"
 #include "foundation/json.hpp"
 
@@ -28,6 +28,7 @@ std::string monitor_status(Call& call, platform_integration::Permission& permiss
   json::Writer w;
   w.begin_object();
   w.key("paused").boolean(state.paused.load());
+  w.key("storageFull").boolean(state.storage_full.load());
   w.key("pastePermission").string(capture::permission_name(capture::paste_permission(permission)));
   w.key("platform").string("linux");
   w.key("dataDir").string(state.data_dir);

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform_integration/accessibility.hpp"
 

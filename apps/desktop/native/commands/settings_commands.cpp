@@ -26,25 +26,58 @@ Settings normalise_ai_model(Settings s) {
   return s;
 }
 
+// What can be refused (a shortcut another program holds, the autostart entry, the store) is
+// done first and undone when a later step refuses, so a refused change leaves nothing of itself
+// applied; what cannot fail is applied only once the record is stored.
 std::string set_settings(Call& call, AppHooks& hooks) {
   Settings next = call.args().record("settings", read_settings);
   AppState& state = call.state();
   shell::Shell& shell = call.shell();
   const Settings old = state.settings();
+  next = normalise_ai_model(normalise_choices(std::move(next)));
 
-  if (next.shortcut != old.shortcut || next.queue_shortcut != old.queue_shortcut) {
+  const bool shortcuts_changed =
+      next.shortcut != old.shortcut || next.queue_shortcut != old.queue_shortcut;
+  const auto restore_shortcuts = [&] {
+    try {
+      hooks.register_shortcuts(old);
+    } catch (const std::exception&) {
+      // The first failure is the one the user needs to hear about.
+    }
+  };
+  if (shortcuts_changed) {
     try {
       hooks.register_shortcuts(next);
     } catch (const std::exception& e) {
-      try {
-        hooks.register_shortcuts(old);
-      } catch (const std::exception&) {
-        // The first failure is the one the user needs to hear about.
-      }
+      restore_shortcuts();
       throw CommandError(std::string("Shortcut could not be registered (") + e.what() +
                          "). It may be used by another app.");
     }
   }
+  const bool login_changed = next.launch_at_login != old.launch_at_login;
+  if (login_changed) {
+    try {
+      shell.set_launch_at_login(next.launch_at_login);
+    } catch (const std::exception& e) {
+      if (shortcuts_changed) restore_shortcuts();
+      throw CommandError(std::string("Launch at login could not be changed: ") + e.what());
+    }
+  }
+  try {
+    auto store = state.lock_store();
+    save_settings(*store, next);
+  } catch (const std::exception&) {
+    if (login_changed) {
+      try {
+        shell.set_launch_at_login(old.launch_at_login);
+      } catch (const std::exception&) {
+        // The store's refusal is the one to report.
+      }
+    }
+    if (shortcuts_changed) restore_shortcuts();
+    throw;
+  }
+
   if (next.show_in_dock != old.show_in_dock) {
     try {
       shell.set_show_in_taskbar(next.show_in_dock);
@@ -52,21 +85,8 @@ std::string set_settings(Call& call, AppHooks& hooks) {
       // Cosmetic; the rest of the record still applies.
     }
   }
-  next = normalise_choices(std::move(next));
   if (next.theme != old.theme) hooks.apply_theme(next.theme);
   if (next.island != old.island) hooks.set_island_visible(next.island);
-  next = normalise_ai_model(std::move(next));
-  if (next.launch_at_login != old.launch_at_login) {
-    try {
-      shell.set_launch_at_login(next.launch_at_login);
-    } catch (const std::exception& e) {
-      throw CommandError(std::string("Launch at login could not be changed: ") + e.what());
-    }
-  }
-  {
-    auto store = state.lock_store();
-    save_settings(*store, next);
-  }
   state.replace_settings(next);
   if (next.history_limit != old.history_limit || next.retention_days != old.retention_days) {
     state.enforce_retention();

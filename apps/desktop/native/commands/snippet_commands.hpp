@@ -4,7 +4,7 @@
 // nothing in the store.
 #pragma once
 
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
 
 namespace vorlix::commands {

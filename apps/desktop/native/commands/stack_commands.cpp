@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/desktop.hpp"
-#include "capture/platform_writer.hpp"
+#include "paste/desktop.hpp"
+#include "paste/platform_writer.hpp"
 #include "foundation/json.hpp"
 
 namespace vorlix::commands {

@@ -18,7 +18,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform_integration/accessibility.hpp"
 #include "platform_integration/clock.hpp"

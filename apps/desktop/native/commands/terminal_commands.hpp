@@ -18,7 +18,7 @@
 // is the job.
 #pragma once
 
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform_integration/launcher.hpp"
 

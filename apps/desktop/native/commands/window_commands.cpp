@@ -1,7 +1,7 @@
 #include "commands/window_commands.hpp"
 
 #include "app/island.hpp"
-#include "capture/paste_list.hpp"
+#include "paste/paste_list.hpp"
 #include "shell/placement.hpp"
 
 namespace vorlix::commands {

@@ -27,21 +27,26 @@ namespace {
 namespace we = workflow_engine;
 using we::flow::Workflow;
 
-std::vector<Workflow> load_saved(AppState& state) {
-  try {
-    auto store = state.lock_store();
-    if (auto list = load_value(*store, kWorkflowsKey, we::flow::parse_workflows)) {
-      return std::move(*list);
-    }
-  } catch (const std::exception&) {
-    // A database that cannot be read has nothing saved as far as the lists go.
+// Throws the store's error: a list written back after a failed read would erase the others.
+std::vector<Workflow> read_saved(clipboard_core::Store& store) {
+  if (auto list = load_value(store, kWorkflowsKey, we::flow::parse_workflows)) {
+    return std::move(*list);
   }
   return {};
 }
 
-void save_list(AppState& state, const std::vector<Workflow>& list) {
-  auto store = state.lock_store();
-  save_value(*store, kWorkflowsKey, we::flow::to_json(list),
+std::vector<Workflow> load_saved(AppState& state) {
+  try {
+    auto store = state.lock_store();
+    return read_saved(*store);
+  } catch (const std::exception&) {
+    // A database that cannot be read has nothing to show.
+  }
+  return {};
+}
+
+void save_list(clipboard_core::Store& store, const std::vector<Workflow>& list) {
+  save_value(store, kWorkflowsKey, we::flow::to_json(list),
              [](std::string_view text) { we::flow::parse_workflows(text); });
 }
 
@@ -52,12 +57,15 @@ std::string list(Call& call) {
 std::string save(Call& call) {
   Workflow workflow = call.args().record("workflow", we::flow::read_workflow);
   we::flow::validate_workflow(workflow);
-  std::vector<Workflow> saved = load_saved(call.state());
-  detail::give_identity(workflow, "wf-", foundation::now_ms(), saved,
-                        we::flow::builtin_workflows());
-  std::erase_if(saved, [&](const Workflow& w) { return w.id == workflow.id; });
-  saved.push_back(workflow);
-  save_list(call.state(), saved);
+  {
+    auto store = call.state().lock_store();
+    std::vector<Workflow> saved = read_saved(*store);
+    detail::give_identity(workflow, "wf-", foundation::now_ms(), saved,
+                          we::flow::builtin_workflows());
+    std::erase_if(saved, [&](const Workflow& w) { return w.id == workflow.id; });
+    saved.push_back(workflow);
+    save_list(*store, saved);
+  }
   call.shell().emit("workflows-changed");
   return we::flow::to_json(workflow);
 }
@@ -65,13 +73,14 @@ std::string save(Call& call) {
 std::string remove(Call& call) {
   const std::string id = call.args().text("id");
   const bool hide = call.args().flag("remove");
-  std::vector<Workflow> saved = load_saved(call.state());
-  std::erase_if(saved, [&](const Workflow& w) { return w.id == id; });
-  save_list(call.state(), saved);
-  if (hide && detail::has_id(we::flow::builtin_workflows(), id)) {
-    std::vector<std::string> hidden = load_hidden_ids(call.state(), kHiddenWorkflowsKey);
-    if (std::find(hidden.begin(), hidden.end(), id) == hidden.end()) hidden.push_back(id);
-    save_hidden_ids(call.state(), kHiddenWorkflowsKey, hidden);
+  {
+    auto store = call.state().lock_store();
+    std::vector<Workflow> saved = read_saved(*store);
+    std::erase_if(saved, [&](const Workflow& w) { return w.id == id; });
+    save_list(*store, saved);
+    if (hide && detail::has_id(we::flow::builtin_workflows(), id)) {
+      hide_id(*store, kHiddenWorkflowsKey, id);
+    }
   }
   call.shell().emit("workflows-changed");
   return "null";

@@ -58,6 +58,19 @@ struct Point {
   double y = 0;
 };
 
+// One command message from a page, as the shell received it.
+struct PageMessage {
+  std::string name;    // the command's name
+  std::string args;    // its arguments as JSON text
+  std::string window;  // label of the sending window
+  // Takes the one answer, on the main thread: the result as JSON text, or (ok false) the error
+  // message as a JSON string.
+  std::function<void(bool ok, std::string json)> answer;
+};
+
+// Where the shell hands the pages' command messages (the command layer's dispatcher).
+using MessageHandler = std::function<void(PageMessage)>;
+
 // One tray menu entry; an entry with an empty id is a separator.
 struct TrayEntry {
   std::string id;

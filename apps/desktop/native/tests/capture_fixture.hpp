@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "capture/monitor.hpp"
-#include "capture/platform_writer.hpp"
+#include "paste/platform_writer.hpp"
 #include "clipboard_core/sqlite.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "fixture.hpp"
 #include "image_tools/encode.hpp"
 #include "image_tools/image.hpp"
@@ -52,14 +53,14 @@ struct CaptureHarness {
 
   std::int64_t count_items() {
     auto store = state->lock_store();
-    auto st = store->connection().prepare("SELECT COUNT(*) FROM items");
+    auto st = clipboard_core::test_connection(*store).prepare("SELECT COUNT(*) FROM items");
     st.step();
     return st.column_int(0);
   }
   // The entry with the highest id, if any.
   std::optional<clipboard_core::ClipItem> newest() {
     auto store = state->lock_store();
-    auto st = store->connection().prepare("SELECT MAX(id) FROM items");
+    auto st = clipboard_core::test_connection(*store).prepare("SELECT MAX(id) FROM items");
     st.step();
     if (st.is_null(0)) return std::nullopt;
     return store->get(st.column_int(0));

@@ -1,3 +1,4 @@
+#include "clipboard_core/test_access.hpp"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -5,11 +6,13 @@
 #include <charconv>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "capture_fixture.hpp"
 #include "foundation/sha256.hpp"
 #include "image_tools/decode.hpp"
+#include "paste/pasteboard_write.hpp"
 
 namespace vorlix {
 namespace {
@@ -265,6 +268,67 @@ TEST(MonitorTest, SavedCaptureIsAnnouncedAndFailuresAreReported) {
 
   h.copy(text_offer("later"));
   EXPECT_EQ(h.count_items(), 2);
+}
+
+TEST(MonitorTest, AFullDiskIsToldOnceLoggedOnceAMinuteAndOverOnceThereIsRoom) {
+  CaptureHarness h;
+  h.copy(text_offer("kept"));
+  auto limit_pages = [&](const std::string& n) {
+    auto store = h.state->lock_store();
+    if (n.empty()) {
+      auto st = clipboard_core::test_connection(*store).prepare("PRAGMA page_count");
+      st.step();
+      clipboard_core::test_connection(*store).exec("PRAGMA max_page_count = " + std::to_string(st.column_int(0)));
+    } else {
+      clipboard_core::test_connection(*store).exec("PRAGMA max_page_count = " + n);
+    }
+  };
+  auto lines = [](const std::string& err, std::string_view start) {
+    std::vector<std::string> out;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(start, 0) == 0) out.push_back(line);
+    }
+    return out;
+  };
+  limit_pages("");  // SQLite answers as a full file system would
+  h.shell.run_pending();
+  h.shell.clear_calls();
+  ::testing::internal::CaptureStderr();
+  for (char c : {'a', 'b', 'c'}) h.copy(text_offer(std::string(100'000, c)));
+  h.shell.run_pending();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(h.state->storage_full.load());
+  EXPECT_THAT(h.shell.calls(), ElementsAre("tray_tooltip VORLIX – disk full, copies not saved",
+                                           "emit monitor-changed null"));
+  EXPECT_EQ(lines(err, "copies are not saved: the disk holding ").size(), 1u) << err;
+  EXPECT_THAT(lines(err, "capture skipped"),
+              ElementsAre("capture skipped: database error: database or disk is full"));
+  EXPECT_EQ(h.count_items(), 1);
+
+  // A minute later the next failure is written, with the count of those held back.
+  h.fake.clock.advance(milliseconds(60'000));
+  ::testing::internal::CaptureStderr();
+  h.copy(text_offer(std::string(100'000, 'd')));
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(lines(err, "capture skipped"),
+              ElementsAre("capture skipped: database error: database or disk is full (2 more like "
+                          "it held back)"));
+
+  // Room again: the user is told, and the copy still on the clipboard is saved.
+  limit_pages("1073741823");
+  h.shell.clear_calls();
+  ::testing::internal::CaptureStderr();
+  h.monitor.idle();
+  h.monitor.tick();
+  err = ::testing::internal::GetCapturedStderr();
+  h.shell.run_pending();
+  EXPECT_FALSE(h.state->storage_full.load());
+  EXPECT_EQ(h.shell.calls().at(0), "tray_tooltip VORLIX");
+  EXPECT_EQ(h.shell.calls().at(1), "emit monitor-changed null");
+  EXPECT_EQ(lines(err, "copies are saved again").size(), 1u) << err;
+  EXPECT_EQ(h.count_items(), 2);
+  EXPECT_EQ(h.newest()->text, std::string(100'000, 'd'));
 }
 
 TEST(MonitorTest, WithoutAClipboardTheMonitorDoesNotStart) {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "capture/pasteboard.hpp"
+#include "paste/pasteboard_write.hpp"
 #include "capture_fixture.hpp"
 #include "commands/args.hpp"
 

@@ -1,10 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "capture/desktop.hpp"
+#include "paste/desktop.hpp"
 #include "capture_fixture.hpp"
 #include "commands/args.hpp"
 #include "image_tools/decode.hpp"
+#include "paste/pasteboard_write.hpp"
 
 namespace vorlix {
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "commands/app_hooks.hpp"
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "commands/collection_commands.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/history_commands.hpp"
@@ -31,6 +31,7 @@
 #include "foundation/time.hpp"
 #include "platform_integration/fake/platform.hpp"
 #include "shell/headless/headless_shell.hpp"
+#include "clipboard_core/test_access.hpp"
 
 namespace vorlix::testing {
 
@@ -184,7 +185,7 @@ class CommandTest : public ::testing::Test {
   }
   std::int64_t item_count() {
     auto store = state_->lock_store();
-    auto st = store->connection().prepare("SELECT COUNT(*) FROM items");
+    auto st = clipboard_core::test_connection(*store).prepare("SELECT COUNT(*) FROM items");
     st.step();
     return st.column_int(0);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands_fixture.hpp"
+#include "clipboard_core/test_access.hpp"
 
 namespace vorlix {
 namespace {
@@ -217,7 +218,7 @@ TEST_F(HistoryCommandsTest, HistoryClearKeepsSavedItemsAndPrunesTheStack) {
   }
   auto freelist = [&] {
     auto store = state_->lock_store();
-    auto st = store->connection().prepare("PRAGMA freelist_count");
+    auto st = clipboard_core::test_connection(*store).prepare("PRAGMA freelist_count");
     st.step();
     return st.column_int(0);
   };

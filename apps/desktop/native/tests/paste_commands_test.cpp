@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "capture/pasteboard.hpp"
-#include "capture/platform_writer.hpp"
+#include "paste/pasteboard_write.hpp"
+#include "paste/platform_writer.hpp"
 #include "commands/paste_commands.hpp"
 #include "commands_fixture.hpp"
 
@@ -105,17 +105,19 @@ TEST_F(PasteCommandsTest, PasteTextLeavesTheHistoryAlone) {
   EXPECT_EQ(error("paste_text", R"({"text":5})").rfind("invalid args `text`", 0), 0u);
 }
 
-TEST_F(PasteCommandsTest, MonitorStatusReportsPauseAndPermission) {
+TEST_F(PasteCommandsTest, MonitorStatusReportsPausePermissionAndAFullDisk) {
   const std::string dir = json::quote(state_->data_dir);
-  EXPECT_EQ(
-      ok("monitor_status"),
-      R"({"paused":false,"pastePermission":"granted","platform":"linux","dataDir":)" + dir + "}");
+  EXPECT_EQ(ok("monitor_status"),
+            R"({"paused":false,"storageFull":false,"pastePermission":"granted",)"
+            R"("platform":"linux","dataDir":)" +
+                dir + "}");
   state_->paused = true;
+  state_->storage_full = true;
   fake_.desktop.set_trusted(false);
-  EXPECT_EQ(
-      ok("monitor_status"),
-      R"({"paused":true,"pastePermission":"needsAccessibility","platform":"linux","dataDir":)" +
-          dir + "}");
+  EXPECT_EQ(ok("monitor_status"),
+            R"({"paused":true,"storageFull":true,"pastePermission":"needsAccessibility",)"
+            R"("platform":"linux","dataDir":)" +
+                dir + "}");
 }
 
 }  // namespace

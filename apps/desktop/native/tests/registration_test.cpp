@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "app/registration.hpp"
-#include "capture/platform_writer.hpp"
+#include "root/registration.hpp"
+#include "paste/platform_writer.hpp"
 #include "commands_fixture.hpp"
 
 namespace vorlix::testing {

@@ -1,4 +1,4 @@
-#include "capture/replace.hpp"
+#include "paste/replace.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/key_handler.hpp"
+#include "commands/replace_commands.hpp"
+#include "paste/key_handler.hpp"
 #include "commands_fixture.hpp"
 
 namespace vorlix {
@@ -26,7 +27,7 @@ class ReplaceTest : public testing::CommandTest {
  protected:
   ReplaceTest() {
     capture::set_last_paste(std::nullopt);
-    capture::register_replace_command(*dispatcher_, writer_, fake_.platform());
+    commands::register_replace_command(*dispatcher_, writer_, fake_.platform());
     fake_.desktop.set_front(kEditor);
     fake_.desktop.set_front(std::nullopt);
     state_->set_previous_app(to_front_app(kEditor));

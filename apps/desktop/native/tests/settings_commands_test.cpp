@@ -6,6 +6,7 @@
 
 #include "app/settings_table.hpp"
 #include "commands_fixture.hpp"
+#include "clipboard_core/test_access.hpp"
 
 namespace vorlix {
 namespace {
@@ -100,8 +101,8 @@ TEST_F(SettingsCommandsTest, AppliesEachChangedMemberInOrder) {
       {R"("language":"en","retentionDays":7,"launchAtLogin":true,"island":false,)"
        R"("theme":"light","showInDock":false,"shortcut":"Alt+X")",
        {"unregister_shortcuts", "register_shortcut Alt+X",
-        "register_shortcut CommandOrControl+Alt+V", "show_in_taskbar off", "apply_theme light",
-        "island off", "launch_at_login on", "emit history-changed null", "update_tray running"}},
+        "register_shortcut CommandOrControl+Alt+V", "launch_at_login on", "show_in_taskbar off",
+        "apply_theme light", "island off", "emit history-changed null", "update_tray running"}},
   };
   for (const Case& c : cases) {
     state_->replace_settings(Settings{});
@@ -184,30 +185,48 @@ TEST_F(SettingsCommandsTest, ARefusedShortcutBringsBackTheOldOnesAndChangesNothi
   EXPECT_EQ(state_->settings(), Settings{});
 }
 
-TEST_F(SettingsCommandsTest, LaterFailuresKeepWhatWasAppliedButStoreNothing) {
-  // Launch at login refused: the theme before it stays applied.
+TEST_F(SettingsCommandsTest, ARefusedChangeLeavesNothingOfItselfApplied) {
+  hooks_.register_shortcuts(Settings{});
+  const std::vector<std::string> old_shortcuts = shell_.shortcuts();
+  const std::string change =
+      with(R"("launchAtLogin":true,"theme":"dark","island":false,"shortcut":"Alt+X")");
+  const std::vector<std::string> shortcuts_back = {
+      "unregister_shortcuts", "register_shortcut CommandOrControl+Shift+V",
+      "register_shortcut CommandOrControl+Alt+V"};
+  const std::vector<std::string> shortcuts_new = {"unregister_shortcuts",
+                                                  "register_shortcut Alt+X",
+                                                  "register_shortcut CommandOrControl+Alt+V"};
+  auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+
+  // Launch at login refused: the shortcuts go back, theme and island are never touched.
+  shell_.clear_calls();
   shell_.fail_launch_at_login("no autostart folder");
-  EXPECT_EQ(error("settings_set", with(R"("launchAtLogin":true,"theme":"dark")")),
+  EXPECT_EQ(error("settings_set", change),
             "Launch at login could not be changed: no autostart folder");
   EXPECT_EQ(shell_.calls(),
-            (std::vector<std::string>{
-                "apply_theme dark", "launch_at_login on failed",
-                R"(error "Launch at login could not be changed: no autostart folder")"}));
+            joined(joined(shortcuts_new, {"launch_at_login on failed"}),
+                   joined(shortcuts_back, {R"(error "Launch at login could not be changed: )"
+                                           R"(no autostart folder")"})));
+  EXPECT_EQ(shell_.shortcuts(), old_shortcuts);
   EXPECT_EQ(stored_row(), std::nullopt);
   EXPECT_EQ(state_->settings(), Settings{});
 
-  // The store refusing the write.
+  // The store refusing the write: launch at login and the shortcuts are undone as well.
   shell_.fail_launch_at_login(std::nullopt);
   shell_.clear_calls();
   {
     auto store = state_->lock_store();
-    store->connection().exec("DROP TABLE settings");
+    clipboard_core::test_connection(*store).exec("DROP TABLE settings");
   }
-  EXPECT_EQ(error("settings_set", with(R"("launchAtLogin":true,"historyLimit":3)")),
-            "database error: no such table: settings");
+  EXPECT_EQ(error("settings_set", change), "database error: no such table: settings");
   EXPECT_EQ(shell_.calls(),
-            (std::vector<std::string>{"launch_at_login on",
-                                      R"(error "database error: no such table: settings")"}));
+            joined(joined(shortcuts_new, {"launch_at_login on", "launch_at_login off"}),
+                   joined(shortcuts_back,
+                          {R"(error "database error: no such table: settings")"})));
+  EXPECT_EQ(shell_.shortcuts(), old_shortcuts);
   EXPECT_EQ(state_->settings(), Settings{});
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "clipboard_core/sqlite.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "fixture.hpp"
 #include "foundation/time.hpp"
 
@@ -23,7 +24,7 @@ class SettingsTableTest : public ::testing::Test {
 
   std::int64_t rows(std::string_view where = "1") {
     auto st =
-        store_.connection().prepare("SELECT COUNT(*) FROM settings WHERE " + std::string(where));
+        clipboard_core::test_connection(store_).prepare("SELECT COUNT(*) FROM settings WHERE " + std::string(where));
     st.step();
     return st.column_int(0);
   }
@@ -121,7 +122,7 @@ TEST_F(SettingsTableTest, TypedLoadsReportAbsentOrDatabaseErrors) {
   write_setting(store_, kDropletsKey, R"(["x"])");
   EXPECT_EQ(load_value(store_, kDropletsKey, read_list), (std::vector<std::string>{"x"}));
 
-  store_.connection().exec("DROP TABLE settings");
+  clipboard_core::test_connection(store_).exec("DROP TABLE settings");
   EXPECT_THROW(load_value(store_, kDropletsKey, read_list), clipboard_core::StoreError);
   EXPECT_THROW(save_settings(store_, Settings{}), clipboard_core::StoreError);
   EXPECT_EQ(load_settings(store_), Settings{});

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/platform_writer.hpp"
+#include "paste/platform_writer.hpp"
 #include "commands_fixture.hpp"
 
 namespace vorlix {

@@ -8,6 +8,7 @@
 
 #include "fixture.hpp"
 #include "foundation/time.hpp"
+#include "clipboard_core/test_access.hpp"
 
 namespace vorlix {
 namespace {
@@ -131,13 +132,40 @@ TEST_F(RetentionTest, AppliesTheCurrentLimitsAndDeletesTheFiles) {
   }
 }
 
+// The capture thread only asks: the removal waits for the runner, and one run serves every
+// request made before it starts.
+TEST_F(RetentionTest, SoonRunsOnTheRunnerOnceForTheRequestsBeforeIt) {
+  std::vector<std::vector<std::string>> files;
+  for (int n = 1; n <= 3; ++n) files.push_back(add_image(n));
+  Settings two;
+  two.history_limit = 2;
+  two.retention_days = 0;
+  state_->replace_settings(two);
+  std::vector<std::function<void()>> jobs;
+  state_->set_background_runner([&](std::function<void()> job) { jobs.push_back(std::move(job)); });
+
+  state_->enforce_retention_soon();
+  state_->enforce_retention_soon();
+  ASSERT_EQ(jobs.size(), 1u);
+  for (const std::string& f : files[0]) EXPECT_TRUE(exists(f)) << f;
+  auto job = std::move(jobs[0]);
+  job();
+  for (const std::string& f : files[0]) EXPECT_FALSE(exists(f)) << f;
+  for (const std::string& f : files[2]) EXPECT_TRUE(exists(f)) << f;
+
+  const std::size_t queued = jobs.size();
+  state_->enforce_retention_soon();  // a request after the run started asks for another
+  EXPECT_EQ(jobs.size(), queued + 1);
+  state_->set_background_runner({});
+}
+
 TEST_F(RetentionTest, AStoreFailureRemovesNothing) {
   const auto files = add_image(1);
   Settings one;
   one.history_limit = 1;
   state_->replace_settings(one);
   add_image(2);
-  state_->lock_store()->connection().exec(
+  clipboard_core::test_connection(*state_->lock_store()).exec(
       "CREATE TRIGGER no_delete BEFORE DELETE ON items "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_EQ(state_->enforce_retention(), 0u);

@@ -11,6 +11,7 @@
 #include "foundation/time.hpp"
 #include "terminal/command_list.hpp"
 #include "terminal_env.hpp"
+#include "clipboard_core/test_access.hpp"
 
 namespace vorlix {
 namespace {
@@ -178,7 +179,7 @@ TEST_F(TerminalListTest, UsingAnExampleStoresAllOfThem) {
 TEST_F(TerminalListTest, ADatabaseFailureFailsAChangeAndOverwritesNothing) {
   {
     auto store = state_->lock_store();
-    store->connection().prepare("DROP TABLE settings").run();
+    clipboard_core::test_connection(*store).prepare("DROP TABLE settings").run();
   }
   EXPECT_EQ(terminal::load_commands(*state_).size(), 4u);  // loading still shows the examples
   try {

@@ -47,17 +47,30 @@ TEST(Navigation, OnlyTheAppSchemeAndBlank) {
   for (const auto& c : cases) EXPECT_EQ(navigation_allowed(c.uri), c.allowed) << c.uri;
 }
 
+// The first bytes of each format, padded to the 12 the check reads.
+const std::string kPng("\x89PNG\r\n\x1a\n\0\0\0\x0d", 12);
+const std::string kWebp("RIFF\x10\0\0\0WEBP", 12);
+const std::string kJpeg("\xff\xd8\xff\xe0\0\x10JFIF\0\x01", 12);
+
 class ImagePath : public ::testing::Test {
  protected:
   ImagePath() {
     fs::create_directories(images_);
-    write_file(images_ + "/a b.png", "png");
-    write_file(images_ + "/ü.webp", "webp");
-    write_file(images_ + "/UPPER.JPG", "jpg");
+    write_file(images_ + "/a b.png", kPng);
+    write_file(images_ + "/ü.webp", kWebp);
+    write_file(images_ + "/UPPER.JPG", kJpeg);
     write_file(images_ + "/notes.txt", "text");
     write_file(images_ + "/page.svg", "<svg/>");
-    write_file(images_ + "/sub/inner.png", "png");
-    write_file(dir_.file("secret.png"), "outside");
+    write_file(images_ + "/sub/inner.png", kPng);
+    write_file(images_ + "/text.png", "not an image at all");
+    write_file(images_ + "/webp.png", kWebp);
+    write_file(images_ + "/short.png", kPng.substr(0, 8));
+    // What a history row may name: a file far larger than any the program writes, sparse.
+    write_file(images_ + "/huge.png", kPng);
+    fs::resize_file(images_ + "/huge.png", kMaxImageFileBytes + 1);
+    write_file(images_ + "/largest.png", kPng);
+    fs::resize_file(images_ + "/largest.png", kMaxImageFileBytes);
+    write_file(dir_.file("secret.png"), kPng);
     fs::create_symlink(dir_.file("secret.png"), images_ + "/link-out.png");
     fs::create_symlink(images_ + "/a b.png", images_ + "/link-in.png");
     ::mkfifo((images_ + "/fifo.png").c_str(), 0600);
@@ -85,6 +98,7 @@ TEST_F(ImagePath, ServesImageFilesInsideTheFolder) {
       {images_ + "/sub/inner.png", base + "/sub/inner.png"},
       {images_ + "/./sub//inner.png", base + "/sub/inner.png"},
       {images_ + "/link-in.png", base + "/a b.png"},
+      {images_ + "/largest.png", base + "/largest.png"},
   };
   for (const auto& c : cases) {
     const auto got = resolve(c.url);
@@ -109,6 +123,10 @@ TEST_F(ImagePath, RefusesEverythingElse) {
       images_ + "/a%zz.png",                                              // not hex
       images_ + "/link-out.png",                                          // link to a file outside
       images_ + "/notes.txt",                                             // not an image type
+      images_ + "/text.png",                                              // not an image
+      images_ + "/webp.png",                                              // not what its name says
+      images_ + "/short.png",                                             // too short to tell
+      images_ + "/huge.png",                                              // larger than we write
       images_ + "/page.svg",                                              // SVG can carry script
       images_ + "/fifo.png",                                              // not a regular file
       images_ + "/dir.png",                                               // a folder
@@ -137,7 +155,7 @@ TEST_F(ImagePath, AFolderReachedThroughALinkComparesByItsRealPath) {
   fs::create_directory_symlink(images_, alias);
   EXPECT_TRUE(resolve_image_path(alias, images_ + "/a%20b.png").has_value());
   EXPECT_TRUE(resolve_image_path(images_, alias + "/a%20b.png").has_value());
-  write_file(images_ + "-x/a.png", "png");
+  write_file(images_ + "-x/a.png", kPng);
   EXPECT_FALSE(resolve(images_ + "-x/a.png").has_value());
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/island.hpp"
-#include "capture/paste_list.hpp"
+#include "paste/paste_list.hpp"
 #include "commands_fixture.hpp"
 
 namespace vorlix::testing {

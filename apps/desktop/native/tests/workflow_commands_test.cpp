@@ -1,4 +1,6 @@
+#include "clipboard_core/test_access.hpp"
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <optional>
@@ -6,12 +8,14 @@
 #include <vector>
 
 #include "app/settings_table.hpp"
+#include "clipboard_core/sqlite.hpp"
 #include "commands/droplet_commands.hpp"
 #include "commands/workflow_commands.hpp"
 #include "commands_fixture.hpp"
 #include "foundation/json.hpp"
 #include "terminal_env.hpp"
 #include "workflow_engine/builtins.hpp"
+#include "workflow_engine/droplet.hpp"
 #include "workflow_engine/workflow.hpp"
 
 namespace vorlix::testing {
@@ -127,6 +131,75 @@ TEST_F(WorkflowCommandsTest, HidingABuiltinAndRestoringIt) {
   ok("builtins_restore", R"({"kind":"workflows"})");
   EXPECT_EQ(we::flow::parse_workflows(ok("workflows_list")), we::flow::builtin_workflows());
   EXPECT_EQ(events().size(), 3U);
+}
+
+// The first read of one settings row fails as a busy or failing disk would make it fail once;
+// later statements run normally.
+class FailFirstRead {
+ public:
+  FailFirstRead(clipboard_core::Store& store, std::string_view key)
+      : db_(clipboard_core::test_connection(store).handle()),
+        wanted_("SELECT value FROM settings WHERE key = '" + std::string(key) + "'") {
+    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &FailFirstRead::on_statement, this);
+  }
+  ~FailFirstRead() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+  FailFirstRead(const FailFirstRead&) = delete;
+  FailFirstRead& operator=(const FailFirstRead&) = delete;
+
+ private:
+  static int on_statement(unsigned, void* self, void* stmt, void*) {
+    auto& me = *static_cast<FailFirstRead*>(self);
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+    if (!me.done_ && sql != nullptr && me.wanted_ == sql) {
+      me.done_ = true;
+      sqlite3_interrupt(me.db_);
+    }
+    sqlite3_free(sql);
+    return 0;
+  }
+  sqlite3* db_;
+  std::string wanted_;
+  bool done_ = false;
+};
+
+TEST_F(WorkflowCommandsTest, AFailedReadOfASavedListFailsTheChangeAndKeepsTheList) {
+  we::Droplet droplet;
+  droplet.name = "Mine";
+  droplet.icon = "pen";
+  droplet.steps = {{we::Step::Rename{"{name}-x"}}};
+  we::Droplet kept = droplet;
+  kept.id = "custom-kept";
+  struct Case {
+    std::string command;
+    std::string payload;
+    std::string_view failing_key;
+  };
+  const std::vector<Case> cases = {
+      {"workflow_save", R"({"workflow":)" + to_json(renamer()) + "}", kWorkflowsKey},
+      {"workflow_delete", R"({"id":"other","remove":false})", kWorkflowsKey},
+      {"workflow_delete", R"({"id":"email-zip","remove":true})", kHiddenWorkflowsKey},
+      {"droplet_save", R"({"droplet":)" + we::to_json(droplet) + "}", kDropletsKey},
+      {"droplet_delete", R"({"id":"other","remove":false})", kDropletsKey},
+      {"droplet_delete", R"({"id":"zip","remove":true})", kHiddenDropletsKey},
+  };
+  for (const Case& c : cases) {
+    std::string before;
+    {
+      auto store = state_->lock_store();
+      write_setting(*store, kWorkflowsKey, "[" + to_json(renamer("wf-kept")) + "]");
+      write_setting(*store, kHiddenWorkflowsKey, R"(["web-set"])");
+      write_setting(*store, kDropletsKey, "[" + we::to_json(kept) + "]");
+      write_setting(*store, kHiddenDropletsKey, R"(["sort"])");
+      before = query_setting_value(*store, c.failing_key).value_or("");
+    }
+    {
+      FailFirstRead fail(*state_->lock_store(), c.failing_key);
+      EXPECT_EQ(error(c.command, c.payload), "database error: interrupted")
+          << c.command << " " << c.payload;
+    }
+    auto store = state_->lock_store();
+    EXPECT_EQ(query_setting_value(*store, c.failing_key), before) << c.command << " " << c.payload;
+  }
 }
 
 TEST_F(WorkflowCommandsTest, RunChoosesTheWorkflowThenThePaths) {

@@ -1,4 +1,6 @@
 #include <array>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -81,6 +83,24 @@ constexpr std::array kImageTypes = {
     MimeEntry{".tif", "image/tiff"},  MimeEntry{".tiff", "image/tiff"},
 };
 
+// Whether the file starts as an image of the type `mime` does.
+bool starts_as(const fs::path& file, std::string_view mime) {
+  char head[12] = {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(head, sizeof head)) return false;
+  const std::string_view h(head, sizeof head);
+  if (mime == "image/png") return h.substr(0, 8) == "\x89PNG\r\n\x1a\n";
+  if (mime == "image/jpeg") return h.substr(0, 3) == "\xff\xd8\xff";
+  if (mime == "image/gif") return h.substr(0, 6) == "GIF87a" || h.substr(0, 6) == "GIF89a";
+  if (mime == "image/webp") return h.substr(0, 4) == "RIFF" && h.substr(8, 4) == "WEBP";
+  if (mime == "image/bmp") return h.substr(0, 2) == "BM";
+  if (mime == "image/tiff") {
+    return h.substr(0, 4) == std::string_view("II*\0", 4) ||
+           h.substr(0, 4) == std::string_view("MM\0*", 4);
+  }
+  return false;
+}
+
 const MimeEntry* find_type(const fs::path& path) {
   const std::string ext = lower_extension(path);
   for (const MimeEntry& e : kImageTypes) {
@@ -103,7 +123,10 @@ std::optional<fs::path> resolve_image_path(const fs::path& images_dir, std::stri
   if (ec) return std::nullopt;
   if (!strictly_inside(root, file)) return std::nullopt;
   if (!fs::is_regular_file(fs::status(file, ec)) || ec) return std::nullopt;
-  if (find_type(file) == nullptr) return std::nullopt;
+  const MimeEntry* type = find_type(file);
+  if (type == nullptr) return std::nullopt;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec || size > kMaxImageFileBytes || !starts_as(file, type->mime)) return std::nullopt;
   return file;
 }
 

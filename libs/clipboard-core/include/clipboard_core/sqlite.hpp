@@ -2,9 +2,10 @@
 // statements and a transaction guard. Every failure is thrown as StoreError::db with SQLite's
 // own message.
 //
-// The store's methods use it, and so may callers that run a statement the store has no method
-// for (statistics, VACUUM) through Store::connection(). A connection is used by one thread at a
-// time; it is opened without SQLite's own mutex.
+// The store's methods use it; the schema is the store's alone, so nothing outside the library
+// runs SQL on the store's connection (tests and benchmarks reach it through
+// clipboard_core/test_access.hpp). A connection is used by one thread at a time; it is opened
+// without SQLite's own mutex.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace clipboard_core::sqlite {
+
+// Throws StoreError::db with `message`, or StoreError::disk_full when SQLite's result `code`
+// says the file system is full.
+[[noreturn]] void throw_error(int code, std::string_view message);
 
 // Storage class of a column value (SQLite's fundamental types).
 enum class Type { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };

@@ -5,7 +5,9 @@
 // by job; all of them are members of this class and reach the connection through db_.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +88,31 @@ namespace search_index {
 class WindowRows;
 }
 
+// The answer of Store::statistics.
+struct StoreStatistics {
+  std::int64_t items = 0;
+  std::int64_t images = 0;       // entries of kind image
+  std::int64_t image_bytes = 0;  // the sum of every entry's bytes
+  bool operator==(const StoreStatistics&) const = default;
+};
+
+// Tests and benchmarks that look at rows or seed them the way no caller of the program may; it
+// is defined in clipboard_core/test_access.hpp, which only they can include.
+struct StoreTestAccess;
+
+// Whose turn it is to search: each search takes a turn, and taking one ends the turns before it.
+// Shared between threads; take() needs no lock of the store.
+class SearchTurns {
+ public:
+  std::uint64_t take() { return latest_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  bool superseded(std::uint64_t turn) const {
+    return latest_.load(std::memory_order_relaxed) != turn;
+  }
+
+ private:
+  std::atomic<std::uint64_t> latest_{0};
+};
+
 class Store {
  public:
   // Opens or creates the database at `path` (the folder must exist) and creates the schema on a
@@ -129,8 +156,25 @@ class Store {
   bool checkpoint_due() const;
   void checkpoint();
 
-  // The open connection, for statements the store has no method for (statistics, VACUUM).
-  sqlite::Connection& connection() const { return *db_; }
+  // ---- settings values, statistics, upkeep (store_settings.cpp) ----
+
+  // The settings table keeps the application's values as texts by key (compared exactly, case
+  // included); the store does not read them. The value under `key`, or nothing.
+  std::optional<std::string> setting(std::string_view key) const;
+  // Writes `value` under `key`, replacing the old one; answers the rows written (1).
+  std::int64_t set_setting(std::string_view key, std::string_view value);
+  // Replaces the value under `key` in one transaction. When a value was there and `keep_old`
+  // says so, it is first copied under the first key of `aside`, "{aside}-2", "{aside}-3"… that
+  // no row holds; answers that key, or nothing when no value was kept.
+  std::optional<std::string> replace_setting(
+      std::string_view key, std::string_view value,
+      const std::function<bool(std::string_view old)>& keep_old, std::string_view aside);
+
+  // How many entries, how many of them images, and their bytes (StoreStatistics).
+  StoreStatistics statistics() const;
+  // Rebuilds the database file without its free pages (SQLite's VACUUM), so a cleared history
+  // gives its space back. Fails with StoreError::db, e.g. while another statement runs.
+  void vacuum();
 
   // Listing, flags, deletion, retention, collections, snippets are declared below.
 
@@ -144,6 +188,11 @@ class Store {
   // 3000 entries (of the kind) are scored fuzzily on title and preview instead, those above 20
   // best first. A word too long for the database's pattern limit fails with StoreError::db.
   std::vector<ClipItem> list(const ListQuery& query) const;
+  // The same, stopping early once a turn newer than `turn` was taken from search_turns(): it then
+  // fails with StoreError::db "interrupted", so a search for what was typed last never waits
+  // long for one that nobody wants any more.
+  std::vector<ClipItem> list(const ListQuery& query, std::uint64_t turn) const;
+  std::shared_ptr<SearchTurns> search_turns() const { return search_turns_; }
 
   // ---- flags, deletion and retention (store_items.cpp) ----
   // Pinned entries, favourites and entries in a collection are "saved": retention and clearing
@@ -215,6 +264,8 @@ class Store {
   void delete_snippet(std::int64_t id);
 
  private:
+  friend struct StoreTestAccess;
+
   explicit Store(std::unique_ptr<sqlite::Connection> db);
 
   // Collection ids of one entry, in the order the database returns them.
@@ -226,6 +277,7 @@ class Store {
   std::unique_ptr<sqlite::Connection> db_;
   // What searches learnt of the index, for the searches after them.
   std::unique_ptr<search_index::WindowRows> window_rows_;
+  std::shared_ptr<SearchTurns> search_turns_ = std::make_shared<SearchTurns>();
 };
 
 }  // namespace clipboard_core

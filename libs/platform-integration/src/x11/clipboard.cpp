@@ -23,6 +23,10 @@ constexpr auto kTransferIdle = std::chrono::seconds(5);
 constexpr auto kTargetsTimeout = std::chrono::seconds(2);
 // Largest value sent in one property; larger ones go in chunks of this size (INCR).
 constexpr std::size_t kMaxChunk = 1 << 20;
+// Abandoned incoming transfers drained at a time, and how much of one is drained before its
+// owner is cut off.
+constexpr std::size_t kMaxDrains = 4;
+constexpr std::size_t kMaxDrained = std::size_t{64} << 20;
 
 PlatformError unavailable() {
   return PlatformError(PlatformError::Kind::Unavailable,
@@ -257,8 +261,7 @@ struct X11Clipboard::Owner {
 struct X11Clipboard::Reader {
   explicit Reader(const std::string& display_name) : conn(display_name) {
     Display* d = conn.get();
-    window = XCreateSimpleWindow(d, conn.root(), -10, -10, 1, 1, 0, 0, 0);
-    XSelectInput(d, window, PropertyChangeMask);
+    window = new_window();
     clipboard = conn.atom("CLIPBOARD");
     property = conn.atom("_VORLIX_SELECTION");
     incr = conn.atom("INCR");
@@ -266,9 +269,87 @@ struct X11Clipboard::Reader {
     XSync(d, False);
   }
 
+  Window new_window() {
+    Display* d = conn.get();
+    const Window w = XCreateSimpleWindow(d, conn.root(), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(d, w, PropertyChangeMask);
+    return w;
+  }
+
+  // A transfer given up while its owner may still be sending: its window is left to the owner,
+  // whose later chunks are deleted unread as they come (so an owner that plays by the rules
+  // finishes and can serve again), and the next transfer gets a window of its own.
+  void abandon(Window owner) {
+    Display* d = conn.get();
+    XDeleteProperty(d, window, property);  // the owner may be waiting for this to go on
+    draining.push_back(Drain{window, owner, 0});
+    if (draining.size() > kMaxDrains) end_drain(draining.begin());
+    window = new_window();
+    XFlush(d);
+  }
+
+  // Handles an event that belongs to an abandoned transfer; false for any other event.
+  bool drain(const XEvent& event) {
+    if (event.type == DestroyNotify) {
+      bool any = false;
+      for (auto it = draining.begin(); it != draining.end();) {
+        if (it->owner != event.xdestroywindow.window) {
+          ++it;
+          continue;
+        }
+        it = end_drain(it);
+        any = true;
+      }
+      return any;
+    }
+    if (event.type != PropertyNotify) return false;
+    for (auto it = draining.begin(); it != draining.end(); ++it) {
+      if (event.xproperty.window != it->window) continue;
+      if (event.xproperty.state != PropertyNewValue || event.xproperty.atom != property) {
+        return true;
+      }
+      const Property size = peek_property(conn.get(), it->window, property);
+      if (size.type == None) return true;  // gone again
+      XDeleteProperty(conn.get(), it->window, property);
+      XFlush(conn.get());
+      it->drained += size.after;
+      // The empty chunk ends the transfer; an owner that sends on and on is cut off.
+      if (size.after == 0 || it->drained > kMaxDrained) end_drain(it);
+      return true;
+    }
+    return false;
+  }
+
+  // Whether an abandoned transfer still watches `owner`.
+  bool watched(Window owner) const {
+    return std::any_of(draining.begin(), draining.end(),
+                       [&](const Drain& drain) { return drain.owner == owner; });
+  }
+
   Connection conn;
   Window window = None;
   Atom clipboard = None, property = None, incr = None, targets = None;
+
+ private:
+  struct Drain {
+    Window window;
+    Window owner;
+    std::size_t drained;
+  };
+
+  // Gives the window up: its properties go with it, and the owner's next write fails.
+  std::vector<Drain>::iterator end_drain(std::vector<Drain>::iterator it) {
+    Display* d = conn.get();
+    const Drain ended = *it;
+    it = draining.erase(it);
+    ErrorTrap trap(d);
+    XDestroyWindow(d, ended.window);
+    if (!watched(ended.owner)) XSelectInput(d, ended.owner, NoEventMask);
+    trap.ok();
+    return it;
+  }
+
+  std::vector<Drain> draining;
 };
 
 X11Clipboard::X11Clipboard(std::string display_name) : display_name_(std::move(display_name)) {
@@ -421,9 +502,12 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
   Display* d = reader.conn.get();
   Received out;
   XEvent event;
-  // Events of an earlier transfer that ended early are stale now.
+  // Events of earlier transfers: chunks of abandoned ones are drained, the rest is stale.
   XSync(d, False);
-  while (XPending(d) > 0) XNextEvent(d, &event);
+  while (XPending(d) > 0) {
+    XNextEvent(d, &event);
+    reader.drain(event);
+  }
   XDeleteProperty(d, reader.window, reader.property);
 
   const Window owner = XGetSelectionOwner(d, reader.clipboard);
@@ -439,6 +523,7 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
 
   bool notified = false;
   bool incremental = false;
+  bool sending = true;  // the owner may still write to our window
   std::vector<std::string> chunks;  // of an incremental transfer
   std::size_t total = 0;
   while (true) {
@@ -448,16 +533,24 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
       break;
     }
     if (event.type == DestroyNotify && event.xdestroywindow.window == owner) {
+      reader.drain(event);
+      sending = false;
       out.status = Fetched::Status::Missing;
       break;
     }
+    if (reader.drain(event)) continue;
     if (event.type == SelectionNotify && !notified &&
         event.xselection.requestor == reader.window) {
       notified = true;
-      if (event.xselection.property == None) break;  // refused
+      if (event.xselection.property == None) {  // refused
+        sending = false;
+        break;
+      }
       const Property size = peek_property(d, reader.window, reader.property);
       if (size.type == reader.incr) {
-        const Property announced = read_property(d, reader.window, reader.property, 4, true);
+        // Deleting the announcement asks for the first chunk, so a value over the cap is left
+        // announced until the transfer is abandoned below.
+        const Property announced = read_property(d, reader.window, reader.property, 4, false);
         std::uint32_t length = 0;
         if (announced.bytes.size() >= 4) std::memcpy(&length, announced.bytes.data(), 4);
         if (length > max_bytes && !cut) {
@@ -465,9 +558,11 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
           break;
         }
         incremental = true;
+        XDeleteProperty(d, reader.window, reader.property);
         XFlush(d);
         continue;
       }
+      sending = false;
       if (size.after > max_bytes && !cut) {
         XDeleteProperty(d, reader.window, reader.property);
         out.status = Fetched::Status::TooLarge;
@@ -488,12 +583,12 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
       Property chunk = read_property(d, reader.window, reader.property, room, true);
       total += chunk.bytes.size();
       if (chunk.after > 0 || total > max_bytes) {
-        XDeleteProperty(d, reader.window, reader.property);
         out.status = Fetched::Status::TooLarge;
         break;
       }
       XFlush(d);
       if (chunk.items == 0) {
+        sending = false;
         out.status = Fetched::Status::Ok;
         break;
       }
@@ -510,8 +605,12 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
     for (const std::string& chunk : chunks) out.bytes += chunk;
   }
   if (out.status != Fetched::Status::Ok) out.bytes.clear();
-  ErrorTrap trap(d);
-  XSelectInput(d, owner, NoEventMask);
+  if (sending) {
+    reader.abandon(owner);  // keeps watching the owner for its destruction
+  } else if (!reader.watched(owner)) {
+    ErrorTrap trap(d);
+    XSelectInput(d, owner, NoEventMask);
+  }
   return out;
 }
 

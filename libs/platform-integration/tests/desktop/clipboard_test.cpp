@@ -3,8 +3,11 @@
 // gtest comes before the X11 headers, whose macros (None, Bool) would break it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "x11/clipboard.hpp"
 #include "x11/targets.hpp"
@@ -12,6 +15,8 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstdint>
+#include <stdexcept>
 
 #include "helpers.hpp"
 #include "platform_integration/error.hpp"
@@ -334,6 +339,163 @@ TEST_F(ClipboardTest, MalformedAnswersAreSkipped) {
   owner.disown();
   EXPECT_TRUE(wait_until([&] { return clipboard.targets().empty(); }));
   EXPECT_EQ(clipboard.fetch(kPlainText, kCap, 2s).status, Fetched::Status::Missing);
+}
+
+// An owner that sends UTF8_STRING incrementally the way xclip does (INCR announced with no
+// size), one chunk of `chunk` bytes each time the requestor deletes the property: `total` bytes,
+// then the empty chunk; with `total` 0 it sends on and on. With `stall_after` it holds back
+// after that many chunks until resume().
+class IncrOwner {
+ public:
+  IncrOwner(std::size_t total, std::size_t chunk, std::size_t stall_after = SIZE_MAX)
+      : total_(total), chunk_(chunk, 'x'), stall_after_(stall_after) {
+    display_ = XOpenDisplay(nullptr);
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, atom("CLIPBOARD"), window_, CurrentTime);
+    XSync(display_, False);
+    if (pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    thread_ = std::thread([this] { loop(); });
+  }
+  ~IncrOwner() {
+    stop_ = true;
+    [[maybe_unused]] auto n = write(wake_[1], "x", 1);
+    thread_.join();
+    XCloseDisplay(display_);
+    close(wake_[0]);
+    close(wake_[1]);
+  }
+  void resume() {
+    stall_after_ = SIZE_MAX;
+    [[maybe_unused]] auto n = write(wake_[1], "x", 1);
+  }
+  std::size_t chunks_sent() const { return chunks_; }
+  bool ended() const { return ended_; }
+
+ private:
+  Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+  void send_next() {
+    if (requestor_ == None || !due_ || chunks_ >= stall_after_) return;
+    due_ = false;
+    const std::size_t n = total_ == 0 ? chunk_.size() : std::min(chunk_.size(), total_ - sent_);
+    XChangeProperty(display_, requestor_, property_, atom("UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(chunk_.data()), static_cast<int>(n));
+    XFlush(display_);
+    sent_ += n;
+    if (n == 0) {
+      ended_ = true;
+      requestor_ = None;
+    } else {
+      ++chunks_;
+    }
+  }
+  void loop() {
+    while (!stop_) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == PropertyNotify && event.xproperty.window == requestor_ &&
+            event.xproperty.atom == property_ && event.xproperty.state == PropertyDelete) {
+          due_ = true;
+        }
+        if (event.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& r = event.xselectionrequest;
+        if (r.target == atom("TARGETS")) {
+          long list[] = {static_cast<long>(atom("TARGETS")), static_cast<long>(atom("UTF8_STRING"))};
+          XChangeProperty(display_, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
+                          reinterpret_cast<unsigned char*>(list), 2);
+        } else {
+          XSelectInput(display_, r.requestor, PropertyChangeMask);
+          XChangeProperty(display_, r.requestor, r.property, atom("INCR"), 32, PropModeReplace,
+                          nullptr, 0);
+          requestor_ = r.requestor;
+          property_ = r.property;
+          sent_ = 0;
+          due_ = false;
+        }
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.requestor = r.requestor;
+        reply.selection = r.selection;
+        reply.target = r.target;
+        reply.time = r.time;
+        reply.property = r.property;
+        XSendEvent(display_, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(display_);
+      }
+      send_next();
+      pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      poll(fds, 2, 100);
+      if ((fds[1].revents & POLLIN) != 0) {
+        char drained[16];
+        [[maybe_unused]] auto n = read(wake_[0], drained, sizeof drained);
+      }
+    }
+  }
+
+  Display* display_;
+  Window window_;
+  const std::size_t total_;
+  const std::string chunk_;
+  std::atomic<std::size_t> stall_after_;
+  Window requestor_ = None;
+  Atom property_ = None;
+  std::size_t sent_ = 0;
+  bool due_ = false;
+  std::atomic<std::size_t> chunks_ = 0;
+  std::atomic<bool> ended_ = false;
+  std::atomic<bool> stop_ = false;
+  int wake_[2];
+  std::thread thread_;
+};
+
+// A transfer given up while its owner goes on sending (over the cap, owners that never stop,
+// an owner stalled mid-transfer that carries on after the time-out) must not leak into what
+// the next owner offers: each later copy is read exactly, type and bytes.
+TEST_F(ClipboardTest, AnAbandonedTransferNeverLeaksIntoTheNextCopy) {
+  constexpr std::size_t kTextCap = 2'000'000;
+  struct Case {
+    const char* name;
+    std::size_t total;
+    std::size_t chunk;
+    std::size_t stall_after;
+    Fetched::Status status;
+  };
+  const std::vector<Case> cases = {
+      {"3 MiB, over the cap", 3 << 20, 256 << 10, SIZE_MAX, Fetched::Status::TooLarge},
+      {"never ends", 0, 1 << 20, SIZE_MAX, Fetched::Status::TooLarge},
+      {"stalls mid-transfer, then goes on", 3 << 20, 256 << 10, 2, Fetched::Status::Timeout},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 5; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      IncrOwner owner(c.total, c.chunk, c.stall_after);
+      const std::int64_t taken = clipboard.wait_for_change(clipboard.change_count(), 2s);
+      ASSERT_THAT(clipboard.targets(), ElementsAre("text/plain"));
+      // The stalled owner is given up after a second; the others are stopped by the cap.
+      const auto limit = c.status == Fetched::Status::Timeout ? 1s : 30s;
+      EXPECT_EQ(clipboard.fetch(kPlainText, kTextCap, limit).status, c.status);
+      if (c.stall_after != SIZE_MAX) {
+        EXPECT_EQ(owner.chunks_sent(), c.stall_after);
+      }
+
+      // A new owner takes the clipboard while the old one is still mid-transfer.
+      const std::string next = "short copy " + std::to_string(round);
+      EXPECT_GT(xclip_copy(clipboard, "UTF8_STRING", next), taken);
+      owner.resume();
+      EXPECT_THAT(clipboard.targets(), ElementsAre("text/plain"));
+      const Fetched fetched = clipboard.fetch(kPlainText, kTextCap, 30s);
+      EXPECT_EQ(fetched.status, Fetched::Status::Ok);
+      EXPECT_TRUE(fetched.bytes == next) << fetched.bytes.size() << " bytes";
+      // The old owner's later chunks are taken off its window: one that plays by the rules
+      // gets to the end of its transfer.
+      if (c.total != 0) {
+        EXPECT_TRUE(wait_until([&] {
+          clipboard.fetch(kPlainText, kTextCap, 30s);
+          return owner.ended();
+        }, 30s)) << owner.chunks_sent() << " chunks sent";
+      }
+    }
+  }
 }
 
 bool unavailable(X11Clipboard& clipboard) {

@@ -121,8 +121,8 @@ GtkShell::GtkShell(GtkApplication* app, GtkShellOptions options)
 
 GtkShell::~GtkShell() = default;
 
-void GtkShell::set_dispatcher(commands::Dispatcher* dispatcher) {
-  impl_->dispatcher = dispatcher;
+void GtkShell::set_message_handler(MessageHandler handler) {
+  impl_->message_handler = std::move(handler);
 }
 
 void GtkShell::set_url_opener(std::function<void(const std::string&)> open) {
@@ -199,7 +199,10 @@ bool GtkShell::is_main_thread() const {
 
 void GtkShell::show_window(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
-    if (ShellWindow* w = impl_->find(label)) gtk_widget_show(GTK_WIDGET(w->window));
+    ShellWindow* w = impl_->find(label);
+    if (w == nullptr) return;
+    if (w->label != kMain) gtk_window_stick(w->window);
+    gtk_widget_show(GTK_WIDGET(w->window));
   });
 }
 
@@ -240,7 +243,11 @@ void GtkShell::order_front(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
     ShellWindow* w = impl_->find(label);
     if (w == nullptr) return;
-    if (w->label != kMain) gtk_window_set_accept_focus(w->window, FALSE);
+    if (w->label != kMain) {
+      gtk_window_set_accept_focus(w->window, FALSE);
+      // The window manager forgets a withdrawn window's desktop; GTK does not always say it again.
+      gtk_window_stick(w->window);
+    }
     gtk_widget_show(GTK_WIDGET(w->window));
     if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window))) gdk_window_raise(gdk);
   });

@@ -26,7 +26,6 @@
 #include <memory>
 #include <string>
 
-#include "commands/dispatcher.hpp"
 #include "shell/shell.hpp"
 
 typedef struct _GtkApplication GtkApplication;
@@ -49,7 +48,7 @@ class GtkShell final : public Shell {
   GtkShell& operator=(const GtkShell&) = delete;
 
   // Where command messages from the pages go; until it is set they are answered with an error.
-  void set_dispatcher(commands::Dispatcher* dispatcher);
+  void set_message_handler(MessageHandler handler);
   // Opens a web or mail address for the page's "open_url" request.
   void set_url_opener(std::function<void(const std::string& url)> open);
 
@@ -58,6 +57,12 @@ class GtkShell final : public Shell {
   // Calls `crossed` on the main thread with true when the pointer enters the window and false
   // when it leaves it or the window is hidden (pointer.cpp).
   void watch_pointer(std::string_view label, std::function<void(bool inside)> crossed);
+
+  // Runs `press`, which synthesises keys, with the global shortcuts let go when one of them
+  // uses `keysym`, so that those keys reach the application in front and never trigger the
+  // program's own shortcuts. Any thread; off the main thread it waits (at most 2 s) for the
+  // main loop to let go.
+  void without_shortcuts_on(unsigned keysym, const std::function<void()>& press);
 
   // ---- Shell ----
   void post(std::function<void()> task) override;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "shell/gtk/gtk_shell.hpp"
 
@@ -46,7 +47,7 @@ struct GtkShell::Impl {
   WebKitWebContext* context = nullptr;
   bool transparent = false;
   std::map<std::string, ShellWindow, std::less<>> windows;
-  commands::Dispatcher* dispatcher = nullptr;
+  MessageHandler message_handler;
   std::function<void(const std::string&)> open_url;
   std::function<void(std::string_view)> tray_handler;
   bool initial_prefer_dark = false;
@@ -77,6 +78,8 @@ struct GtkShell::Impl {
   // count a window as active while a grab's key is down).
   struct Grabs;
   std::shared_ptr<Grabs> grabs;
+  std::mutex shortcut_keys_mutex;  // guards the one below, read off the main thread
+  std::vector<unsigned> shortcut_keys;  // lower-case keysyms of the registered shortcuts
   bool x_focus_within(GtkWindow* window) const;
 
   // tray.cpp

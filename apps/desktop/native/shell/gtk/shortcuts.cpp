@@ -3,6 +3,9 @@
 // (Control+Shift+V arrives as "V", not "v"), so keys are matched here by keycode and modifier
 // mask. Each chord is grabbed four times, with and without Caps Lock and Num Lock. Detectable
 // auto-repeat makes a held key send presses only; a press while the chord is down is a repeat.
+#include <chrono>
+#include <future>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -27,6 +30,7 @@ struct GtkShell::Impl::Grabs {
   Window root = 0;
   std::vector<Grab> grabs;
   bool filtering = false;
+  int suspended = 0;  // callers of without_shortcuts_on under way
 };
 
 namespace {
@@ -68,6 +72,24 @@ GdkFilterReturn on_x_event(GdkXEvent* xevent, GdkEvent*, gpointer data) {
   return GDK_FILTER_CONTINUE;
 }
 
+// Grabs or lets go of every registered chord; false when the server refused a grab.
+bool set_grabbed(GtkShell::Impl::Grabs& grabs, bool on) {
+  GdkDisplay* gdk = gdk_display_get_default();
+  gdk_x11_display_error_trap_push(gdk);
+  for (const auto& g : grabs.grabs) {
+    for (unsigned lock : kLocks) {
+      if (on) {
+        XGrabKey(grabs.display, g.keycode, g.mask | lock, grabs.root, False, GrabModeAsync,
+                 GrabModeAsync);
+      } else {
+        XUngrabKey(grabs.display, g.keycode, g.mask | lock, grabs.root);
+      }
+    }
+  }
+  XSync(grabs.display, False);
+  return gdk_x11_display_error_trap_pop(gdk) == 0;
+}
+
 }  // namespace
 
 void GtkShell::register_shortcut(std::string_view accelerator,
@@ -102,6 +124,10 @@ void GtkShell::register_shortcut(std::string_view accelerator,
   }
   grabs.grabs.push_back({keycode, mask, false,
                          std::make_shared<std::function<void(KeyState)>>(std::move(handler))});
+  {
+    std::lock_guard lock(impl_->shortcut_keys_mutex);
+    impl_->shortcut_keys.push_back(static_cast<unsigned>(gdk_keyval_to_lower(sym)));
+  }
   if (!grabs.filtering) {
     gdk_window_add_filter(nullptr, on_x_event, &grabs);
     grabs.filtering = true;
@@ -111,14 +137,55 @@ void GtkShell::register_shortcut(std::string_view accelerator,
 void GtkShell::unregister_all_shortcuts() {
   if (!impl_->grabs) return;
   Impl::Grabs& grabs = *impl_->grabs;
-  GdkDisplay* gdk = gdk_display_get_default();
-  gdk_x11_display_error_trap_push(gdk);
-  for (const auto& g : grabs.grabs) {
-    for (unsigned lock : kLocks) XUngrabKey(grabs.display, g.keycode, g.mask | lock, grabs.root);
-  }
-  XSync(grabs.display, False);
-  gdk_x11_display_error_trap_pop_ignored(gdk);
+  set_grabbed(grabs, false);
   grabs.grabs.clear();
+  std::lock_guard lock(impl_->shortcut_keys_mutex);
+  impl_->shortcut_keys.clear();
+}
+
+// A passive grab takes a synthesised chord as it takes a typed one: the paste into a terminal
+// (Control+Shift+V) would open the palette instead of reaching the terminal. The grabs are let
+// go around such presses; only presses of a key some shortcut uses pay for the round trips.
+void GtkShell::without_shortcuts_on(unsigned keysym, const std::function<void()>& press) {
+  bool used = false;
+  {
+    std::lock_guard lock(impl_->shortcut_keys_mutex);
+    for (unsigned key : impl_->shortcut_keys) used = used || key == gdk_keyval_to_lower(keysym);
+  }
+  if (!used) {
+    press();
+    return;
+  }
+  auto suspend = [impl = impl_.get()] {
+    if (impl->grabs && impl->grabs->suspended++ == 0) set_grabbed(*impl->grabs, false);
+  };
+  auto resume = [impl = impl_.get()] {
+    if (!impl->grabs || --impl->grabs->suspended > 0) return;
+    if (!set_grabbed(*impl->grabs, true)) {
+      std::cerr << "shortcuts: another program took a shortcut's keys while keys were pressed\n";
+    }
+  };
+  if (is_main_thread()) {
+    suspend();
+    press();
+    resume();
+    return;
+  }
+  auto released = std::make_shared<std::promise<void>>();
+  std::future<void> done = released->get_future();
+  post([suspend, released] {
+    suspend();
+    released->set_value();
+  });
+  // A main loop that does not answer in time costs the shortcut, not the paste.
+  done.wait_for(std::chrono::seconds(2));
+  try {
+    press();
+  } catch (...) {
+    post(resume);
+    throw;
+  }
+  post(resume);
 }
 
 bool GtkShell::Impl::x_focus_within(GtkWindow* window) const {

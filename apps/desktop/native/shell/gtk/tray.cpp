@@ -2,23 +2,27 @@
 // whole on every set_tray_menu, the tooltip text becomes the indicator's title. Desktops without
 // a StatusNotifier host show no icon; the program goes on without it after one line on standard
 // error (the indicator still appears if a host starts later).
+#include <fcntl.h>
 #include <libayatana-appindicator/app-indicator.h>
+#include <stdio.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "foundation/paths.hpp"
 #include "shell/gtk/impl.hpp"
 
-#ifndef VORLIX_INSTALLED_ICON_THEME
-#define VORLIX_INSTALLED_ICON_THEME ""
-#endif
-#ifndef VORLIX_SOURCE_ICON_DIR
-#define VORLIX_SOURCE_ICON_DIR ""
-#endif
-
 namespace vorlix::shell {
+
+// The 44x44 tray picture (PNG), compiled in from data/icons/vorlix-44.png.
+extern const unsigned char kTrayIconPng[];
+extern const std::size_t kTrayIconPngSize;
 
 struct GtkShell::Impl::Indicator {
   AppIndicator* indicator = nullptr;
@@ -66,15 +70,40 @@ bool has_status_notifier_host() {
   return owned != FALSE;
 }
 
-// The icon comes with the program: the installed one, else the one in the source tree, named by
-// its absolute path. (With an icon theme path instead, the fallback status icon that the library
-// shows without a StatusNotifier host crashed while searching the theme's path.)
-AppIndicator* make_indicator() {
-  const std::string installed =
-      std::string(VORLIX_INSTALLED_ICON_THEME) + "/hicolor/44x44/apps/app.vorlix.desktop.png";
-  const std::string icon = ::access(installed.c_str(), R_OK) == 0
-                               ? installed
-                               : std::string(VORLIX_SOURCE_ICON_DIR) + "/vorlix-44.png";
+// A StatusNotifier host loads the icon by its path, so the picture compiled into the program is
+// written to the data folder, once: a file that holds it already is left alone. Empty when it
+// cannot be written.
+std::string tray_icon_file(const std::string& data_dir) {
+  const std::string path = foundation::paths::join(data_dir, "tray-icon.png");
+  const std::string_view icon(reinterpret_cast<const char*>(kTrayIconPng), kTrayIconPngSize);
+  {
+    std::ifstream in(path, std::ios::binary);
+    const std::string present{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (present == icon) return path;
+  }
+  const std::string part = path + ".part";
+  ::unlink(part.c_str());
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return {};
+  const bool written = ::write(fd, icon.data(), icon.size()) == static_cast<ssize_t>(icon.size());
+  ::close(fd);
+  ::unlink(path.c_str());  // an icon of another version
+  if (!written || ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    ::unlink(part.c_str());
+    return {};
+  }
+  return path;
+}
+
+// Named by its absolute path. (With an icon theme path instead, the fallback status icon that the
+// library shows without a StatusNotifier host crashed while searching the theme's path.)
+AppIndicator* make_indicator(const std::string& data_dir) {
+  std::string icon = tray_icon_file(data_dir);
+  if (icon.empty()) {
+    std::cerr << "tray: the icon could not be written to " << foundation::paths::display(data_dir)
+              << "\n";
+    icon = "image-missing";
+  }
   return app_indicator_new("vorlix", icon.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
 }
 
@@ -87,7 +116,7 @@ void GtkShell::set_tray_menu(const std::vector<TrayEntry>& entries) {
       if (!has_status_notifier_host()) {
         std::cerr << "tray: no StatusNotifier host on this desktop; the tray icon may not show\n";
       }
-      impl->indicator->indicator = make_indicator();
+      impl->indicator->indicator = make_indicator(impl->options.data_dir);
       app_indicator_set_title(impl->indicator->indicator, "VORLIX");
       app_indicator_set_status(impl->indicator->indicator, APP_INDICATOR_STATUS_ACTIVE);
     }

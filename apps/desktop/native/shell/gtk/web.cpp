@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/data_folder.hpp"
 #include "foundation/json.hpp"
 #include "foundation/paths.hpp"
 #include "shell/gtk/impl.hpp"
@@ -144,6 +145,11 @@ struct ViewData {
   ShellWindow* window;
 };
 
+// WebKit's processes write the pages' storage with the umask's modes.
+std::string webkit_dir(const GtkShellOptions& options) {
+  return foundation::paths::join(options.data_dir, "webkit");
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* d = static_cast<ViewData*>(data);
   if (event == WEBKIT_LOAD_STARTED) {
@@ -153,6 +159,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   }
   if (event == WEBKIT_LOAD_FINISHED) {
     d->window->loaded = true;
+    make_private_tree(webkit_dir(d->impl->options));
     if (d->impl->options.trace) std::cerr << "trace: page " << d->window->label << " loaded\n";
   }
 }
@@ -224,23 +231,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     answer(false, "unknown message kind: " + kind);
     return TRUE;
   }
-  if (impl->dispatcher == nullptr) {
+  if (!impl->message_handler) {
     answer(false, "VORLIX is still starting.");
     return TRUE;
   }
-  commands::Invocation inv;
-  inv.name = name;
-  try {
-    inv.payload = json::parse(args);
-  } catch (const std::exception& e) {
-    answer(false, e.what());
-    return TRUE;
-  }
-  inv.window = label;
-  inv.responder = [answer](commands::Answer a) {
-    answer(a.ok, a.ok ? a.json : error_text(a.json));
-  };
-  impl->dispatcher->dispatch(std::move(inv));
+  impl->message_handler(PageMessage{name, args, label, [answer](bool ok, std::string text) {
+                                      answer(ok, ok ? text : error_text(text));
+                                    }});
   return TRUE;
 }
 
@@ -258,9 +255,30 @@ std::string shell_object(const std::string& label, bool transparent) {
 }  // namespace
 
 void GtkShell::Impl::create_context() {
-  const std::string base = foundation::paths::join(options.data_dir, "webkit");
+  const std::string base = webkit_dir(options);
   const std::string data = foundation::paths::join(base, "data");
   const std::string cache = foundation::paths::join(base, "cache");
+  // Local storage is written whenever a page stores something, long after its load: each file
+  // is made private as it appears (its SQLite -wal and -shm then take its mode).
+  const std::string storage = foundation::paths::join(data, "localstorage");
+  make_private_tree(storage);
+  make_private_tree(base);
+  GFile* storage_dir = g_file_new_for_path(storage.c_str());
+  static GFileMonitor* storage_monitor = nullptr;  // lives as long as the context
+  storage_monitor = g_file_monitor_directory(storage_dir, G_FILE_MONITOR_NONE, nullptr, nullptr);
+  g_object_unref(storage_dir);
+  if (storage_monitor != nullptr) {
+    g_signal_connect(storage_monitor, "changed",
+                     G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event,
+                                    gpointer dir) {
+                       if (event != G_FILE_MONITOR_EVENT_CREATED &&
+                           event != G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT) {
+                         return;
+                       }
+                       make_private_tree(*static_cast<const std::string*>(dir));
+                     }),
+                     new std::string(storage));
+  }
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   context = webkit_web_context_new_with_website_data_manager(manager);

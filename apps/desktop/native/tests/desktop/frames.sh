@@ -88,9 +88,10 @@ open_palette
 settled "$work/fresh.png"
 halt_app
 
-# A caret or a rounded pixel may differ; a frame left behind differs over thousands.
+# A caret or the smoothed edges of icons and corners may differ (up to some hundreds of pixels
+# seen); a frame left behind differs over tens of thousands.
 differ=$(compare -metric AE -fuzz 6% "$work/used.png" "$work/fresh.png" null: 2>&1)
-if [[ ! $differ =~ ^[0-9]+$ ]] || ((differ > 300)); then
+if [[ ! $differ =~ ^[0-9]+$ ]] || ((differ > 2000)); then
   keep=${VORLIX_SHOTS:-/tmp}
   cp "$work/used.png" "$keep/frames-used.png"; cp "$work/fresh.png" "$keep/frames-fresh.png"
   fail "after switching views and rows the palette differs from a fresh one in $differ pixels (shots in $keep/frames-*.png)"

@@ -73,3 +73,29 @@ start_compositor() {
   helpers+=($!)
   wait_for 10 "$1" composited || fail "the compositor did not start"
 }
+
+# start_app: the program ($app) in the background as $pid, once it is ready and its main page has
+# loaded; stop_app ends it.
+start_app() {
+  "$app" >"$log" 2>&1 &
+  pid=$!
+  wait_for 120 logged "trace: ready" || fail "start-up did not finish"
+  wait_for 60 logged "trace: page main loaded" || fail "the main page did not load"
+}
+stop_app() { kill "$pid"; wait "$pid" 2>/dev/null; pid=; }
+
+# start_watcher PATH: the StatusNotifier watcher (sni_watcher.c), its output in $work/watcher.
+start_watcher() {
+  "$1" >"$work/watcher" 2>&1 &
+  helpers+=($!)
+  wait_for 60 grep -q '^watching' "$work/watcher" || fail "the watcher did not get its name"
+}
+
+# wait_exit SECONDS: true once the program ($pid) has ended; its exit status is then in $status.
+wait_exit() {
+  ended() { ! kill -0 "$pid" 2>/dev/null || [[ $(ps -o stat= -p "$pid") == Z* ]]; }
+  wait_for "$1" ended || return 1
+  wait "$pid"
+  status=$?
+  pid=
+}

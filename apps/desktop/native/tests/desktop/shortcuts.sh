@@ -4,7 +4,8 @@
 # the palette over another client and pressed again hides it; the paste-stack shortcut acts once,
 # on release; a copy in another client maps the peek in the corner without taking the focus; with
 # the island setting on the island is mapped 168x32 at the top centre and opened by the palette
-# shortcut; a desktop without a StatusNotifier host costs one line on stderr; a shortcut that
+# shortcut; the peek is on every desktop each time it shows; a desktop without a StatusNotifier
+# host costs one line on stderr; a shortcut that
 # another client holds is reported as taken and the program starts all the same.
 # Usage: shortcuts.sh PATH-TO-VORLIX PATH-TO-PASTE-TARGET PATH-TO-KEY-GRABBER
 set -uo pipefail
@@ -14,20 +15,14 @@ key_grabber=$3
 source "$(dirname "$0")/lib.sh"
 db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
 
-launch() {
-  "$app" >"$log" 2>&1 &
-  pid=$!
-  wait_for 120 logged "trace: ready" || fail "start-up did not finish"
-  wait_for 60 logged "trace: page main loaded" || fail "the main page did not load"
-}
 halt() { kill "$pid"; wait "$pid" 2>/dev/null; pid=; }
 
 # Welcomed already, so nothing is shown at start; the paste target is in front.
 mkdir -p "$(dirname "$db")"
-launch
+start_app
 halt
 sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true,\"island\":false}')"
-launch
+start_app
 lines=$(grep -c '^tray: ' "$log")
 [[ $lines -eq 1 ]] || fail "want one tray line on stderr without a StatusNotifier host, got $lines"
 logged "shortcut registration failed" && fail "the default shortcuts were refused"
@@ -74,15 +69,25 @@ eval "$(xdotool getwindowgeometry --shell "$peek")"
 sleep 0.5
 active_is "$target" || fail "the peek took the focus from the client"
 ok "a copy maps the peek at the top right corner without taking the focus"
+
+# On every desktop each time it shows, also after it has hidden itself once.
+on_all_desktops() { xprop -id "$1" _NET_WM_DESKTOP | grep -q '= 4294967295$'; }
+wait_for 5 on_all_desktops "$peek" || fail "the peek is not on every desktop"
+wait_for 20 unmapped "$peek" || fail "the peek did not hide itself"
+printf 'peek again' | xclip -selection clipboard -i >/dev/null 2>&1
+wait_for 10 mapped "$peek" || fail "a second copy did not map the peek"
+wait_for 5 on_all_desktops "$peek" ||
+  fail "shown again, the peek is not on every desktop: $(xprop -id "$peek" _NET_WM_DESKTOP _NET_WM_STATE)"
+ok "the peek is on every desktop each time it shows"
 halt
 
 # Island on (the default): mapped 168x32 at the top centre of the 1600-wide screen; the palette
 # shortcut opens the interface inside it, focused, and pressed there folds it up.
 sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true}')"
-launch
+start_app
 island=
 island_up() { island=$(window_sized 168 32) && mapped "$island"; }
-wait_for 10 island_up || fail "the island is not mapped at 168x32"
+wait_for 60 island_up || fail "the island is not mapped at 168x32"
 eval "$(xdotool getwindowgeometry --shell "$island")"
 [[ $X -eq 716 && $Y -eq 0 ]] || fail "island at $X,$Y, want 716,0"
 ok "island on: 168x32 at the top centre"
@@ -108,7 +113,7 @@ halt
 helpers+=($!)
 grabbed() { grep -q grabbed "$work/grabber.out"; }
 wait_for 10 grabbed || fail "the key grabber did not take Control+Shift+V"
-launch
+start_app
 logged "shortcut registration failed: CommandOrControl+Shift+V: the shortcut is taken by another program" ||
   fail "a shortcut held by another client was not reported as taken"
 ok "a shortcut another client holds is reported as taken"

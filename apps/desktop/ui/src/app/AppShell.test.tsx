@@ -115,6 +115,17 @@ describe("AppShell", () => {
     expect(mocked.monitorStatus).toHaveBeenCalledTimes(2);
   });
 
+  it("a full disk shows its notice until the monitor reports room again", async () => {
+    const { queryByRole } = await mount();
+    expect(queryByRole("alert")).toBeNull();
+    mocked.monitorStatus.mockResolvedValue({ paused: false, storageFull: true, platform: "linux" });
+    act(() => h.emit("monitor-changed", null));
+    await waitFor(() => expect(queryByRole("alert")?.textContent).toContain("The disk is full"));
+    mocked.monitorStatus.mockResolvedValue({ paused: false, storageFull: false, platform: "linux" });
+    act(() => h.emit("monitor-changed", null));
+    await waitFor(() => expect(queryByRole("alert")).toBeNull());
+  });
+
   it("Ctrl+, opens the settings; Ctrl+Shift+1 does nothing; Escape returns to the clipboard view", async () => {
     const { probe } = await mount();
     fireEvent.keyDown(window, { key: ",", ctrlKey: true });

@@ -29,6 +29,7 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
   const [settings, setSettings] = useState<Settings | null>(null);
   const [stackCount, setStackCount] = useState(0);
   const [paused, setPausedState] = useState(false);
+  const [storageFull, setStorageFull] = useState(false);
   const [platform, setPlatform] = useState("linux");
   const [shown, setShown] = useState(0);
   const panel = useRef<HTMLDivElement>(null);
@@ -40,6 +41,7 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
 
   const applyStatus = useCallback((status: MonitorStatus) => {
     setPausedState(status.paused === true);
+    setStorageFull(status.storageFull === true);
     if (typeof status.platform === "string") setPlatform(status.platform);
   }, []);
 
@@ -170,6 +172,11 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
   return (
     <AppContext.Provider value={context}>
       <div class="panel" ref={panel}>
+        {storageFull && (
+          <div class="storage-full" role="alert">
+            {tr("The disk is full: new copies are not being saved until space is freed.")}
+          </div>
+        )}
         <View />
       </div>
       {settings && !settings.onboarded && (

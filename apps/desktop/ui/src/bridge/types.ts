@@ -75,6 +75,8 @@ export interface PasteOutcome {
 
 export interface MonitorStatus {
   paused: boolean;
+  /** Copies are not being saved: the disk holding the data folder is full. */
+  storageFull?: boolean;
   pastePermission: string;
   platform: string;
   dataDir: string;

@@ -17,6 +17,8 @@ export const COMMON: Readonly<Record<string, string>> = {
   "Allow…": "Erlauben…",
   "Clipboard history paused": "Ablage-Verlauf pausiert",
   "Recording again": "Zeichnet wieder auf",
+  "The disk is full: new copies are not being saved until space is freed.":
+    "Der Datenträger ist voll: Neue Kopien werden erst wieder gespeichert, wenn Platz frei wird.",
   "Something went wrong.": "Etwas ist schiefgelaufen.",
   "“{name}” needs the desktop app (browser preview).": "„{name}“ braucht die Desktop-App (Browser-Vorschau).",
   "The connection to VORLIX was lost.": "Die Verbindung zu VORLIX ist abgerissen.",

@@ -9,7 +9,7 @@ import { ALT_KEY, kindLabel, withMod } from "../../lib/format";
 import { CommandIcon } from "../../palette";
 import { tr } from "../../texts";
 import { ActionIcon } from "./ActionIcon";
-import type { ResultRow } from "./index";
+import type { ResultRow } from "./useSearch";
 import { SUGGESTED_SHOWN, type SuggestedAction } from "./suggestedActions";
 
 interface Props {

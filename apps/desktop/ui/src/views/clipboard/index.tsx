@@ -1,192 +1,82 @@
 // The clipboard view: search over history, palette and snippets, filter chips, the result list,
-// the preview pane with suggested paste variants, and the action menu.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+// the preview pane with suggested paste variants, and the action menu. Search, selection and
+// preview each live in their own hook; this component runs rows and keys and holds the menu and
+// the dialogs.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
 import { Search, Trash2 } from "lucide-preact";
 import { useApp } from "../../app/AppContext";
-import { confirmDialog, errorText, onEvent } from "../../bridge";
-import { pageHidden } from "../../lib/seen";
+import { confirmDialog, errorText } from "../../bridge";
 import { api } from "../../bridge/api";
-import type { Item, ListQuery } from "../../bridge/types";
 import { ItemRow } from "../../components/ItemRow";
 import { notify } from "../../components/notices";
 import { ViewFooter } from "../../components/ViewFooter";
 import { ViewHeader } from "../../components/ViewHeader";
 import { ALT_KEY, SHIFT_KEY, withMod } from "../../lib/format";
-import { LatestRequest } from "../../lib/latest";
-import { fuzzyScore, searchCommands } from "../../palette";
-import { getLanguage, tr, trPlural } from "../../texts";
+import { tr, trPlural } from "../../texts";
 import type { CatalogueAction, ClipItem, ItemDialog } from "./actionTypes";
 import { ActionMenu } from "./ActionMenu";
 import { CommandRow, SnippetRow } from "./ResultRows";
 import { Dialogs } from "./Dialogs";
 import { EmptyList } from "./EmptyList";
-import { FilterChips, KIND_FILTERS } from "./FilterChips";
+import { FilterChips } from "./FilterChips";
 import { itemActions } from "./itemActions";
 import { itemRunCommand, keyEffect, type RunMode } from "./keys";
 import { runPaletteCommand } from "./paletteRun";
 import { placeholderNames } from "./placeholders";
 import { PreviewPane } from "./PreviewPane";
-import { buildRows, sectionAt, type Row } from "./rows";
-import {
-  EMPTY_LIST_STATE, activeIndex, moveHighlight, pageHighlight, pressRow, selectAll, selectedItems, withoutItem,
-  type ListState,
-} from "./selection";
+import { sectionAt } from "./rows";
+import { LIST_LIMIT, nextFilter } from "./search";
 import { SnippetFillDialog, type Snippet } from "./SnippetFillDialog";
-import { suggestedActions } from "./suggestedActions";
 import { pageTools } from "./tools";
+import { usePreview } from "./usePreview";
+import { useSearch, type ResultRow } from "./useSearch";
+import { useSelection } from "./useSelection";
 import "./clipboard.css";
-
-export const LIST_LIMIT = 400;
-const SEARCH_DELAY_MS = 70;
-
-type Hit = ReturnType<typeof searchCommands>[number];
-export type ResultRow = Row<Hit, Snippet, Item>;
 
 export default function ClipboardView() {
   const app = useApp();
-  const [query, setQuery] = useState("");
-  const [filter, setFilter] = useState<string | null>(null);
-  const [items, setItems] = useState<Item[]>([]);
-  const [loaded, setLoaded] = useState(false);
-  const [snippets, setSnippets] = useState<Snippet[]>([]);
-  const [collections, setCollections] = useState<{ id: number; name: string }[]>([]);
+  const search = useSearch(app.shown);
+  const { query, setQuery, filter, setFilter, items, loaded, rows, reload, focus: focusSearch } = search;
+  const list = useSelection(rows, items, query, filter, app.shown);
+  const { active, activeRow, current, selected } = list;
   const [catalogue, setCatalogue] = useState<CatalogueAction[]>([]);
-  const [list, setList] = useState<ListState>(EMPTY_LIST_STATE);
   const [menu, setMenu] = useState<ClipItem[] | null>(null);
   const [dialog, setDialog] = useState<ItemDialog | null>(null);
   const [fill, setFill] = useState<Snippet | null>(null);
-  const [refresh, setRefresh] = useState(0);
-  const search = useRef<HTMLInputElement>(null);
-  const listBox = useRef<HTMLDivElement>(null);
-  const latest = useRef(new LatestRequest<Item[]>());
 
-  const reload = useCallback(() => setRefresh((n) => n + 1), []);
-  // On the next frame, unless a dialog opened meanwhile (an action run from the menu opens one).
-  const focusSearch = useCallback(
-    () =>
-      requestAnimationFrame(() => {
-        if (!document.querySelector('[role="dialog"]')) search.current?.focus();
-      }),
-    [],
-  );
-  const loadSnippetsAndCollections = useCallback(() => {
-    api.snippets().then((s) => setSnippets(s as unknown as Snippet[]), () => {});
-    api.collections().then((c) => setCollections(c as unknown as { id: number; name: string }[]), () => {});
-  }, []);
-
-  // 1. On show: the catalogue, snippets and collections; change events.
   useEffect(() => {
     api.actions().then((a) => setCatalogue(a as unknown as CatalogueAction[]), () => {});
-    loadSnippetsAndCollections();
-    // A hidden palette lists nothing: showing it starts over with a fresh list (2. below).
-    const offs = [
-      onEvent("history-changed", () => {
-        if (!pageHidden()) reload();
-      }),
-      onEvent("collections-changed", loadSnippetsAndCollections),
-    ];
-    const pending = latest.current;
-    return () => {
-      offs.forEach((off) => off());
-      pending.cancel();
-    };
-  }, [reload, loadSnippetsAndCollections]);
-
-  // 2. Each time the palette is shown again, start over: before the keys typed into the new
-  // palette are handled (a later effect would undo them), with the search focused at once (a
-  // window that has not drawn its first frame yet runs no animation-frame callback) and again on
-  // the first frame (the window's activation may take the focus away meanwhile).
+  }, []);
   useLayoutEffect(() => {
-    if (app.shown === 0) return;
-    setQuery("");
-    setFilter(null);
-    setList(EMPTY_LIST_STATE);
-    setMenu(null);
-    api.snippets().then((s) => setSnippets(s as unknown as Snippet[]), () => {});
-    reload();
-    if (!document.querySelector('[role="dialog"]')) search.current?.focus();
-    focusSearch();
-  }, [app.shown, reload, focusSearch]);
-
-  // 3. The list, debounced while typing; answers to superseded requests are dropped.
-  useEffect(() => {
-    const q: ListQuery = {
-      query,
-      kind: filter && filter !== "favorites" ? filter : null,
-      favoritesOnly: filter === "favorites",
-      limit: LIST_LIMIT,
-    };
-    latest.current.schedule(
-      query ? SEARCH_DELAY_MS : 0,
-      () => {
-        performance.mark("vorlix:list-request");
-        return api.list(q);
-      },
-      (answer) => {
-        setItems(answer);
-        setLoaded(true);
-      },
-      (error) => notify({ text: errorText(error), tone: "error" }),
-    );
-  }, [query, filter, refresh]);
-
-  // 4. A new query or filter highlights the first row again, unless the row to highlight was
-  // chosen with it (a palette command that clears the search and opens the menu on an item).
-  const keepHighlight = useRef(false);
-  useEffect(() => {
-    if (keepHighlight.current) return;
-    setList((s) => ({ ...s, activeKey: null, anchor: null }));
-  }, [query, filter]);
-  useEffect(() => {
-    keepHighlight.current = false;
-  });
-
-  useEffect(() => {
-    focusSearch();
-  }, [focusSearch]);
-
-  const rows: ResultRow[] = useMemo(
-    () => buildRows(query, items, snippets, { commands: (q) => searchCommands(q, { limit: 4, lang: getLanguage() }), fuzzyScore }),
-    [query, items, snippets],
-  );
-  const listRows = useMemo(() => rows.map((r) => ({ key: r.key, itemId: r.type === "item" ? r.item.id : undefined })), [rows]);
-  const active = activeIndex(listRows, list);
-  const activeRow = active >= 0 ? rows[active] : undefined;
-  const current = activeRow?.type === "item" ? activeRow.item : null;
-  const selected = selectedItems(items, list.selection, current);
-
-  useLayoutEffect(() => {
-    listBox.current?.querySelector(".is-highlighted")?.scrollIntoView({ block: "nearest" });
-  }, [active, rows]);
-  // The page benchmark times from a keystroke or a request to this mark.
-  useLayoutEffect(() => {
-    if (loaded) performance.mark("vorlix:list-rendered");
-  }, [items, loaded]);
+    if (app.shown !== 0) setMenu(null);
+  }, [app.shown]);
 
   const tools = useMemo(() => pageTools(app.handleOutcome), [app.handleOutcome]);
+  const clearList = list.clear;
   const clearSelection = useCallback(() => {
-    setList((s) => ({ ...s, selection: new Set(), anchor: null }));
+    clearList();
     reload();
-  }, [reload]);
+  }, [clearList, reload]);
   const menuTools = useMemo(
     () => ({ ...tools, go: app.go as (v: string, o?: object) => void, openDialog: setDialog, clearSelection }),
     [tools, app.go, clearSelection],
   );
-  const suggestions = current && list.selection.size <= 1 ? suggestedActions(current, { ...tools, go: menuTools.go }) : [];
+  const { collections, suggestions } = usePreview(current, list.ids.size, { ...tools, go: menuTools.go });
 
   const pasteOnEnter = app.settings?.pasteOnEnter ?? true;
 
+  const resetList = list.reset;
   const clearHistory = useCallback(async () => {
     const yes = await confirmDialog(tr("Permanently delete ALL clipboard data, including pinned and favorite entries? This cannot be undone."));
     if (!yes) return;
     try {
       const n = (await api.clear(false)) as unknown as number;
-      setList(EMPTY_LIST_STATE);
+      resetList();
       notify({ text: trPlural(n, "Deleted {n} entry", "Deleted {n} entries"), tone: "ok" });
     } catch (error) {
       notify({ text: errorText(error), tone: "error" });
     }
-  }, []);
+  }, [resetList]);
 
   const useSnippet = useCallback(async (snippet: Snippet, values: Record<string, string>, paste: boolean) => {
     try {
@@ -198,12 +88,13 @@ export default function ClipboardView() {
     }
   }, [app]);
 
+  const highlightOnly = list.highlightOnly;
   const runRow = useCallback(async (row: ResultRow | undefined, mode: RunMode) => {
     if (!row) return;
     if (row.type === "command") {
       await runPaletteCommand(row.hit, {
         tools,
-        selected: list.selection.size > 0 ? selected : [],
+        selected: list.ids.size > 0 ? selected : [],
         items,
         paused: app.paused,
         go: menuTools.go,
@@ -212,8 +103,7 @@ export default function ClipboardView() {
         setFilter,
         clearHistory: () => void clearHistory(),
         openMenuOn: (item) => {
-          keepHighlight.current = true;
-          setList({ activeKey: `item:${item.id}`, selection: new Set(), anchor: null });
+          highlightOnly(item);
           setMenu([item]);
         },
         pasteNext: async () => app.handleOutcome(await api.stackPasteNext()),
@@ -238,7 +128,7 @@ export default function ClipboardView() {
     } catch (error) {
       notify({ text: errorText(error), tone: "error" });
     }
-  }, [tools, list.selection, selected, items, app, menuTools.go, clearHistory, useSnippet, pasteOnEnter]);
+  }, [tools, list.ids, selected, items, app, menuTools.go, setQuery, setFilter, clearHistory, highlightOnly, useSnippet, pasteOnEnter]);
 
   const menuEntries = useCallback((targets: ClipItem[]) => itemActions(targets, catalogue, menuTools), [catalogue, menuTools]);
 
@@ -246,10 +136,10 @@ export default function ClipboardView() {
     if (menu || dialog || fill) return;
     const effect = keyEffect(e, {
       queryEmpty: query === "",
-      searchFocused: document.activeElement === search.current,
+      searchFocused: document.activeElement === search.input.current,
       hasTarget: selected.length > 0,
       hasCurrent: current !== null,
-      hasSelection: list.selection.size > 0,
+      hasSelection: list.ids.size > 0,
       hasFilter: filter !== null,
     });
     if (!effect) return;
@@ -257,10 +147,10 @@ export default function ClipboardView() {
     e.stopPropagation();
     switch (effect.type) {
       case "move":
-        setList((s) => moveHighlight(listRows, s, effect.delta, effect.extend));
+        list.move(effect.delta, effect.extend);
         break;
       case "page":
-        setList((s) => pageHighlight(listRows, s, effect.delta));
+        list.page(effect.delta);
         break;
       case "run":
         void runRow(activeRow, effect.mode);
@@ -274,19 +164,17 @@ export default function ClipboardView() {
       case "suggested":
         void suggestions[effect.index]?.run();
         break;
-      case "chip": {
-        const i = KIND_FILTERS.findIndex(([value]) => value === filter);
-        setFilter(KIND_FILTERS[(i + effect.delta + KIND_FILTERS.length) % KIND_FILTERS.length][0]);
+      case "chip":
+        setFilter(nextFilter(filter, effect.delta));
         break;
-      }
       case "select-all":
-        setList((s) => selectAll(listRows, s));
+        list.selectAll();
         break;
       case "menu-action":
         void menuEntries(selected).find((a) => a.id === effect.id)?.run();
         break;
       case "clear-selection":
-        setList((s) => ({ ...s, selection: new Set(), anchor: null }));
+        list.clear();
         break;
       case "clear-query":
         setQuery("");
@@ -301,12 +189,12 @@ export default function ClipboardView() {
   };
 
   const onRowPress = (index: number, e: MouseEvent) => {
-    setList((s) => pressRow(listRows, s, index, { toggle: e.ctrlKey, range: e.shiftKey }));
+    list.press(index, { toggle: e.ctrlKey, range: e.shiftKey });
     focusSearch();
   };
   const deleteOne = (id: number) => {
     api.remove([id]).catch((error) => notify({ text: errorText(error), tone: "error" }));
-    setList((s) => withoutItem(s, id));
+    list.drop(id);
   };
   const closeMenu = () => {
     setMenu(null);
@@ -332,7 +220,7 @@ export default function ClipboardView() {
         <label class="search-field">
           <Search size={16} />
           <input
-            ref={search}
+            ref={search.input}
             class="search-input"
             value={query}
             placeholder={tr("Search clipboard or type a command…")}
@@ -347,7 +235,7 @@ export default function ClipboardView() {
       <div class="chip-row">
         <FilterChips value={filter} onChange={setFilter} />
         <div class="chip-row-right">
-          {list.selection.size > 0 && <span class="selected-count">{tr("{n} selected", { n: list.selection.size })}</span>}
+          {list.ids.size > 0 && <span class="selected-count">{tr("{n} selected", { n: list.ids.size })}</span>}
           <button type="button" class="chip chip-danger" title={tr("Delete the entire history – including pinned and favorite entries")} onClick={() => void clearHistory()}>
             <Trash2 size={12} />
             <span class="wide-only">{tr("Clear history")}</span>
@@ -355,7 +243,7 @@ export default function ClipboardView() {
         </div>
       </div>
       <div class="clipboard-body">
-        <div class="result-list scroll" ref={listBox} role="listbox" aria-label={tr("Results")}>
+        <div class="result-list scroll" ref={list.listBox} role="listbox" aria-label={tr("Results")}>
           {loaded && rows.length === 0 && <EmptyList query={query} filter={filter} />}
           {rows.map((row, i) => {
             const head = sectionAt(rows, i, query);
@@ -373,7 +261,7 @@ export default function ClipboardView() {
                   <ItemRow
                     item={row.item}
                     active={isActive}
-                    selected={list.selection.has(row.item.id)}
+                    selected={list.ids.has(row.item.id)}
                     onClick={(e) => onRowPress(i, e)}
                     onDoubleClick={() => void runRow(row, "default")}
                     onDelete={() => deleteOne(row.item.id)}
@@ -385,7 +273,7 @@ export default function ClipboardView() {
         </div>
         <PreviewPane
           row={activeRow}
-          selected={list.selection.size > 1 ? selected : null}
+          selected={list.ids.size > 1 ? selected : null}
           collections={collections}
           suggestions={suggestions}
           onMenu={() => selected.length > 0 && setMenu(selected)}

@@ -1,10 +1,10 @@
-#include "capture/platform_writer.hpp"
+#include "paste/platform_writer.hpp"
 
 #include <string>
 
-#include "capture/desktop.hpp"
-#include "capture/pasteboard.hpp"
-#include "commands/args.hpp"
+#include "paste/desktop.hpp"
+#include "paste/pasteboard_write.hpp"
+#include "base/error.hpp"
 #include "image_tools/decode.hpp"
 #include "image_tools/error.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "capture/pasteboard.hpp"
-#include "commands/args.hpp"
+#include "paste/pasteboard_write.hpp"
+#include "base/error.hpp"
 #include "foundation/utf8.hpp"
 #include "image_tools/encode.hpp"
 #include "image_tools/error.hpp"

@@ -1,8 +1,8 @@
-#include "capture/desktop.hpp"
+#include "paste/desktop.hpp"
 
 #include <string>
 
-#include "commands/args.hpp"
+#include "base/error.hpp"
 #include "platform_integration/error.hpp"
 
 namespace vorlix::capture {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/state.hpp"
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "platform_integration/platform.hpp"
 #include "shell/shell.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "ai/client.hpp"
 #include "commands/app_hooks.hpp"
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform_integration/platform.hpp"
 

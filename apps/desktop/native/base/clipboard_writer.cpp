@@ -1,4 +1,4 @@
-#include "commands/clipboard_writer.hpp"
+#include "base/clipboard_writer.hpp"
 
 namespace vorlix::commands {
 

@@ -1,4 +1,4 @@
-#include "capture/key_handler.hpp"
+#include "paste/key_handler.hpp"
 
 #include <exception>
 #include <iostream>

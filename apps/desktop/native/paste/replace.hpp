@@ -1,12 +1,8 @@
 // Replacing the text pasted last in another application with another history entry.
 //
-//   paste_replace  {id}  puts the entry on the clipboard (with its HTML), marks it used, sends
-//                        "history-changed", then selects the text pasted last in the previous
-//                        application and pastes over it; answers the PasteOutcome
-//
-// The pasted text is found, in this order: by setting the selection to the recorded range, by
-// pressing Shift+Left once per user-perceived character (fewer than kMaxShiftLeft of them), or
-// by undoing the paste. Text is never deleted unless it is known to be what was pasted: when the
+// The command is paste_replace (commands/replace_commands.hpp). The pasted text is found, in this
+// order: by setting the selection to the recorded range, by pressing Shift+Left once per
+// user-perceived character (fewer than kMaxShiftLeft of them), or by undoing the paste. Text is never deleted unless it is known to be what was pasted: when the
 // element lets us read its text, a range is used only if it holds exactly the pasted text (by
 // its digest), and otherwise the paste is undone instead.
 #pragma once
@@ -16,8 +12,7 @@
 #include <string_view>
 
 #include "app/state.hpp"
-#include "commands/clipboard_writer.hpp"
-#include "commands/dispatcher.hpp"
+#include "base/clipboard_writer.hpp"
 #include "platform_integration/accessibility.hpp"
 #include "platform_integration/keys.hpp"
 #include "platform_integration/platform.hpp"
@@ -49,9 +44,5 @@ void press_shift_left(platform_integration::Permission& permission,
 // throws, every problem is in the outcome.
 commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
                                           platform_integration::Platform platform);
-
-// Both must outlive the dispatcher.
-void register_replace_command(commands::Dispatcher& d, commands::ClipboardWriter& writer,
-                              platform_integration::Platform platform);
 
 }  // namespace vorlix::capture

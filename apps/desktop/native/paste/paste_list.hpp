@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "capture/key_handler.hpp"
+#include "paste/key_handler.hpp"
 #include "platform_integration/accessibility.hpp"
 #include "shell/shell.hpp"
 

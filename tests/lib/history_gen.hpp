@@ -1,4 +1,5 @@
-// Realistic clipboard histories for benchmarks: what a person copies over months.
+// Realistic clipboard histories for the benchmarks and the browser-test harness: what a person
+// copies over months.
 //
 // Texts of 20 to 1500 characters made of words, sentences, links, code and a few non-ASCII
 // words; about a fifth come with HTML, one in a thousand is a 50 KB text, and some captures are

@@ -1,12 +1,12 @@
-#include "capture/replace.hpp"
+#include "paste/replace.hpp"
 
 #include <exception>
 #include <optional>
 #include <string>
 
-#include "capture/desktop.hpp"
-#include "capture/key_handler.hpp"
-#include "commands/args.hpp"
+#include "paste/desktop.hpp"
+#include "paste/key_handler.hpp"
+#include "base/error.hpp"
 #include "foundation/sha256.hpp"
 #include "foundation/utf8.hpp"
 
@@ -104,30 +104,6 @@ commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state
     set_last_paste(measure_paste(text, caret));
   }
   return {true, true, false, std::nullopt};
-}
-
-void register_replace_command(commands::Dispatcher& d, commands::ClipboardWriter& writer,
-                              pi::Platform platform) {
-  d.add("paste_replace", [&writer, platform](commands::Call& call) {
-    const std::int64_t id = call.args().id("id");
-    AppState& state = call.state();
-    clipboard_core::ClipItem item;
-    {
-      auto store = state.lock_store();
-      item = store->get(id);
-    }
-    writer.write_item(item, false);
-    try {
-      auto store = state.lock_store();
-      store->touch(id);
-    } catch (const std::exception&) {
-      // The entry is on the clipboard; an unchanged use time does not stop the replacement.
-    }
-    call.shell().emit("history-changed");
-    // The command runs on the worker pool already, where the blocking replacement belongs.
-    return commands::to_json(
-        replace_last_paste(item.text ? *item.text : item.preview, state, platform));
-  });
 }
 
 }  // namespace vorlix::capture

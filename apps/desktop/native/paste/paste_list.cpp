@@ -1,4 +1,4 @@
-#include "capture/paste_list.hpp"
+#include "paste/paste_list.hpp"
 
 #include <atomic>
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "clipboard_core/sqlite.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "foundation/time.hpp"
 
 namespace vorlix_bench {
@@ -201,7 +202,7 @@ void populate(clipboard_core::Store& store, HistoryGen& gen, std::size_t count, 
     ~RestoreClock() { foundation::set_clock_for_testing({}); }
   } restore;
   foundation::set_clock_for_testing([&t] { return t; });
-  clipboard_core::sqlite::Transaction tx(store.connection());
+  clipboard_core::sqlite::Transaction tx(clipboard_core::test_connection(store));
   for (std::size_t i = 0; i < count; ++i) {
     t = start + static_cast<std::int64_t>(i) * span / static_cast<std::int64_t>(count);
     store.save_capture(gen.next());

@@ -1,6 +1,6 @@
-#include "app/registration.hpp"
+#include "root/registration.hpp"
 
-#include "capture/replace.hpp"
+#include "commands/replace_commands.hpp"
 #include "commands/action_commands.hpp"
 #include "commands/ai_commands.hpp"
 #include "commands/collection_commands.hpp"
@@ -29,7 +29,7 @@ void register_commands(commands::Dispatcher& d, const CommandServices& s) {
   c::register_paste_commands(d, {s.writer, p.permission});
   c::register_stack_commands(d, {s.writer, p.permission, p.keys, p.clock});
   c::register_image_paste_commands(d, {s.writer, p.clipboard});
-  capture::register_replace_command(d, s.writer, p);
+  c::register_replace_command(d, s.writer, p);
   c::register_action_commands(d, &s.writer);
   c::register_image_commands(d, s.writer);
   c::register_file_commands(d, {p.launcher, &s.writer});

@@ -1,0 +1,116 @@
+// The clipboard view's search: the query and filter chip, the history list they ask for
+// (debounced while typing; only the newest answer counts), the snippets, and the rows all three
+// make. Starts over each time the palette is shown again.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import type { RefObject } from "preact";
+import { errorText, onEvent } from "../../bridge";
+import { pageHidden } from "../../lib/seen";
+import { api } from "../../bridge/api";
+import type { Item } from "../../bridge/types";
+import { notify } from "../../components/notices";
+import { LatestRequest } from "../../lib/latest";
+import { fuzzyScore, searchCommands } from "../../palette";
+import { getLanguage } from "../../texts";
+import { buildRows, type Row } from "./rows";
+import { SEARCH_DELAY_MS, listQuery } from "./search";
+import type { Snippet } from "./SnippetFillDialog";
+
+type Hit = ReturnType<typeof searchCommands>[number];
+export type ResultRow = Row<Hit, Snippet, Item>;
+
+export interface Search {
+  query: string;
+  setQuery: (query: string) => void;
+  filter: string | null;
+  setFilter: (filter: string | null) => void;
+  items: Item[];
+  loaded: boolean; // the first answer has come
+  rows: ResultRow[];
+  reload: () => void; // asks for the list again
+  input: RefObject<HTMLInputElement>;
+  focus: () => void; // focuses the search field on the next frame, unless a dialog is open
+}
+
+// `shown` counts the palette's showings (the app context's `shown`).
+export function useSearch(shown: number): Search {
+  const [query, setQuery] = useState("");
+  const [filter, setFilter] = useState<string | null>(null);
+  const [items, setItems] = useState<Item[]>([]);
+  const [loaded, setLoaded] = useState(false);
+  const [snippets, setSnippets] = useState<Snippet[]>([]);
+  const [refresh, setRefresh] = useState(0);
+  const input = useRef<HTMLInputElement>(null);
+  const latest = useRef(new LatestRequest<Item[]>());
+
+  const reload = useCallback(() => setRefresh((n) => n + 1), []);
+  // On the next frame, unless a dialog opened meanwhile (an action run from the menu opens one).
+  const focus = useCallback(
+    () =>
+      requestAnimationFrame(() => {
+        if (!document.querySelector('[role="dialog"]')) input.current?.focus();
+      }),
+    [],
+  );
+  const loadSnippets = useCallback(() => {
+    api.snippets().then((s) => setSnippets(s as unknown as Snippet[]), () => {});
+  }, []);
+
+  useEffect(() => {
+    loadSnippets();
+    // A hidden palette lists nothing: showing it starts over with a fresh list.
+    const offs = [
+      onEvent("history-changed", () => {
+        if (!pageHidden()) reload();
+      }),
+      onEvent("collections-changed", loadSnippets),
+    ];
+    const pending = latest.current;
+    focus();
+    return () => {
+      offs.forEach((off) => off());
+      pending.cancel();
+    };
+  }, [reload, loadSnippets, focus]);
+
+  // Each showing starts over before the keys typed into the new palette are handled (a later
+  // effect would undo them), with the search focused at once (a window that has not drawn its
+  // first frame yet runs no animation-frame callback) and again on the first frame (the window's
+  // activation may take the focus away meanwhile).
+  useLayoutEffect(() => {
+    if (shown === 0) return;
+    setQuery("");
+    setFilter(null);
+    loadSnippets();
+    reload();
+    if (!document.querySelector('[role="dialog"]')) input.current?.focus();
+    focus();
+  }, [shown, reload, loadSnippets, focus]);
+
+  useEffect(() => {
+    const q = listQuery(query, filter);
+    latest.current.schedule(
+      query ? SEARCH_DELAY_MS : 0,
+      () => {
+        performance.mark("vorlix:list-request");
+        return api.list(q);
+      },
+      (answer) => {
+        setItems(answer);
+        setLoaded(true);
+      },
+      (error) => notify({ text: errorText(error), tone: "error" }),
+    );
+  }, [query, filter, refresh]);
+
+  // The page benchmark times from a keystroke or a request to this mark.
+  useLayoutEffect(() => {
+    if (loaded) performance.mark("vorlix:list-rendered");
+  }, [items, loaded]);
+
+  const rows: ResultRow[] = useMemo(
+    () => buildRows(query, items, snippets, { commands: (q) => searchCommands(q, { limit: 4, lang: getLanguage() }), fuzzyScore }),
+    [query, items, snippets],
+  );
+
+  return { query, setQuery, filter, setFilter, items, loaded, rows, reload, input, focus };
+}
