@@ -27,9 +27,10 @@ int start(const std::vector<std::string>& argv);
 // Writes `bytes` to a fresh file under the test's temporary folder and answers its path.
 std::string temp_file(const std::string& name, const std::string& bytes);
 
-// Polls `done` every millisecond until it is true or `limit` passed.
+// Polls `done` every millisecond until it is true or `limit` passed. The limit only bounds a
+// failure: it is generous because a loaded machine may take seconds to deliver an X event.
 bool wait_until(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(5));
+                std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // A clipboard owner on a connection of its own that answers every request with `answer`, run
 // on its own thread. The answer writes the property itself and says whether it did.
