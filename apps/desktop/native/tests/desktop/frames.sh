@@ -14,7 +14,7 @@ db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
 start_compositor "$frame_watch"
 launch() {
   launch_app
-  main=$(window_sized 920 600) || fail "no palette window"
+  main=$(window_of 920 600) || fail "no palette window"
   xwininfo -id "$main" | grep -q "Depth: 32" || fail "the palette is not see-through"
 }
 

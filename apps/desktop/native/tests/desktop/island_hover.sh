@@ -13,7 +13,7 @@ halt_app
 sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true}')"
 launch_app
 wait_for 120 logged "trace: page island ready" || fail "the island's page did not come up"
-island=$(window_sized 168 32) || fail "no collapsed island"
+island=$(window_of 168 32) || fail "no collapsed island"
 wait_for 20 mapped "$island" || fail "the island is not shown"
 eval "$(xdotool getwindowgeometry --shell "$island")"
 

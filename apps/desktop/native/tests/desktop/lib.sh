@@ -44,6 +44,12 @@ window_sized() {
   done
   return 1
 }
+# window_of W H: the program's window of that size, once it exists (a loaded machine may take
+# seconds to create or size it after the page is ready).
+window_of() {
+  wait_for 60 window_sized "$1" "$2" >/dev/null || return 1
+  window_sized "$1" "$2"
+}
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 unmapped() { ! mapped "$1"; }
 active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }

@@ -15,7 +15,7 @@ db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
 
 start_compositor "$frame_watch"
 welcomed_start
-main=$(window_sized 920 600) || fail "no palette window"
+main=$(window_of 920 600) || fail "no palette window"
 "$frame_watch" "$main" >"$work/frames" 2>&1 &
 helpers+=($!)
 wait_for 10 grep -q watching "$work/frames" || fail "the frame watch did not start"

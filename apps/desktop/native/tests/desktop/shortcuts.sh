@@ -36,7 +36,7 @@ target=$(xdotool search --onlyvisible --name '^paste target$' | head -n 1)
 xdotool windowactivate --sync "$target" >/dev/null 2>&1
 wait_for 10 active_is "$target" || fail "the paste target did not get the focus"
 
-main=$(window_sized 920 600) || fail "no palette window"
+main=$(window_of 920 600) || fail "no palette window"
 xdotool key ctrl+shift+v
 wait_for 10 mapped "$main" || fail "the palette shortcut did not map the palette"
 wait_for 10 active_is "$main" || fail "the palette shortcut did not focus the palette"
