@@ -2,6 +2,10 @@
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "x11/xlib.hpp"
 
@@ -68,16 +72,28 @@ std::vector<Window> client_list(Connection& conn) {
 
 }  // namespace
 
-Window active_window(Connection& conn) {
-  const std::optional<unsigned long> window =
-      cardinal(conn, conn.root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-  if (!window || *window == None) return None;
-  // A window manager keeps the id of a destroyed last window, and may keep that of a window
-  // just hidden; neither is a front window.
+namespace {
+
+// The window manager's _NET_ACTIVE_WINDOW as it stands, None without one.
+Window active_id(Connection& conn) {
+  return cardinal(conn, conn.root(), "_NET_ACTIVE_WINDOW", XA_WINDOW).value_or(None);
+}
+
+// A window manager keeps the id of a destroyed last window, and may keep that of a window just
+// hidden; neither is a front window.
+bool viewable(Connection& conn, Window window) {
+  if (window == None) return false;
   XWindowAttributes attributes;
   ErrorTrap trap(conn.get());
-  if (!XGetWindowAttributes(conn.get(), *window, &attributes) || !trap.ok()) return None;
-  return attributes.map_state == IsViewable ? *window : None;
+  if (!XGetWindowAttributes(conn.get(), window, &attributes) || !trap.ok()) return false;
+  return attributes.map_state == IsViewable;
+}
+
+}  // namespace
+
+Window active_window(Connection& conn) {
+  const Window window = active_id(conn);
+  return viewable(conn, window) ? window : None;
 }
 
 WindowInfo window_info(Connection& conn, Window window) {
@@ -102,15 +118,86 @@ WindowInfo window_info(Connection& conn, Window window) {
   return info;
 }
 
-X11Apps::X11Apps(const std::string& display_name) : conn_(display_name) {
+X11Apps::X11Apps(const std::string& display_name)
+    : conn_(display_name), watch_conn_(display_name) {
   window_ = XCreateSimpleWindow(conn_.get(), conn_.root(), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(conn_.get(), window_, PropertyChangeMask);
   XSync(conn_.get(), False);
+  // Selected before the first read, so that no change after it goes unseen.
+  XSelectInput(watch_conn_.get(), watch_conn_.root(), PropertyChangeMask);
+  refresh();
+  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  watcher_ = std::thread([this] { watch(); });
 }
 
-X11Apps::~X11Apps() = default;
+X11Apps::~X11Apps() {
+  stopping_.store(true);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
+  watcher_.join();
+  ::close(wake_fd_);
+}
+
+void X11Apps::refresh() {
+  Connection& conn = watch_conn_;
+  const Window active = active_id(conn);
+  {
+    // Selected before the window is read, for the same reason as the root above, and selected
+    // again each time: the id may have been a dead window's when it was selected before and
+    // belong to a new window of another client now. Windows that are gone are absorbed.
+    ErrorTrap trap(conn.get());
+    if (watched_ != None && watched_ != active) XSelectInput(conn.get(), watched_, NoEventMask);
+    if (active != None) {
+      XSelectInput(conn.get(), active, StructureNotifyMask | PropertyChangeMask);
+    }
+    trap.ok();
+    watched_ = active;
+  }
+  std::optional<FrontApp> app;
+  if (viewable(conn, active)) {
+    const WindowInfo info = window_info(conn, active);
+    if (info.exists) app = describe(info);
+  }
+  std::lock_guard lock(front_mutex_);
+  front_ = std::move(app);
+}
+
+void X11Apps::watch() {
+  pthread_setname_np(pthread_self(), "x11-front-app");
+  Display* d = watch_conn_.get();
+  const Atom active = watch_conn_.atom("_NET_ACTIVE_WINDOW");
+  const Atom pid = watch_conn_.atom("_NET_WM_PID");
+  while (!stopping_.load()) {
+    if (watch_conn_.lost()) {
+      std::lock_guard lock(front_mutex_);
+      front_.reset();  // as the server is gone, so is every window
+      return;
+    }
+    bool changed = false;
+    while (XPending(d) > 0) {
+      XEvent event;
+      XNextEvent(d, &event);
+      if (event.type == PropertyNotify) {
+        const Atom atom = event.xproperty.atom;
+        changed = changed || (event.xproperty.window == watch_conn_.root()
+                                  ? atom == active
+                                  : atom == XA_WM_CLASS || atom == pid);
+      } else if (event.type == MapNotify || event.type == UnmapNotify ||
+                 event.type == DestroyNotify) {
+        changed = changed || event.xany.window == watched_;
+      }
+    }
+    if (changed) {
+      refresh();
+      continue;  // what arrived meanwhile is read before sleeping
+    }
+    pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    ::poll(fds, 2, -1);
+  }
+}
 
 std::vector<DesktopEntry> X11Apps::entries(bool missed) {
+  std::lock_guard lock(entries_mutex_);
   const auto now = std::chrono::steady_clock::now();
   if (!entries_read_ || (missed && now - *entries_read_ > std::chrono::seconds(10))) {
     entries_ = read_entries();
@@ -126,11 +213,8 @@ FrontApp X11Apps::describe(const WindowInfo& info) {
 }
 
 std::optional<FrontApp> X11Apps::front() {
-  std::lock_guard lock(mutex_);
-  if (conn_.lost()) return std::nullopt;
-  const WindowInfo info = window_info(conn_, active_window(conn_));
-  if (!info.exists) return std::nullopt;
-  return describe(info);
+  std::lock_guard lock(front_mutex_);
+  return front_;
 }
 
 bool X11Apps::activate(std::string_view bundle_id) {

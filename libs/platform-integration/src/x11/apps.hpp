@@ -1,11 +1,18 @@
 // The application in front (_NET_ACTIVE_WINDOW) and activating one (_NET_ACTIVE_WINDOW client
-// message), on a connection of its own that callers share under a lock.
+// message). Activation runs on a connection that callers share under a lock. The front
+// application is a snapshot that the thread "x11-front-app" keeps on a connection of its own,
+// following PropertyNotify of _NET_ACTIVE_WINDOW and the active window's own changes: asking for
+// it (on every Control+V, while the keyboard waits) never waits on the server, on activation's
+// walk of every window or on a rescan of the desktop files.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform_integration/front_app.hpp"
@@ -40,11 +47,25 @@ class X11Apps final : public Apps {
   std::vector<DesktopEntry> entries(bool missed);
   FrontApp describe(const WindowInfo& info);
 
-  std::mutex mutex_;
+  // On the watcher's connection: reads the active window again, follows its changes instead of
+  // the previous one's, and replaces the snapshot.
+  void refresh();
+  void watch();
+
+  std::mutex mutex_;  // conn_ and window_
   Connection conn_;
   Window window_;  // ours, for timestamps
+  std::mutex entries_mutex_;
   std::vector<DesktopEntry> entries_;
   std::optional<std::chrono::steady_clock::time_point> entries_read_;
+
+  std::mutex front_mutex_;  // front_ only, held for a copy
+  std::optional<FrontApp> front_;
+  Connection watch_conn_;
+  Window watched_ = None;  // the active window whose changes the watcher selects
+  int wake_fd_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::thread watcher_;
 };
 
 }  // namespace platform_integration::x11

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "helpers.hpp"
 #include "platform_integration/error.hpp"
@@ -74,10 +75,31 @@ TEST(AppsTest, AVanishedActiveWindowIsNoFrontApplication) {
   {
     TestWindow gone("gone", "Gone", 1);
     ASSERT_TRUE(gone.focus());
-    ASSERT_TRUE(apps.front());
+    ASSERT_TRUE(wait_until([&] { return apps.front().has_value(); }));
   }
   // The window manager may keep the dead window's id; either way there is no front application.
   EXPECT_TRUE(wait_until([&] { return !apps.front(); }));
+}
+
+// The key tap asks on every Control+V while the keyboard waits for its answer: the answer comes
+// from what the program already knows, even while the server serves another client alone.
+TEST(AppsTest, FrontApplicationAnswersWhileAnotherClientGrabsTheServer) {
+  X11Apps apps(display_name());
+  TestWindow editor("editor", "VorlixEditor", 4242);
+  ASSERT_TRUE(editor.focus());
+  const FrontApp editor_app{"org.example.Editor", "Example Editor", 4242};
+  ASSERT_TRUE(wait_until([&] { return apps.front() == editor_app; }));
+
+  Display* grabber = XOpenDisplay(display_name().c_str());
+  ASSERT_NE(grabber, nullptr);
+  XGrabServer(grabber);
+  XSync(grabber, False);
+  auto answer = std::async(std::launch::async, [&] { return apps.front(); });
+  const bool answered = answer.wait_for(30s) == std::future_status::ready;
+  XUngrabServer(grabber);
+  XCloseDisplay(grabber);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(answer.get(), editor_app);
 }
 
 TEST(KeysTest, ControlVArrivesWithControlOnlyAndTerminalsGetControlShiftV) {
