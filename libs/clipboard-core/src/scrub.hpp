@@ -3,11 +3,14 @@
 // a removed row's trigrams in older segments, marked deleted, until they are merged.
 //
 // Every removal or text change therefore notes, in its own transaction, that the index needs
-// rewriting; resets the log once it has committed; and leaves the rewrite, which takes about a
-// second per 100,000 entries, to Store::scrub. The note survives a crash, so a later scrub (at
-// the latest the next Store::open) still finishes the job.
+// rewriting, and leaves the rewrite, which takes about a second per 100,000 entries, and the
+// log's reset to Store::scrub (or to its steps, for callers that must not hold the store that
+// long). The note survives a crash, so a later scrub (at the latest the next Store::open) still
+// finishes the job.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace clipboard_core::sqlite {
@@ -20,6 +23,7 @@ namespace clipboard_core::scrub {
 void ensure(sqlite::Connection& db);
 
 // Notes that the full-text index holds removed text. Cheap; runs inside the caller's transaction.
+// Each note counts up, so a rewrite can tell whether another removal came while it ran.
 void mark(sqlite::Connection& db);
 
 // Whether a note is waiting.
@@ -28,6 +32,12 @@ bool pending(sqlite::Connection& db);
 // Merges every segment of the full-text index into one, dropping removed rows' trigrams, clears
 // the note in the same transaction, and resets the log. Does nothing without a note.
 void run(sqlite::Connection& db);
+
+// The same merge a few pages at a time, each step its own transaction: true while work remains.
+// `started` is the note under which the running merge began (nothing before the first step); a
+// merge that ends under a newer note starts once more, as the newer removal's trigrams may lie
+// outside it. Does not reset the log.
+bool step(sqlite::Connection& db, std::optional<std::int64_t>& started);
 
 // Copies the write-ahead log into the database file and truncates it to nothing. Runs after a
 // commit, so a failure is only reported on standard error, with `what` saying after what.

@@ -38,6 +38,15 @@ constexpr std::string_view kPragmas =
     "PRAGMA cache_size = -32768;"
     "PRAGMA mmap_size = 1073741824;";
 
+// A log reset waits for readers to leave the log, and a reader for the instant the reset
+// takes; a moment's patience either way.
+constexpr std::string_view kWaitPragma = "PRAGMA busy_timeout = 5000;";
+
+// A reader's connection: its page cache and memory map as the writer's.
+constexpr std::string_view kReaderPragmas =
+    "PRAGMA cache_size = -32768;"
+    "PRAGMA mmap_size = 1073741824;";
+
 constexpr std::string_view kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS items (
   id INTEGER PRIMARY KEY,
@@ -254,6 +263,7 @@ Store Store::open(const std::string& path) {
   try {
     auto db = std::make_unique<sqlite::Connection>(path, kOpenFlags);
     db->exec(kPragmas);
+    db->exec(kWaitPragma);
     if (!contains::register_function(db->handle())) {
       throw StoreError::db("the search function could not be registered");
     }
@@ -275,9 +285,40 @@ Store Store::open(const std::string& path) {
   }
 }
 
+std::optional<Store> Store::open_reader() const {
+  const std::string path = db_->file_name();
+  if (path.empty()) return std::nullopt;
+  auto db = std::make_unique<sqlite::Connection>(
+      path, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+  db->exec(kReaderPragmas);
+  db->exec(kWaitPragma);
+  if (!contains::register_function(db->handle())) {
+    throw StoreError::db("the search function could not be registered");
+  }
+  search_index::attach_terms(*db);  // in the connection's own temporary schema
+  return Store(std::move(db));
+}
+
+std::optional<Store> Store::open_peer() const {
+  const std::string path = db_->file_name();
+  if (path.empty()) return std::nullopt;
+  auto db = std::make_unique<sqlite::Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI |
+                                                           SQLITE_OPEN_NOMUTEX);
+  db->exec(kPragmas);
+  db->exec(kWaitPragma);
+  return Store(std::move(db));
+}
+
 bool Store::scrub_pending() const { return scrub::pending(*db_); }
 
-void Store::scrub() { scrub::run(*db_); }
+void Store::scrub() {
+  scrub_started_.reset();
+  scrub::run(*db_);
+}
+
+bool Store::scrub_step() { return scrub::step(*db_, scrub_started_); }
+
+void Store::reset_log() { scrub::reset_log(*db_, "write-ahead log reset"); }
 
 bool Store::checkpoint_due() const {
   return *wal_pages_ >= kCheckpointPages;

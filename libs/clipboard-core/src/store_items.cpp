@@ -1,4 +1,6 @@
 // Flags and titles of entries, and every removal from the history: by id, clearing, retention.
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -106,12 +108,12 @@ DeletedItems delete_where(sqlite::Connection& db, std::string_view condition,
     search_index::remove_and_rebuild(db, remove);
   } else {
     remove();
-    // A rebuilt index holds nothing of the removed rows; an updated one still does.
-    if (out.count > 0) scrub::mark(db);
   }
+  // A rebuilt index holds nothing of the removed rows, an updated one still does; either way
+  // the log holds the removal's pages until the scrub resets it.
+  if (out.count > 0) scrub::mark(db);
   keep_unreferenced(db, out.files);
   tx.commit();
-  if (out.count > 0) scrub::reset_log(db, "history removal");
   return out;
 }
 
@@ -153,7 +155,6 @@ DeletedItems Store::delete_items(const std::vector<std::int64_t>& ids) {
   if (out.count > 0) scrub::mark(db);
   keep_unreferenced(db, out.files);
   tx.commit();
-  if (out.count > 0) scrub::reset_log(db, "history removal");
   return out;
 }
 
@@ -161,25 +162,51 @@ DeletedItems Store::clear(bool keep_saved) {
   return delete_where(*db_, keep_saved ? kUnprotected : std::string_view("1 = 1"), {}, true);
 }
 
-DeletedItems Store::enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit) {
+namespace {
+
+// Both rules of retention; with `at_most`, each removes only that many of its entries, the least
+// recently used first, and the second only what the first left of the number.
+DeletedItems retention(sqlite::Connection& db, std::uint32_t item_limit, std::uint32_t day_limit,
+                       std::optional<std::uint32_t> at_most) {
+  auto rule = [&](std::string condition, std::vector<std::int64_t> params,
+                  std::int64_t left) -> DeletedItems {
+    if (at_most) {
+      condition = "id IN (SELECT id FROM items WHERE " + condition +
+                  " ORDER BY used_at ASC LIMIT ?)";
+      params.push_back(left);
+    }
+    return delete_where(db, condition, params);
+  };
+  const std::int64_t most = at_most ? std::max<std::int64_t>(*at_most, 1) : 0;
   DeletedItems out;
   if (day_limit != 0) {
     // 64-bit arithmetic: the largest day limit reaches back about 11 million years, it must
     // not wrap around into the future.
     const std::int64_t cutoff = model::now_ms() - std::int64_t{day_limit} * kMsPerDay;
-    out = delete_where(*db_, std::string(kUnprotected) + " AND used_at < ?", {cutoff});
+    out = rule(std::string(kUnprotected) + " AND used_at < ?", {cutoff}, most);
   }
-  if (item_limit != 0) {
+  const std::int64_t left = most - static_cast<std::int64_t>(out.count);
+  if (item_limit != 0 && (!at_most || left > 0)) {
     DeletedItems more =
-        delete_where(*db_,
-                     std::string(kUnprotected) + " AND id NOT IN (SELECT id FROM items WHERE " +
-                         std::string(kUnprotected) + " ORDER BY used_at DESC LIMIT ?)",
-                     {std::int64_t{item_limit}});
+        rule(std::string(kUnprotected) + " AND id NOT IN (SELECT id FROM items WHERE " +
+                 std::string(kUnprotected) + " ORDER BY used_at DESC LIMIT ?)",
+             {std::int64_t{item_limit}}, left);
     out.files.insert(out.files.end(), std::make_move_iterator(more.files.begin()),
                      std::make_move_iterator(more.files.end()));
     out.count += more.count;
   }
   return out;
+}
+
+}  // namespace
+
+DeletedItems Store::enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit) {
+  return retention(*db_, item_limit, day_limit, std::nullopt);
+}
+
+DeletedItems Store::enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit,
+                                      std::uint32_t at_most) {
+  return retention(*db_, item_limit, day_limit, at_most);
 }
 
 std::vector<std::string> Store::referenced_files() const {

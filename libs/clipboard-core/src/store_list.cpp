@@ -84,6 +84,22 @@ constexpr std::size_t kProbedWordChars = 10;
 
 std::atomic<SearchPlan> g_plan{SearchPlan::Chosen};
 
+struct Turn {
+  const SearchTurns* turns;
+  std::uint64_t turn;
+};
+
+// Asked by SQLite every few thousand steps of a statement; non-zero ends it with "interrupted".
+int superseded(void* data) {
+  const Turn* t = static_cast<const Turn*>(data);
+  return t->turns->superseded(t->turn) ? 1 : 0;
+}
+
+constexpr int kStepsBetweenLooks = 4000;
+
+// The turn of the search running on this thread, if it has one.
+thread_local const Turn* t_turn = nullptr;
+
 std::string decimal(std::int64_t n) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, n);
@@ -544,11 +560,21 @@ std::optional<std::string> short_words_match(sqlite::Connection& db,
 // then found through the index instead. True with `out` filled when the scan finished.
 bool scan_within_budget(sqlite::Connection& db, const ListQuery& q, const Filter& f,
                         std::vector<ClipItem>& out, double expected = 0) {
+  // The budget's handler replaces the one of a search's turn while the scan runs, so it asks
+  // about the turn too, as often, and gives the turn its handler back afterwards.
   struct Budget {
     sqlite3* db;
+    const Turn* turn;
+    std::int64_t left = 0;  // calls of the handler before the budget is spent
     bool spent = false;
-    ~Budget() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
-  } budget{db.handle()};
+    ~Budget() {
+      if (turn != nullptr) {
+        sqlite3_progress_handler(db, kStepsBetweenLooks, superseded, const_cast<Turn*>(turn));
+      } else {
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+      }
+    }
+  } budget{db.handle(), t_turn};
   const std::int64_t pages =
       (std::int64_t{q.offset} + q.effective_limit() + ListQuery::kDefaultLimit - 1) /
       ListQuery::kDefaultLimit;
@@ -558,10 +584,15 @@ bool scan_within_budget(sqlite::Connection& db, const ListQuery& q, const Filter
       std::max(static_cast<double>(kScanBudget * pages * words), 1.5 * expected * kStepsPerRow);
   const auto limit =
       static_cast<int>(std::min(static_cast<double>(std::numeric_limits<int>::max()), steps));
+  const int every = budget.turn != nullptr ? std::min(limit, kStepsBetweenLooks) : limit;
+  budget.left = std::max(1, limit / every);
   sqlite3_progress_handler(
-      db.handle(), limit,
-      [](void* b) {
-        static_cast<Budget*>(b)->spent = true;
+      db.handle(), every,
+      [](void* data) {
+        auto* b = static_cast<Budget*>(data);
+        if (b->turn != nullptr && superseded(const_cast<Turn*>(b->turn)) != 0) return 1;
+        if (--b->left > 0) return 0;
+        b->spent = true;
         return 1;
       },
       &budget);
@@ -663,30 +694,17 @@ std::vector<ClipItem> Store::list(const ListQuery& q) const {
   return items;
 }
 
-namespace {
-
-struct Turn {
-  const SearchTurns* turns;
-  std::uint64_t turn;
-};
-
-// Asked by SQLite every few thousand steps of a statement; non-zero ends it with "interrupted".
-int superseded(void* data) {
-  const Turn* t = static_cast<const Turn*>(data);
-  return t->turns->superseded(t->turn) ? 1 : 0;
-}
-
-constexpr int kStepsBetweenLooks = 4000;
-
-}  // namespace
-
 std::vector<ClipItem> Store::list(const ListQuery& q, std::uint64_t turn) const {
   Turn t{search_turns_.get(), turn};
   sqlite3* handle = db_->handle();
   sqlite3_progress_handler(handle, kStepsBetweenLooks, superseded, &t);
+  t_turn = &t;
   struct Off {
     sqlite3* handle;
-    ~Off() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
+    ~Off() {
+      t_turn = nullptr;
+      sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    }
   } off{handle};
   if (superseded(&t)) throw StoreError::db("interrupted");
   return list(q);

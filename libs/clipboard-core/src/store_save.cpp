@@ -157,7 +157,6 @@ void Store::update_text(std::int64_t id, std::string_view text) {
       .bind_text(6, hash);
   st->run();
   if (db_->changes() == 0) throw StoreError::not_found();
-  scrub::reset_log(*db_, "text update");
 }
 
 ClipItem Store::get(std::int64_t id) const {

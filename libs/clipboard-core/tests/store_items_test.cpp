@@ -192,6 +192,7 @@ TEST_F(ItemsTest, ClearLeavesNoTraceOfRemovedContent) {
   EXPECT_NE(file_bytes(db_path + "-wal").find(secret), std::string::npos);  // there to remove
 
   store_.clear(true);
+  store_.scrub();  // as the program has it done after every removal
   EXPECT_EQ(ids(), V{1});
   EXPECT_EQ(file_bytes(db_path).find(secret), std::string::npos);
   EXPECT_EQ(file_bytes(db_path + "-wal").find(secret), std::string::npos);

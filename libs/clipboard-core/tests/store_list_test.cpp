@@ -500,47 +500,54 @@ TEST_F(ListTest, WordTestAnswersAsLike) {
 
 // Random histories and random queries: the answer of Store::list is the plain query's, id for
 // id, whichever way it was reached, also after edits, deletions and re-captures.
-// A newer turn taken while a search runs (here from SQLite's trace of its first statement, so
-// the search is surely under way) stops it; the store then answers the newer turn and plain
-// lists in full, with nothing of the stopped search left on the connection.
+// A newer turn taken while a search runs (here from SQLite's trace of the query that reads the
+// page, so the search is surely under way) stops it, also where the store's own budget for a
+// scan watches the scan; the store then answers the newer turn and plain lists in full, with
+// nothing of the stopped search left on the connection.
 TEST_F(ListTest, NewerSearchTurnStopsTheRunningOne) {
   sql("BEGIN");
   for (int i = 0; i < 1200; ++i) add("entry " + std::to_string(i) + " of a long history");
   sql("COMMIT");
-  set_search_plan_for_testing(SearchPlan::Scan);
-  ListQuery q;
-  q.query = "history";
-  q.limit = 1000;
-  const V all = ids_of(store_.list(q));
-  ASSERT_EQ(all.size(), 1000u);
+  for (SearchPlan plan : {SearchPlan::Scan, SearchPlan::Chosen}) {
+    set_search_plan_for_testing(plan);
+    ListQuery q;
+    q.query = "history";
+    q.limit = 1000;
+    const V all = ids_of(store_.list(q));
+    ASSERT_EQ(all.size(), 1000u);
 
-  struct Hook {
-    SearchTurns* turns;
-    int statements = 0;
-  } hook{store_.search_turns().get()};
-  auto on_statement = [](unsigned, void* data, void*, void*) {
-    auto* h = static_cast<Hook*>(data);
-    if (++h->statements == 2) h->turns->take();
-    return 0;
-  };
-  sqlite3* db = clipboard_core::test_connection(store_).handle();
-  const std::uint64_t older = store_.search_turns()->take();
-  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, on_statement, &hook);
-  std::string error = "(listed)";
-  try {
-    store_.list(q, older);
-  } catch (const StoreError& e) {
-    error = e.what();
+    struct Hook {
+      SearchTurns* turns;
+      bool taken = false;
+    } hook{store_.search_turns().get()};
+    auto on_statement = [](unsigned, void* data, void*, void* sql_text) {
+      auto* h = static_cast<Hook*>(data);
+      const std::string_view text = static_cast<const char*>(sql_text);
+      if (text.find("id DESC LIMIT") != std::string_view::npos) {
+        h->turns->take();
+        h->taken = true;
+      }
+      return 0;
+    };
+    sqlite3* db = clipboard_core::test_connection(store_).handle();
+    const std::uint64_t older = store_.search_turns()->take();
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, on_statement, &hook);
+    std::string error = "(listed)";
+    try {
+      store_.list(q, older);
+    } catch (const StoreError& e) {
+      error = e.what();
+    }
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    EXPECT_TRUE(hook.taken);
+    EXPECT_EQ(error, "database error: interrupted") << static_cast<int>(plan);
+
+    // A superseded turn stops before any work; the latest runs to its end.
+    const std::uint64_t newest = store_.search_turns()->take();
+    EXPECT_THROW(store_.list(q, newest - 1), StoreError);
+    EXPECT_EQ(ids_of(store_.list(q, newest)), all);
+    EXPECT_EQ(ids_of(store_.list(q)), all);
   }
-  sqlite3_trace_v2(db, 0, nullptr, nullptr);
-  EXPECT_EQ(error, "database error: interrupted");
-  EXPECT_GE(hook.statements, 2);
-
-  // A superseded turn stops before any work; the latest runs to its end.
-  const std::uint64_t newest = store_.search_turns()->take();
-  EXPECT_THROW(store_.list(q, newest - 1), StoreError);
-  EXPECT_EQ(ids_of(store_.list(q, newest)), all);
-  EXPECT_EQ(ids_of(store_.list(q)), all);
   set_search_plan_for_testing(SearchPlan::Chosen);
 }
 

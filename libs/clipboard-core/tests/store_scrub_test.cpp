@@ -87,26 +87,65 @@ TEST(StoreScrub, RemovedTextLeavesEveryDatabaseFile) {
       {"retention", [](Store& s, std::int64_t) { s.enforce_retention(10, 0); }},
       {"clear", [](Store& s, std::int64_t) { s.clear(true); }},
   };
+  // At once, or in steps with the log copied by another connection, as the program does it so
+  // that captures go on meanwhile.
+  const std::vector<std::pair<const char*, std::function<void(Store&)>>> scrubs = {
+      {"whole", [](Store& s) { s.scrub(); }},
+      {"steps",
+       [](Store& s) {
+         int steps = 0;
+         while (s.scrub_step()) ASSERT_LT(++steps, 100000);
+         s.open_peer()->checkpoint();
+         s.reset_log();
+       }},
+  };
   for (const Case& c : cases) {
-    TempDir dir;
-    const std::string path = dir.file("vorlix.db");
-    Store store = Store::open(path);
-    const std::int64_t id = fill(store);
-    ASSERT_NE(holding_pieces(path), "") << c.what;  // the check can see the canary
-    c.remove(store, id);
-    // The text itself is gone once the removal returns; the index's trigrams after the scrub.
-    EXPECT_EQ(holding_text(path), "") << c.what;
-    store.scrub();
-    EXPECT_FALSE(store.scrub_pending()) << c.what;
-    EXPECT_EQ(holding_pieces(path), "") << c.what;
-    // The rewritten index still finds what remains.
-    ListQuery q;
-    q.query = "later entry number 7";
-    EXPECT_FALSE(store.list(q).empty()) << c.what;
+    for (const auto& [way, scrub] : scrubs) {
+      TempDir dir;
+      const std::string path = dir.file("vorlix.db");
+      Store store = Store::open(path);
+      const std::int64_t id = fill(store);
+      ASSERT_NE(holding_pieces(path), "") << c.what;  // the check can see the canary
+      c.remove(store, id);
+      EXPECT_TRUE(store.scrub_pending()) << c.what;
+      scrub(store);
+      EXPECT_FALSE(store.scrub_pending()) << c.what << " " << way;
+      EXPECT_EQ(holding_text(path), "") << c.what << " " << way;
+      EXPECT_EQ(holding_pieces(path), "") << c.what << " " << way;
+      // The rewritten index still finds what remains.
+      ListQuery q;
+      q.query = "later entry number 7";
+      EXPECT_FALSE(store.list(q).empty()) << c.what << " " << way;
+    }
   }
 }
 
-TEST(StoreScrub, AKillRightAfterADeletionLeavesNoTextAndTheNextOpenFinishes) {
+// A removal during a stepwise rewrite makes it start again, so that the newer removal's trigrams
+// go too.
+TEST(StoreScrub, ARemovalDuringTheStepsIsScrubbedToo) {
+  TempDir dir;
+  const std::string path = dir.file("vorlix.db");
+  Store store = Store::open(path);
+  std::int64_t now = 1'700'000'000'000;
+  foundation::set_clock_for_testing([&now] { return now += 1000; });
+  std::vector<std::int64_t> fillers;
+  for (int i = 0; i < 300; ++i) {
+    fillers.push_back(store.add_text("filler entry number " + std::to_string(i), "App"));
+  }
+  store.delete_items({fillers[0]});
+  ASSERT_TRUE(store.scrub_step());
+  const std::int64_t id = store.add_text("password " + canary(), "App");
+  for (int i = 0; i < 20; ++i) store.add_text("later entry number " + std::to_string(i), "App");
+  foundation::set_clock_for_testing({});
+  store.delete_items({id});
+  int steps = 0;
+  while (store.scrub_step()) ASSERT_LT(++steps, 100000);
+  store.reset_log();
+  EXPECT_FALSE(store.scrub_pending());
+  EXPECT_EQ(holding_pieces(path), "");
+}
+
+TEST(StoreScrub, AKillRightAfterADeletionIsFinishedByTheNextOpen) {
   TempDir dir;
   const std::string path = dir.file("vorlix.db");
   int answered[2];
@@ -132,10 +171,10 @@ TEST(StoreScrub, AKillRightAfterADeletionLeavesNoTextAndTheNextOpenFinishes) {
   ::close(answered[0]);
   ASSERT_TRUE(WIFSIGNALED(status));
 
-  EXPECT_EQ(holding_text(path), "");
-  ASSERT_NE(holding_pieces(path), "");  // the index rewrite was still to come
+  ASSERT_NE(holding_pieces(path), "");  // the index rewrite and the log reset were still to come
   Store store = Store::open(path);
   EXPECT_FALSE(store.scrub_pending());
+  EXPECT_EQ(holding_text(path), "");
   EXPECT_EQ(holding_pieces(path), "");
 }
 

@@ -18,7 +18,25 @@ AppState::AppState(std::string data_dir_in, clipboard_core::Store store, Setting
     : data_dir(std::move(data_dir_in)),
       images_dir(foundation::paths::join(data_dir, "images")),
       store_(std::move(store)),
+      reader_(store_.open_reader()),
+      search_(store_.open_reader()),
+      peer_(store_.open_peer()),
       settings_(std::move(settings)) {}
+
+Locked<const clipboard_core::Store> AppState::read_store() {
+  if (!reader_) return {store_mutex_, store_};
+  return {reader_mutex_, *reader_};
+}
+
+Locked<const clipboard_core::Store> AppState::lock_search() {
+  if (!search_) return {store_mutex_, store_};
+  return {search_mutex_, *search_};
+}
+
+std::shared_ptr<clipboard_core::SearchTurns> AppState::search_turns() const {
+  // Set when the store was opened and never replaced, so reading it needs no lock.
+  return search_ ? search_->search_turns() : store_.search_turns();
+}
 
 Settings AppState::settings() const {
   std::shared_lock lock(settings_mutex_);
@@ -40,18 +58,31 @@ void AppState::set_previous_app(FrontApp app) {
   previous_app_ = std::move(app);
 }
 
+namespace {
+
+// Entries removed while the store is held once: removing a large text zeroes megabytes.
+constexpr std::uint32_t kRetentionBatch = 2;
+
+}  // namespace
+
 std::uint64_t AppState::enforce_retention() {
   const Settings current = settings();
-  clipboard_core::DeletedItems removed;
-  try {
-    auto store = lock_store();
-    removed = store->enforce_retention(current.history_limit, current.retention_days);
-  } catch (const std::exception&) {
-    return 0;  // what was not removed is retried next time
+  std::uint64_t count = 0;
+  for (;;) {
+    clipboard_core::DeletedItems removed;
+    try {
+      auto store = lock_store();
+      removed = store->enforce_retention(current.history_limit, current.retention_days,
+                                         kRetentionBatch);
+    } catch (const std::exception&) {
+      break;  // what was not removed is retried next time
+    }
+    delete_files(removed.files);
+    count += removed.count;
+    if (removed.count < kRetentionBatch) break;
   }
-  delete_files(removed.files);
-  if (removed.count > 0) scrub_soon();
-  return removed.count;
+  if (count > 0) scrub_soon();
+  return count;
 }
 
 void AppState::set_background_runner(Runner runner) {
@@ -65,8 +96,18 @@ void AppState::scrub_soon() {
     // Cleared first: a removal that commits while this scrub runs asks for another.
     scrub_waiting_.store(false);
     try {
+      for (;;) {
+        auto store = lock_store();
+        if (!store->scrub_step()) break;
+      }
+      if (peer_) {
+        // The long part of the log's reset, copying it into the database file, goes on while
+        // captures write; the reset under the lock then has little left to copy.
+        std::lock_guard lock(peer_mutex_);
+        peer_->checkpoint();
+      }
       auto store = lock_store();
-      store->scrub();
+      store->reset_log();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "search index rewrite: %s\n", e.what());
     }
@@ -80,6 +121,10 @@ void AppState::enforce_retention_soon() {
     retention_waiting_.store(false);
     enforce_retention();
   });
+}
+
+void AppState::enforce_retention_soon(std::function<void(std::uint64_t)> done) {
+  run_soon([this, done = std::move(done)] { done(enforce_retention()); });
 }
 
 void AppState::run_soon(std::function<void()> job) {

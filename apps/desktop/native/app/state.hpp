@@ -3,6 +3,8 @@
 // Start-up builds it once and hands it out through a shared_ptr; it lives until the process ends
 // and only its members change. Each member has its own guard, there is no lock over the whole:
 //   store              mutex            lock_store()
+//   the reads' store   mutex            read_store(): the main thread's read-only connection
+//   the searches' store mutex           lock_search(): read-only, one search at a time
 //   current settings   read-write lock  settings() copies under the read lock, replace_settings()
 //   paste stack        mutex            lock_stack()
 //   previous app       mutex            previous_app(), set_previous_app()
@@ -57,6 +59,16 @@ class AppState {
   const std::string images_dir;
 
   Locked<clipboard_core::Store> lock_store() { return {store_mutex_, store_}; }
+  // The store for the main thread's reads: a read-only connection of its own, so a read never
+  // waits while a removal, an index rewrite or a log reset holds the store. It sees what was
+  // committed last. Taken by the main thread only, so its lock is never waited for; a store
+  // without a file has no reader, and then this is the store itself under its lock.
+  Locked<const clipboard_core::Store> read_store();
+  // The store that history searches run on, off the main thread: read-only too, one search at a
+  // time, each search stopping once a newer one has taken its turn (Store::list with a turn).
+  Locked<const clipboard_core::Store> lock_search();
+  // The turns of the searches on lock_search()'s store; taken without its lock.
+  std::shared_ptr<clipboard_core::SearchTurns> search_turns() const;
   Locked<PasteStack> lock_stack() { return {stack_mutex_, stack_}; }
 
   // A copy of the current settings, taken under the read lock and released at once.
@@ -84,17 +96,23 @@ class AppState {
 
   // Applies the history limit and the retention days of the current settings to the store and
   // deletes the removed items' image files. Answers the number of removed items; 0 when the store
-  // failed, and nothing is deleted then.
+  // failed, and nothing is deleted then. Removes a few entries at a time, each time taking the
+  // store's lock anew, so that a capture waiting for it waits for a few entries' removal only.
   std::uint64_t enforce_retention();
   // The same on the background runner (see scrub_soon), so that the thread asking, the capture
   // thread, goes on reading copies while the removal and its log reset run; one waiting run
   // serves every request made before it starts.
   void enforce_retention_soon();
+  // The same for a caller that must hear when the run is over: `done` is called on the runner
+  // with the number of removed items.
+  void enforce_retention_soon(std::function<void(std::uint64_t removed)> done);
 
-  // Rewrites the search index soon, so that no trace of removed or replaced text stays on disk
-  // (clipboard_core::Store::scrub). Call after every removal and text update. Runs on the
-  // background runner when one is set, else at once; one waiting scrub serves every request
-  // made before it starts. A failure is only reported on standard error.
+  // Rewrites the search index soon and resets the write-ahead log, so that no trace of removed or
+  // replaced text stays on disk (clipboard_core::Store::scrub). Call after every removal and text
+  // update. Runs on the background runner when one is set, else at once; one waiting scrub serves
+  // every request made before it starts. The store's lock is held for one short step of the
+  // rewrite at a time and for the log's reset, but not while the log is copied into the database
+  // file. A failure is only reported on standard error.
   void scrub_soon();
   // Where scrub_soon runs its job: the command dispatcher sets its worker pool here, and
   // clears it (an empty function) before the pool goes away.
@@ -109,6 +127,12 @@ class AppState {
  private:
   mutable std::mutex store_mutex_;
   clipboard_core::Store store_;
+  std::mutex reader_mutex_;
+  std::optional<clipboard_core::Store> reader_;
+  std::mutex search_mutex_;
+  std::optional<clipboard_core::Store> search_;
+  std::mutex peer_mutex_;
+  std::optional<clipboard_core::Store> peer_;  // copies the log for scrub_soon, without the store
   mutable std::shared_mutex settings_mutex_;
   Settings settings_;
   mutable std::mutex stack_mutex_;

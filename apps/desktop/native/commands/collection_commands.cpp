@@ -26,7 +26,7 @@ std::string changed(Call& call, std::string answer) {
 std::string list(Call& call) {
   std::vector<clipboard_core::Collection> collections;
   {
-    auto store = call.state().lock_store();
+    auto store = call.state().read_store();
     collections = store->collections();
   }
   return clipboard_core::to_json(collections);

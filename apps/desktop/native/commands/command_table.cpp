@@ -11,9 +11,9 @@ constexpr Runs T = Runs::Task;
 
 constexpr std::array kCommands = {
     // history and items
-    CommandSpec{"history_list", I},
+    CommandSpec{"history_list", T},  // a newer search stops an older one (Store::list)
     CommandSpec{"item_get", I},
-    CommandSpec{"item_copy", I},
+    CommandSpec{"item_copy", T},  // waits for the clipboard's owner thread; decodes images
     CommandSpec{"item_set_pinned", I},
     CommandSpec{"item_set_favorite", I},
     CommandSpec{"item_set_title", I},

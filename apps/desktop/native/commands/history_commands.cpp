@@ -10,6 +10,7 @@
 #include "base/answers.hpp"
 #include "file_tools/files.hpp"
 #include "foundation/json.hpp"
+#include "foundation/utf8.hpp"
 #include "image_tools/files.hpp"
 
 namespace vorlix::commands {
@@ -32,10 +33,18 @@ std::string permission_answer(platform_integration::Permission& permission) {
 std::string list(Call& call) {
   const clipboard_core::ListQuery query =
       call.args().record("query", clipboard_core::read_list_query);
+  AppState& state = call.state();
   std::vector<ClipItem> items;
-  {
-    auto store = call.state().lock_store();
+  if (foundation::utf8::is_blank(query.query)) {
+    auto store = state.lock_search();
     items = store->list(query);
+  } else {
+    // Typing asks again every few characters: a search asked for later, even one still
+    // waiting here, stops this one. Its answer is an error the page drops, as it drops every
+    // answer to a search it has asked for again since.
+    state.search_turns()->take(call.order());
+    auto store = state.lock_search();
+    items = store->list(query, call.order());
   }
   return clipboard_core::to_json(items);
 }
@@ -44,7 +53,7 @@ std::string get(Call& call) {
   const std::int64_t id = call.args().id("id");
   ClipItem item;
   {
-    auto store = call.state().lock_store();
+    auto store = call.state().read_store();
     item = store->get(id);
   }
   return clipboard_core::to_json(item);
@@ -143,7 +152,7 @@ std::string clear(Call& call) {
 std::string stats(Call& call) {
   clipboard_core::StoreStatistics counts;
   {
-    auto store = call.state().lock_store();
+    auto store = call.state().read_store();
     counts = store->statistics();
   }
   json::Writer w;
@@ -197,7 +206,7 @@ std::string recent_source_apps(Call& call) {
   query.limit = kRecentAppsScan;
   std::vector<ClipItem> items;
   {
-    auto store = call.state().lock_store();
+    auto store = call.state().read_store();
     items = store->list(query);
   }
   std::vector<std::string> apps;

@@ -89,8 +89,12 @@ std::string set_settings(Call& call, AppHooks& hooks) {
   if (next.island != old.island) hooks.set_island_visible(next.island);
   state.replace_settings(next);
   if (next.history_limit != old.history_limit || next.retention_days != old.retention_days) {
-    state.enforce_retention();
+    // Removing and unlinking many entries takes long: it runs on the worker pool, which tells
+    // the pages again once it has removed something.
     shell.emit("history-changed");
+    state.enforce_retention_soon([&shell](std::uint64_t removed) {
+      if (removed > 0) shell.emit("history-changed");
+    });
   }
   if (next.language != old.language) hooks.update_tray(state.paused.load());
   std::string stored = to_json(next);

@@ -20,7 +20,7 @@ using clipboard_core::Snippet;
 std::string list(Call& call) {
   std::vector<Snippet> snippets;
   {
-    auto store = call.state().lock_store();
+    auto store = call.state().read_store();
     snippets = store->snippets();
   }
   return clipboard_core::to_json(snippets);

@@ -44,15 +44,15 @@ class DispatcherTest : public ::testing::Test {
 };
 
 TEST_F(DispatcherTest, UnknownNamesAndMissingBodiesAreNotFound) {
-  dispatcher_->add("history_list", [](Call&) { return std::string("[]"); });
-  for (const char* name : {"item_delete", "History_list", "history_list ", " history_list",
-                           "history_lis", "stack_get", ""}) {
+  dispatcher_->add("recent_source_apps", [](Call&) { return std::string("[]"); });
+  for (const char* name : {"item_delete", "Recent_source_apps", "recent_source_apps ",
+                           " recent_source_apps", "recent_source_app", "stack_get", ""}) {
     EXPECT_FALSE(send(name, "{}", std::string("x") + name));
     EXPECT_EQ(shell_.calls().back(),
               std::string("error x") + name + " \"Command " + name + " not found\"");
   }
-  EXPECT_TRUE(send("history_list"));
-  EXPECT_EQ(shell_.calls().back(), "answer history_list []");
+  EXPECT_TRUE(send("recent_source_apps"));
+  EXPECT_EQ(shell_.calls().back(), "answer recent_source_apps []");
 }
 
 TEST_F(DispatcherTest, InlineCommandsAnswerBeforeDispatchReturnsAfterTheirEvents) {
@@ -79,7 +79,7 @@ TEST_F(DispatcherTest, FailuresBecomeTheirMessage) {
     throw std::runtime_error("not found");
     return std::string();
   });
-  dispatcher_->add("item_copy", [](Call&) -> std::string { throw 42; });
+  dispatcher_->add("item_set_title", [](Call&) -> std::string { throw 42; });
   dispatcher_->add("history_stats", [&](Call& call) {
     call.shell().emit("bad name!");  // dropped; the answer stands
     return std::string(R"({"items":0})");
@@ -96,8 +96,8 @@ TEST_F(DispatcherTest, FailuresBecomeTheirMessage) {
   EXPECT_EQ(ran, 0);  // a body that fails decoding has done nothing
   send("item_get", R"({"id":5})");
   EXPECT_EQ(shell_.calls().back(), R"(error item_get "not found")");
-  send("item_copy", R"({"id":5})");
-  EXPECT_EQ(shell_.calls().back(), R"(error item_copy "command item_copy failed")");
+  send("item_set_title", R"({"id":5})");
+  EXPECT_EQ(shell_.calls().back(), R"(error item_set_title "command item_set_title failed")");
 
   // A command without keyed arguments runs whatever the payload holds; events that cannot be
   // sent change nothing.
@@ -223,7 +223,7 @@ TEST(CommandTable, HoldsEachNameOnce) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
   EXPECT_EQ(find_command("snippet_use")->runs, Runs::Task);
-  EXPECT_EQ(find_command("history_list")->runs, Runs::Inline);
+  EXPECT_EQ(find_command("item_get")->runs, Runs::Inline);
   EXPECT_EQ(find_command("item_delete"), nullptr);
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "commands_fixture.hpp"
+#include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/test_access.hpp"
 
 namespace vorlix {
@@ -60,6 +64,85 @@ TEST_F(HistoryCommandsTest, HistoryListDecodesItsQuery) {
   EXPECT_EQ(error("history_list", R"({"query":{"offset":null}})").rfind(prefix + "invalid type", 0),
             0u);
   EXPECT_TRUE(events().empty());
+}
+
+// The reads of the main thread go through a read-only connection of their own, and searches
+// through another: each answers what was last committed while a writer holds the store in the
+// middle of a long write. The writer lets go after a minute at the latest, so a read that waits
+// for it still gets its answer, but too late.
+TEST_F(HistoryCommandsTest, ReadsAnswerWhileAWriterHoldsTheStore) {
+  const std::int64_t id = add_text("committed text", "Editor");
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool holding = false;
+  bool release = false;
+  bool gave_up = false;
+  std::thread writer([&] {
+    auto store = state_->lock_store();
+    clipboard_core::sqlite::Connection& db = clipboard_core::test_connection(*store);
+    db.exec("BEGIN IMMEDIATE; UPDATE items SET title = 'uncommitted', source_app = 'Other'");
+    std::unique_lock lock(mutex);
+    holding = true;
+    changed.notify_all();
+    gave_up = !changed.wait_for(lock, std::chrono::seconds(60), [&] { return release; });
+    lock.unlock();
+    db.exec("ROLLBACK");
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return holding; });
+  }
+
+  const json::Value item = json::parse(ok("item_get", "{\"id\":" + id_text(id) + "}"));
+  EXPECT_EQ(json::as_string(*item.find("text")), "committed text");
+  EXPECT_TRUE(item.find("title")->is_null());
+  EXPECT_EQ(ids_of(ok("history_list", R"({"query":{"query":"committed"}})")),
+            (std::vector<std::int64_t>{id}));
+  EXPECT_EQ(ids_of(ok("history_list", R"({"query":{}})")), (std::vector<std::int64_t>{id}));
+  EXPECT_EQ(ok("recent_source_apps"), R"(["Editor"])");
+  EXPECT_EQ(ok("history_stats"), R"({"items":1,"images":0,"imageBytes":0})");
+  EXPECT_EQ(ok("collections_list"), "[]");
+  EXPECT_EQ(ok("snippets_list"), "[]");
+
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  writer.join();
+  EXPECT_FALSE(gave_up);
+}
+
+// Each search asked for while typing supersedes the ones before it: an older search, even one
+// that has yet to start, stops and answers on its own with an error the page drops (it keeps
+// only the answer to what it asked last); the newest answers in full.
+TEST_F(HistoryCommandsTest, ANewerSearchStopsAnOlderOne) {
+  for (int i = 0; i < 50; ++i) add_text("entry " + std::to_string(i));
+  std::optional<commands::Answer> older;
+  std::optional<commands::Answer> newer;
+  auto search = [&](std::optional<commands::Answer>& out) {
+    commands::Invocation inv;
+    inv.name = "history_list";
+    inv.payload = json::parse(R"({"query":{"query":"entry"}})");
+    inv.window = "main";
+    inv.responder = [&out](commands::Answer a) { out = std::move(a); };
+    dispatcher_->dispatch(std::move(inv));
+  };
+  {
+    // Both wait for the searches' store; the second, asked for second, holds the latest turn.
+    auto held = state_->lock_search();
+    search(older);
+    search(newer);
+    const std::uint64_t second = 2;  // the order of arrival the dispatcher gave it
+    ASSERT_TRUE(shell_.run_until([&] { return !state_->search_turns()->superseded(second); }));
+  }
+  ASSERT_TRUE(shell_.run_until([&] { return older && newer; }));
+  EXPECT_FALSE(older->ok);
+  EXPECT_EQ(older->json, R"("database error: interrupted")");
+  ASSERT_TRUE(newer->ok) << newer->json;
+  EXPECT_EQ(ids_of(newer->json).size(), 50u);
+  // A plain list takes no turn and is never stopped by one.
+  EXPECT_EQ(ids_of(ok("history_list", R"({"query":{"limit":3}})")).size(), 3u);
 }
 
 TEST_F(HistoryCommandsTest, ItemReadsAndEditsAnswerWithoutEvents) {

@@ -154,14 +154,16 @@ TEST_F(SettingsCommandsTest, TheTrayFollowsThePausedFlag) {
   EXPECT_EQ(shell_.calls().front(), "update_tray paused");
 }
 
-TEST_F(SettingsCommandsTest, ANewHistoryLimitRemovesWhatItExcludesBeforeTellingThePages) {
+// The removal runs on the worker pool, after the answer; the pages hear of it once it is done.
+TEST_F(SettingsCommandsTest, ANewHistoryLimitRemovesWhatItExcludesAndTellsThePagesWhenDone) {
   for (const char* t : {"one", "two", "three"}) add_text(t);
   ok("settings_set", with(R"("historyLimit":1)"));
+  ASSERT_TRUE(shell_.run_until([&] { return events().size() == 3; }));
   EXPECT_EQ(item_count(), 1);
   const std::vector<std::string> e = events();
-  ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(e[0], "emit history-changed null");
   EXPECT_EQ(e[1].rfind("emit settings-changed ", 0), 0u);
+  EXPECT_EQ(e[2], "emit history-changed null");
 }
 
 TEST_F(SettingsCommandsTest, ARefusedShortcutBringsBackTheOldOnesAndChangesNothing) {

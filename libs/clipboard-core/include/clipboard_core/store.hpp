@@ -105,6 +105,13 @@ struct StoreTestAccess;
 class SearchTurns {
  public:
   std::uint64_t take() { return latest_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // Takes `turn` when it is later than every turn taken so far, for callers that number their
+  // searches in the order they were asked for, whichever thread starts first.
+  void take(std::uint64_t turn) {
+    std::uint64_t seen = latest_.load(std::memory_order_relaxed);
+    while (seen < turn && !latest_.compare_exchange_weak(seen, turn, std::memory_order_relaxed)) {
+    }
+  }
   bool superseded(std::uint64_t turn) const {
     return latest_.load(std::memory_order_relaxed) != turn;
   }
@@ -125,6 +132,16 @@ class Store {
   Store(Store&&) noexcept;
   Store& operator=(Store&&) noexcept;
   ~Store();
+
+  // A read-only connection to the same file, for reads that must not wait while this store
+  // writes: in write-ahead-log mode a reader sees the last commit and never waits for a writer,
+  // so it needs no lock shared with this store. Its write operations fail with StoreError::db.
+  // Nothing for a database without a file (in memory).
+  std::optional<Store> open_reader() const;
+  // Another read-write connection to the same file, for upkeep that must not hold this store
+  // while it runs: checkpoint() on it copies the write-ahead log while this store goes on
+  // writing. Nothing for a database without a file.
+  std::optional<Store> open_peer() const;
 
   // ---- saving and editing (store_save.cpp) ----
 
@@ -204,11 +221,11 @@ class Store {
   // Stores the title trimmed; absent or blank removes it. NotFound for an unknown id.
   void set_title(std::int64_t id, const std::optional<std::string>& title);
   //
-  // Removed text leaves the disk: secure_delete zeroes it in the database file, and after each
-  // removal (and each update_text) commits, the write-ahead log is copied back and truncated.
-  // The full-text index still holds removed rows' trigrams in older segments until scrub()
-  // rewrites it; a removal that rebuilds the index (clear, and removals of most entries) leaves
-  // nothing to scrub.
+  // Removed text leaves the disk once scrub() (or its steps) has run after the removal:
+  // secure_delete zeroes it in the pages the removal writes to the write-ahead log, the scrub
+  // copies them over the database file and truncates the log, and rewrites the full-text index,
+  // whose older segments still hold removed rows' trigrams. The removal itself does none of it,
+  // so it holds the store only as long as its own transaction.
 
   // Removes the entries in the given order; unknown and repeated ids are skipped.
   DeletedItems delete_items(const std::vector<std::int64_t>& ids);
@@ -217,6 +234,10 @@ class Store {
   // Removes unsaved entries last used more than `day_limit` days ago (0: no age limit), then all
   // but the `item_limit` most recently used unsaved ones (0: no count limit).
   DeletedItems enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit);
+  // The same, removing no more than `at_most` entries (at least 1), the least recently used
+  // first: a caller that must not hold the store long calls it until it removes fewer.
+  DeletedItems enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit,
+                                 std::uint32_t at_most);
   // Image and thumbnail paths of all entries with an image, so unreferenced files can be swept.
   std::vector<std::string> referenced_files() const;
   // Whether a removal or text update since the last scrub left trigrams in the full-text index.
@@ -226,6 +247,12 @@ class Store {
   // entries: callers run it off the main thread, soon after the removal. open() runs one that a
   // crash left pending.
   void scrub();
+  // The same rewrite in steps of a millisecond or two, each its own transaction, so the store is
+  // held only for one step at a time: true while steps remain. The log is left to reset_log().
+  bool scrub_step();
+  // Copies the write-ahead log into the database file and truncates it. Quick once a peer's
+  // checkpoint() has copied the log (see open_peer); a failure goes to standard error.
+  void reset_log();
 
   // ---- collections (store_collections.cpp) ----
 
@@ -278,6 +305,8 @@ class Store {
   // What searches learnt of the index, for the searches after them.
   std::unique_ptr<search_index::WindowRows> window_rows_;
   std::shared_ptr<SearchTurns> search_turns_ = std::make_shared<SearchTurns>();
+  // The note under which the running stepwise rewrite began (scrub_step).
+  std::optional<std::int64_t> scrub_started_;
 };
 
 }  // namespace clipboard_core
