@@ -41,39 +41,61 @@ std::string cap_text() {
   return std::string(buf, r.ptr);
 }
 
-// "substr(new.text, 1, N) || char(1, 1), …": the same capped values go in on insert and out on
-// delete, as an external-content index must be told exactly what it holds for a row. The two
-// marker characters at the end give every character of a value a trigram that starts with it,
-// so a word of one or two characters finds its rows through the trigrams it begins.
+// "new.text || char(1, 1), …": the same values go in on insert and out on delete, as an
+// external-content index must be told exactly what it holds for a row. The two marker characters
+// at the end give every character of a value a trigram that starts with it, so a word of one or
+// two characters finds its rows through the trigrams it begins.
 std::string values_of(std::string_view row) {
   std::string out;
   for (std::string_view col : kColumns) {
     if (!out.empty()) out += ", ";
-    out += "substr(";
     out += row;
     out += '.';
     out += col;
-    out += ", 1, " + cap_text() + ")" + std::string(kEndMarks);
+    out += kEndMarks;
   }
   return out;
+}
+
+// Only rows whose values all fit go into the index: the others are always tested whole (see
+// unindexed_rows), and indexing a part of a text of megabytes would cost its capture and its
+// removal tens of thousands of trigrams for nothing.
+constexpr std::string_view kOnlyIndexed = " WHERE NOT (";
+
+std::string indexed(std::string_view row) {
+  std::string condition;
+  for (std::string_view col : kColumns) {
+    // A missing value (NULL) fits.
+    if (!condition.empty()) condition += " OR ";
+    condition += "ifnull(length(";
+    condition += row;
+    condition += '.';
+    condition += col;
+    condition += "), 0) > " + cap_text();
+  }
+  return std::string(kOnlyIndexed) + condition + ")";
 }
 
 const std::string kInsertColumns = "rowid, text, title, files, source_app, preview";
 
 std::string fill_sql() {
   return "INSERT INTO items_fts(" + kInsertColumns + ") SELECT id, " + values_of("items") +
-         " FROM items";
+         " FROM items" + indexed("items");
+}
+
+std::string insert_new() {
+  return "INSERT INTO items_fts(" + kInsertColumns + ") SELECT new.id, " + values_of("new") +
+         indexed("new") + ";";
 }
 
 std::string insert_trigger_sql() {
-  return "CREATE TRIGGER IF NOT EXISTS items_fts_insert AFTER INSERT ON items BEGIN "
-         "INSERT INTO items_fts(" +
-         kInsertColumns + ") VALUES (new.id, " + values_of("new") + "); END;";
+  return "CREATE TRIGGER IF NOT EXISTS items_fts_insert AFTER INSERT ON items BEGIN " +
+         insert_new() + " END;";
 }
 
 std::string delete_old() {
-  return "INSERT INTO items_fts(items_fts, " + kInsertColumns + ") VALUES ('delete', old.id, " +
-         values_of("old") + ");";
+  return "INSERT INTO items_fts(items_fts, " + kInsertColumns + ") SELECT 'delete', old.id, " +
+         values_of("old") + indexed("old") + ";";
 }
 
 std::string delete_trigger_sql() {
@@ -110,8 +132,7 @@ std::string schema_sql() {
        "source_app, preview ON items WHEN old.id IS NOT new.id OR old.text IS NOT new.text OR "
        "old.title IS NOT new.title OR old.files IS NOT new.files OR old.source_app IS NOT "
        "new.source_app OR old.preview IS NOT new.preview BEGIN " +
-       delete_old() + " INSERT INTO items_fts(" + kInsertColumns + ") VALUES (new.id, " +
-       values_of("new") + "); END;";
+       delete_old() + " " + insert_new() + " END;";
   return s;
 }
 
@@ -128,7 +149,8 @@ bool stale(sqlite::Connection& db) {
     st.bind_text(1, name);
     return !st.step() || st.column_text(0).find(part) != std::string_view::npos;
   };
-  return !holds("items_fts", kTokenizer) || !holds("items_fts_insert", kEndMarks);
+  return !holds("items_fts", kTokenizer) || !holds("items_fts_insert", kEndMarks) ||
+         !holds("items_fts_insert", kOnlyIndexed) || !holds("items_fts_delete", kOnlyIndexed);
 }
 
 // The spellings of `s` with each ASCII letter in either case, as LIKE matches them.

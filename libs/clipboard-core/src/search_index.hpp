@@ -20,9 +20,9 @@ class Connection;
 
 namespace clipboard_core::search_index {
 
-// Characters of each column that the full-text index holds. Rows with a longer value are found
-// through idx_items_unindexed and always tested with LIKE, so no match is lost; the cap keeps a
-// huge capture from costing seconds and megabytes of index.
+// The most characters of a column of a row that the full-text index holds. Rows with a longer
+// value are left out of it, found through idx_items_unindexed and always tested with LIKE, so no
+// match is lost; the cap keeps a huge capture from costing seconds and megabytes of index.
 inline constexpr int kIndexedChars = 65536;
 
 // SQL condition for the rows whose values the full-text index holds only in part.

@@ -406,6 +406,32 @@ TEST_F(ListTest, ExistingHistoryIsIndexedWhenOpened) {
   EXPECT_EQ(st.column_int(0), 2);
 }
 
+// A text longer than the index holds stays out of the index, and of its rewrites, but every
+// way of searching still finds it by any word, wherever the word lies in it.
+TEST_F(ListTest, ATextLongerThanTheIndexHoldsIsFoundByItsWords) {
+  const std::int64_t small = add("opening words and a needle");
+  const std::int64_t big =
+      add("opening words " + std::string(70'000, 'x') + " a needle at the end, and " +
+          "\u00fcbergro\u00df");
+  EXPECT_EQ(scalar("SELECT count(*) FROM items_fts WHERE items_fts MATCH '\"ope\"'"), 1);
+  for (SearchPlan plan : {SearchPlan::Chosen, SearchPlan::CandidatesLookedUp,
+                          SearchPlan::CandidatesWalked, SearchPlan::Scan}) {
+    set_search_plan_for_testing(plan);
+    EXPECT_EQ(search("opening"), (V{big, small})) << static_cast<int>(plan);
+    EXPECT_EQ(search("needle"), (V{big, small})) << static_cast<int>(plan);
+    EXPECT_EQ(search("\u00fcbergro\u00df"), V{big}) << static_cast<int>(plan);
+    EXPECT_EQ(search("xx"), V{big}) << static_cast<int>(plan);
+  }
+  set_search_plan_for_testing(SearchPlan::Chosen);
+  // Shortened below the cap, it is indexed again; removed, it leaves the index as it was.
+  store_.update_text(big, "opening words, now short");
+  EXPECT_EQ(scalar("SELECT count(*) FROM items_fts WHERE items_fts MATCH '\"ope\"'"), 2);
+  store_.delete_items({big});
+  store_.scrub();
+  EXPECT_EQ(scalar("SELECT count(*) FROM items_fts WHERE items_fts MATCH '\"ope\"'"), 1);
+  EXPECT_EQ(search("opening"), V{small});
+}
+
 // An index made by an earlier version folded case and lacked the end marks that short words
 // are found by: it is made anew on opening, and words in another case are no candidates.
 TEST_F(ListTest, EarlierFullTextIndexIsMadeAnew) {

@@ -61,7 +61,7 @@ void AppState::set_previous_app(FrontApp app) {
 namespace {
 
 // Entries removed while the store is held once: removing a large text zeroes megabytes.
-constexpr std::uint32_t kRetentionBatch = 2;
+constexpr std::uint32_t kRetentionBatch = 1;
 
 }  // namespace
 
@@ -70,19 +70,34 @@ std::uint64_t AppState::enforce_retention() {
   std::uint64_t count = 0;
   for (;;) {
     clipboard_core::DeletedItems removed;
+    bool log_due = false;
     try {
       auto store = lock_store();
       removed = store->enforce_retention(current.history_limit, current.retention_days,
                                          kRetentionBatch);
+      log_due = store->checkpoint_due();
     } catch (const std::exception&) {
       break;  // what was not removed is retried next time
     }
     delete_files(removed.files);
     count += removed.count;
+    // The zeroed pages of large entries fill the log fast; copied as they come, the log starts
+    // over instead of growing until a commit of a capture has to copy it.
+    if (log_due) copy_log();
     if (removed.count < kRetentionBatch) break;
   }
   if (count > 0) scrub_soon();
   return count;
+}
+
+void AppState::copy_log() {
+  if (!peer_) return;
+  try {
+    std::lock_guard lock(peer_mutex_);
+    peer_->checkpoint();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "write-ahead log copy: %s\n", e.what());
+  }
 }
 
 void AppState::set_background_runner(Runner runner) {
@@ -100,12 +115,9 @@ void AppState::scrub_soon() {
         auto store = lock_store();
         if (!store->scrub_step()) break;
       }
-      if (peer_) {
-        // The long part of the log's reset, copying it into the database file, goes on while
-        // captures write; the reset under the lock then has little left to copy.
-        std::lock_guard lock(peer_mutex_);
-        peer_->checkpoint();
-      }
+      // The long part of the log's reset, copying it into the database file, goes on while
+      // captures write; the reset under the lock then has little left to copy.
+      copy_log();
       auto store = lock_store();
       store->reset_log();
     } catch (const std::exception& e) {

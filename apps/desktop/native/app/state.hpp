@@ -145,6 +145,9 @@ class AppState {
   std::atomic<bool> retention_waiting_{false};
   // Runs `job` on the runner when one is set, else at once.
   void run_soon(std::function<void()> job);
+  // Copies the write-ahead log into the database file on the peer connection, without the
+  // store's lock. A failure is only reported on standard error.
+  void copy_log();
 };
 
 // Held around a write of our own to the clipboard, up to the store of its count in
