@@ -1,25 +1,41 @@
 // Texts of 2,000,000 bytes captured one after another into a history at its limit, retention
 // applied every 21st capture as the capture thread asks for it, copies 60 ms apart. The oldest
 // entries, which retention removes, are texts of the same size, so each retention run zeroes
-// tens of megabytes and resets the write-ahead log.
+// tens of megabytes, and the index rewrite and the log's reset that follow it carry that out of
+// the files.
 //
 // Measured per capture, as the capture thread sees it: the wait for the store's lock plus the
-// save, and the retention run too where it is inline. Two ways:
-//   inline      retention and its log reset on the capture thread (the earlier monitor)
-//   background  retention on another thread (the worker pool), the capture only saves
+// save; beside it the processor time the capture thread spent, which a machine busy with other
+// work does not stretch. Two ways:
+//   inline      the store's whole retention, index rewrite and log reset on the capture thread,
+//               under the store's lock (the earliest monitor)
+//   background  the program's own way: AppState::enforce_retention_soon on a background runner,
+//               which removes a few entries per hold of the lock, rewrites the index in short
+//               steps and copies the log on a connection of its own
+// After the run, no removed text is left in the database's files.
 // Goal: median < 10 ms, p99 < 15 ms. Reference before this change: median 31-45 ms, the
 // retention ticks 357-648 ms (the desktop measurement of the running program).
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "clipboard_core/test_access.hpp"
+#include "app/settings.hpp"
+#include "app/state.hpp"
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/store.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "history_gen.hpp"
 
 namespace {
@@ -49,13 +65,73 @@ double ms_since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// Processor time of the calling thread, in milliseconds.
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One background thread running jobs in order, as the worker pool would.
+class Runner {
+ public:
+  Runner() : thread_([this] { loop(); }) {}
+  ~Runner() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void submit(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+// Whether any file of the database holds the marker of a removed text.
+bool files_hold(const std::string& db, const std::string& marker) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::ifstream in(db + suffix, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.find(marker) != std::string::npos) return true;
+  }
+  return false;
+}
+
 struct Figures {
   double median, p99, max;
+  double cpu_median, cpu_p99;
+  bool left_behind;
 };
 
 Figures run(bool background) {
   vorlix_bench::ScratchDir dir;
-  Store store = Store::open(dir.file("vorlix.db"));
+  const std::string path = dir.file("vorlix.db");
+  Store store = Store::open(path);
   vorlix_bench::HistoryGen gen{7};
   vorlix_bench::populate(store, gen, kSmall);
   {
@@ -65,41 +141,56 @@ Figures run(bool background) {
       store.save_capture(c);
     }
     // The large texts become the oldest entries, the first that retention removes.
-    clipboard_core::test_connection(store).exec("UPDATE items SET used_at = id, created_at = id WHERE char_count > 1000000");
+    clipboard_core::test_connection(store).exec(
+        "UPDATE items SET used_at = id, created_at = id WHERE char_count > 1000000");
     store.enforce_retention(kLimit, 0);
     store.scrub();
   }
-
-  std::mutex store_mutex;
-  std::vector<std::thread> workers;
-  auto retention = [&] {
-    std::lock_guard lock(store_mutex);
-    store.enforce_retention(kLimit, 0);
-    store.scrub();
-  };
+  vorlix::Settings settings;
+  settings.history_limit = kLimit;
+  settings.retention_days = 0;
+  vorlix::AppState state(std::filesystem::path(path).parent_path().string(), std::move(store),
+                         settings);
   std::vector<double> ms;
-  Capture c;
-  for (std::size_t i = 0; i < kCaptures; ++i) {
-    c.text = big_text(i);
-    auto t0 = Clock::now();
-    {
-      std::lock_guard lock(store_mutex);
-      store.save_capture(c);
+  std::vector<double> cpu;
+  {
+    Runner runner;
+    if (background) {
+      state.set_background_runner([&](std::function<void()> job) { runner.submit(std::move(job)); });
     }
-    if ((i + 1) % kRetentionEvery == 0) {
-      if (background) {
-        workers.emplace_back(retention);
-      } else {
-        retention();
+    Capture c;
+    for (std::size_t i = 0; i < kCaptures; ++i) {
+      c.text = big_text(i);
+      auto t0 = Clock::now();
+      const double cpu0 = thread_cpu_ms();
+      {
+        auto s = state.lock_store();
+        s->save_capture(c);
       }
+      if ((i + 1) % kRetentionEvery == 0) {
+        if (background) {
+          state.enforce_retention_soon();
+        } else {
+          auto s = state.lock_store();
+          s->enforce_retention(kLimit, 0);
+          s->scrub();
+        }
+      }
+      ms.push_back(ms_since(t0));
+      cpu.push_back(thread_cpu_ms() - cpu0);
+      std::this_thread::sleep_for(kApart);
     }
-    ms.push_back(ms_since(t0));
-    std::this_thread::sleep_for(kApart);
+    // The runner finishes what was asked before it goes.
+    if (background) state.set_background_runner({});
   }
-  for (std::thread& t : workers) t.join();
   std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) { return ms[static_cast<std::size_t>(q * (ms.size() - 1))]; };
-  return {at(0.5), at(0.99), ms.back()};
+  std::sort(cpu.begin(), cpu.end());
+  auto at = [](const std::vector<double>& v, double q) {
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+  };
+  // The first big entries (capture 1000000 onwards) have all been removed by now.
+  return {at(ms, 0.5),  at(ms, 0.99), ms.back(), at(cpu, 0.5), at(cpu, 0.99),
+          files_hold(path, "capture 1000000 of a long")};
 }
 
 }  // namespace
@@ -110,8 +201,10 @@ int main() {
   for (bool background : {false, true}) {
     Figures f = run(background);
     std::printf("%-10s median %.1f ms, p99 %.1f ms, max %.1f ms (goal median < 10, p99 < 15; "
-                "reference before: median 31-45, retention ticks 357-648)\n",
-                background ? "background" : "inline", f.median, f.p99, f.max);
+                "reference before: median 31-45, retention ticks 357-648); processor time of "
+                "the capture thread: median %.1f ms, p99 %.1f ms; removed text %s\n",
+                background ? "background" : "inline", f.median, f.p99, f.max, f.cpu_median,
+                f.cpu_p99, f.left_behind ? "LEFT IN THE FILES" : "gone from the files");
   }
   return 0;
 }
