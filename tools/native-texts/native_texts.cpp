@@ -49,7 +49,7 @@ std::vector<std::string> native_texts() {
   }
   for (const auto& a : action_engine::registry::registry()) add(a.name);
   add(vorlix::capture::kCannotPressKeys);
-  add(vorlix::capture::kCopiedPressCtrlV);
+  add(vorlix::commands::kCopiedPressCtrlV);
   add(vorlix::commands::kStackEmptyPaste);
   // The refusal of a pasted key that is not the service's names the prefix such keys start with.
   platform_integration::fake::FakePlatform fake;

@@ -72,10 +72,6 @@ class AppState {
   std::atomic<bool> storage_full{false};           // copies are not saved: the disk is full
   std::atomic<bool> island_pinned{false};          // the island stays open after a paste
   std::atomic<std::uint64_t> capture_count{0};     // captures since retention last ran
-  std::atomic<std::int64_t> own_change_count{-1};  // clipboard count of our own last write
-  // Writes of our own that have yet to record their count: the clipboard may report the change
-  // to the monitor before the writer has stored it (see OwnWrite).
-  std::atomic<int> own_writes_pending{0};
   // One flag for all long jobs: a run clears it when it starts and stops once it is set.
   const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
   // The runs asked for before the call with this order (Call::order) are cancelled, also one
@@ -121,19 +117,6 @@ class AppState {
   std::atomic<bool> retention_waiting_{false};
   // Runs `job` on the runner when one is set, else at once.
   void run_soon(std::function<void()> job);
-};
-
-// Held around a write of our own to the clipboard, up to the store of its count in
-// own_change_count, so the monitor never takes that change for a copy.
-class OwnWrite {
- public:
-  explicit OwnWrite(AppState& state) : state_(state) { state_.own_writes_pending.fetch_add(1); }
-  ~OwnWrite() { state_.own_writes_pending.fetch_sub(1); }
-  OwnWrite(const OwnWrite&) = delete;
-  OwnWrite& operator=(const OwnWrite&) = delete;
-
- private:
-  AppState& state_;
 };
 
 }  // namespace vorlix

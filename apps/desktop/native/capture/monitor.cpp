@@ -83,11 +83,7 @@ void Monitor::tick() {
   if (count == last_) return;
   // Taken before the pause test, so copies made while paused are never recorded later.
   last_ = count;
-  // A write of our own may be seen here before its writer has stored its count.
-  for (int i = 0; i < kOwnWriteWaits && state_.own_writes_pending.load() > 0; ++i) {
-    platform_.clock.sleep(kOwnWriteWait);
-  }
-  if (state_.paused.load() || count == state_.own_change_count.load()) return;
+  if (state_.paused.load() || platform_.clipboard.own_change(count)) return;
 
   std::optional<std::int64_t> id;
   try {

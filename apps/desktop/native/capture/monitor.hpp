@@ -3,8 +3,8 @@
 // The thread "clipboard-monitor" waits for the clipboard's change count to move, at most 350 ms
 // at a time, and at rest as long as set_rest_wait says (a backend told of owner changes wakes it
 // at once; others amount to a poll).
-// When the count moved, it skips the change while capture is paused or when the count is the program's own
-// write; otherwise it captures, in this order, each step able to skip the copy silently:
+// When the count moved, it skips the change while capture is paused or when the clipboard knows
+// the change as the program's own write (Clipboard::own_change); otherwise it captures, in this order, each step able to skip the copy silently:
 //   1. a copy of the settings;
 //   2. the application in front: excluded by the settings, or the program itself;
 //   3. the offered types carry a marker type (setting skipConcealed); nothing has been read yet;
@@ -45,9 +45,6 @@ inline constexpr std::chrono::milliseconds kPollPeriod{350};
 // The wait at rest of the program's monitor: its X11 backend is woken by every owner change, so
 // a wait that found nothing to do need not end on a timer.
 inline constexpr std::chrono::milliseconds kRestWait{std::chrono::hours(1)};
-// How long a change waits, at most, for a write of our own under way to record its count.
-inline constexpr std::chrono::milliseconds kOwnWriteWait{5};
-inline constexpr int kOwnWriteWaits = 200;
 // Longer side of a captured image's thumbnail, in pixels.
 inline constexpr std::uint32_t kThumbnailBound = 360;
 // Saved captures before retention runs again.

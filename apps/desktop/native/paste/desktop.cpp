@@ -1,5 +1,6 @@
 #include "paste/desktop.hpp"
 
+#include <exception>
 #include <string>
 
 #include "base/error.hpp"
@@ -39,6 +40,18 @@ void press_command_key(pi::Permission& permission, pi::Keys& keys, pi::Key key) 
     throw commands::CommandError(std::string(
         e.kind() == pi::PlatformError::Kind::Denied ? kCannotPressKeys : kKeyEventFailed));
   }
+}
+
+commands::PasteOutcome press_paste(pi::Permission& permission, pi::Keys& keys, pi::Clock& clock,
+                                   std::chrono::milliseconds pause) {
+  if (!permission.trusted()) return commands::copied_needs_permission();
+  clock.sleep(pause);
+  try {
+    press_command_key(permission, keys, pi::Key::V);
+  } catch (const std::exception& e) {
+    return {true, false, false, std::string(e.what())};
+  }
+  return {true, true, false, std::nullopt};
 }
 
 }  // namespace vorlix::capture

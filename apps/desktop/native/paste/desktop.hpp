@@ -3,9 +3,12 @@
 // program press keys at all.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
+#include "base/clipboard_writer.hpp"
 #include "platform_integration/accessibility.hpp"
+#include "platform_integration/clock.hpp"
 #include "platform_integration/front_app.hpp"
 #include "platform_integration/keys.hpp"
 
@@ -33,5 +36,12 @@ void activate_app(platform_integration::Apps& apps, std::string_view id);
 // pressed. Throws commands::CommandError: kCannotPressKeys, kKeyEventFailed.
 void press_command_key(platform_integration::Permission& permission,
                        platform_integration::Keys& keys, platform_integration::Key key);
+
+// The end of every paste: without the permission copied_needs_permission(); else waits `pause`
+// and presses Control+V, answering pasted, or not pasted with the key's error as the message.
+commands::PasteOutcome press_paste(platform_integration::Permission& permission,
+                                   platform_integration::Keys& keys,
+                                   platform_integration::Clock& clock,
+                                   std::chrono::milliseconds pause);
 
 }  // namespace vorlix::capture

@@ -2,9 +2,9 @@
 // and image commands.
 //
 // A writer builds the whole offer first and publishes it in one step, so a refused write leaves
-// the clipboard as it was. Each answers the change count its own publish produced: callers store
-// it in AppState::own_change_count so the capture skips exactly that change and still sees a
-// copy another program makes right after it. No writer adds a marker type.
+// the clipboard as it was. Each answers the change count its own publish produced; the clipboard
+// itself remembers it as ours (Clipboard::own_change), so the capture skips exactly that change
+// and still sees a copy another program makes right after it. No writer adds a marker type.
 //
 // Errors are commands::CommandError with the user's message:
 //   "The selected clipboard is not supported with the current system configuration."

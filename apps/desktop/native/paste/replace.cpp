@@ -16,8 +16,6 @@ namespace pi = platform_integration;
 
 namespace {
 
-constexpr std::string_view kCannotPressShiftLeft = "This desktop does not let VORLIX press keys";
-
 void bring_back_previous_app(AppState& state, pi::Platform& platform) {
   const std::optional<FrontApp> previous = state.previous_app();
   if (!previous) return;
@@ -77,13 +75,13 @@ bool select_text_range(pi::Accessibility& accessibility, pi::TextRange range) {
 }
 
 void press_shift_left(pi::Permission& permission, pi::Keys& keys, std::uint64_t count) {
-  if (!permission.trusted()) throw commands::CommandError(std::string(kCannotPressShiftLeft));
+  if (!permission.trusted()) throw commands::CommandError(std::string(kCannotPressKeys));
   for (std::uint64_t i = 0; i < count; ++i) keys.press({pi::Key::Left, {.shift = true}});
 }
 
 commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
                                           pi::Platform platform) {
-  if (!platform.permission.trusted()) return {true, false, true, std::nullopt};
+  if (!platform.permission.trusted()) return commands::copied_needs_permission();
   bring_back_previous_app(state, platform);
   const std::optional<LastPaste> last = last_paste();
   try {

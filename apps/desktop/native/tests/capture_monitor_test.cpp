@@ -192,21 +192,16 @@ TEST(MonitorTest, OwnWriteIsSkippedButTheNextCopyIsNot) {
   EXPECT_GE(h.item(first).used_at, used);
 }
 
-// The clipboard may tell the monitor of a write of ours before the writer has stored its count:
-// the monitor waits for the count rather than taking the write for a copy.
-TEST(MonitorTest, OwnWriteSeenBeforeItsCountIsStoredIsSkipped) {
+// The clipboard knows its own publishes from the moment the count moves, so a write of ours is
+// skipped however it was made and whenever the monitor looks, with no bookkeeping by the writer.
+TEST(MonitorTest, EveryPublishOfOursIsSkipped) {
   CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
-  std::thread poll;
-  {
-    const OwnWrite own(*h.state);
-    const std::int64_t count = capture::write_text(h.fake.platform().clipboard, "ours");
-    poll = std::thread([&] { h.monitor.tick(); });
-    EXPECT_TRUE(h.fake.clock.wait_for_sleepers(1));  // the monitor waits for the writer
-    h.state->own_change_count.store(count);
-  }
-  h.fake.clock.advance(capture::kOwnWriteWait);
-  poll.join();
+  capture::write_text(h.fake.platform().clipboard, "ours");
+  h.monitor.tick();
+  capture::write_files(h.fake.platform().clipboard, {h.state->data_dir});
+  h.monitor.tick();
   EXPECT_EQ(h.count_items(), 0);
+  EXPECT_TRUE(h.fake.log.lines({pi::fake::Event::Kind::Sleep}).empty());  // nobody waited
 }
 
 TEST(MonitorTest, SnapshotTakenDuringAnotherCopyIsReadAgain) {

@@ -72,11 +72,11 @@ TEST_F(WriterTest, EachKindGoesOnTheClipboardAndIsRememberedAsOurs) {
     SCOPED_TRACE(c.name);
     h_.writer.write_item(c.item, c.plain);
     EXPECT_EQ(h_.fake.desktop.offer(), c.expected);
-    EXPECT_EQ(h_.state->own_change_count.load(), h_.fake.desktop.clipboard().change_count());
+    EXPECT_TRUE(h_.fake.desktop.clipboard().own_change(h_.fake.desktop.clipboard().change_count()));
   }
   h_.writer.write_text("snippet");
   EXPECT_EQ(h_.fake.desktop.offer(), text_offer("snippet"));
-  EXPECT_EQ(h_.state->own_change_count.load(), 6);
+  EXPECT_TRUE(h_.fake.desktop.clipboard().own_change(6));
 }
 
 TEST_F(WriterTest, ImageEntryIsReadFromItsFile) {
@@ -92,7 +92,7 @@ TEST_F(WriterTest, ImageEntryIsReadFromItsFile) {
       image_tools::decode({reinterpret_cast<const std::uint8_t*>(png->data()), png->size()}).image);
   EXPECT_EQ(decoded.width, 6u);
   EXPECT_EQ(decoded.pixels.front(), 200);
-  EXPECT_EQ(h_.state->own_change_count.load(), 1);
+  EXPECT_TRUE(h_.fake.desktop.clipboard().own_change(1));
 }
 
 TEST_F(WriterTest, FailedWritesKeepClipboardAndOwnCount) {
@@ -112,7 +112,7 @@ TEST_F(WriterTest, FailedWritesKeepClipboardAndOwnCount) {
             "over");
 
   EXPECT_EQ(h_.fake.desktop.offer(), text_offer("before"));
-  EXPECT_EQ(h_.state->own_change_count.load(), -1);
+  EXPECT_FALSE(h_.fake.desktop.clipboard().own_change(h_.fake.desktop.clipboard().change_count()));
 }
 
 TEST_F(WriterTest, PasteGoesBackToThePreviousApplication) {

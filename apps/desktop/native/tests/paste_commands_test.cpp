@@ -53,7 +53,7 @@ TEST_F(PasteCommandsTest, ItemPasteWritesMarksAnnouncesThenPastes) {
               ElementsAre("emit history-changed null", "hide main", "hide peek",
                           "emit_to island island-collapse null", "answer " + std::string(kPasted)));
   EXPECT_THAT(desktop(), ElementsAre("publish #1 text/html text/plain", "keys Control+V"));
-  EXPECT_EQ(state_->own_change_count.load(), 1);
+  EXPECT_TRUE(fake_.desktop.clipboard().own_change(1));
 
   for (std::string_view plain : {R"(,"plain":true)", R"(,"plain":null)"}) {
     ok("item_paste", payload(id, plain));
@@ -92,7 +92,7 @@ TEST_F(PasteCommandsTest, PasteTextLeavesTheHistoryAlone) {
   EXPECT_EQ(item_count(), before);
   EXPECT_THAT(events(), ElementsAre("emit_to island island-collapse null",
                                     "emit_to island island-collapse null"));
-  EXPECT_EQ(state_->own_change_count.load(), 2);
+  EXPECT_TRUE(fake_.desktop.clipboard().own_change(2));
 
   fake_.desktop.set_trusted(false);
   EXPECT_EQ(ok("paste_text", R"({"text":"x"})"),

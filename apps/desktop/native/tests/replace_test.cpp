@@ -27,7 +27,7 @@ class ReplaceTest : public testing::CommandTest {
  protected:
   ReplaceTest() {
     capture::set_last_paste(std::nullopt);
-    commands::register_replace_command(*dispatcher_, writer_, fake_.platform());
+    commands::register_replace_command(*dispatcher_, writer_);
     fake_.desktop.set_front(kEditor);
     fake_.desktop.set_front(std::nullopt);
     state_->set_previous_app(to_front_app(kEditor));
@@ -148,7 +148,7 @@ TEST_F(ReplaceTest, FailuresAndAbsentPreviousApp) {
   // Without the permission nothing is pressed.
   fake_.desktop.set_trusted(false);
   fake_.log.clear();
-  EXPECT_EQ(replace("zzz"), (commands::PasteOutcome{true, false, true, std::nullopt}));
+  EXPECT_EQ(replace("zzz"), commands::copied_needs_permission());
   EXPECT_TRUE(steps().empty());
 }
 
