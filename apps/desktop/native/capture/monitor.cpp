@@ -85,31 +85,30 @@ void Monitor::tick() {
   last_ = count;
   if (state_.paused.load() || platform_.clipboard.own_change(count)) return;
 
-  std::optional<std::int64_t> id;
+  std::optional<Captured> captured;
   try {
-    id = capture(count);
+    captured = capture(count);
   } catch (const std::exception& e) {
     if (storage_.failed(e)) refused_ = count;
     log_.write(std::string("capture skipped: ") + e.what());
     return;
   }
-  if (!id) return;
+  if (!captured) return;
   storage_.saved();
 
   shell_.emit("history-changed");
-  show_peek(state_, shell_, platform_.apps, *id);
+  show_peek(state_, shell_, captured->front, captured->id);
   if (state_.capture_count.fetch_add(1) + 1 >= kRetentionEvery) {
     state_.capture_count.store(0);
     state_.enforce_retention_soon();
   }
 }
 
-std::optional<std::int64_t> Monitor::capture(std::int64_t count) {
+std::optional<Monitor::Captured> Monitor::capture(std::int64_t count) {
   const Settings settings = state_.settings();
 
-  const std::optional<pi::FrontApp> front = platform_.apps.front();
-  if (front && (settings.is_excluded(front->bundle_id) || is_own_app(*front))) return std::nullopt;
-
+  // The clipboard is read first: the next copy may take it over within milliseconds, and the
+  // question of the application in front can take longer than that.
   pi::Clipboard& clipboard = platform_.clipboard;
   const std::vector<std::string> types = offered_types(clipboard);
   if (settings.skip_concealed && is_concealed(types)) return std::nullopt;
@@ -118,6 +117,9 @@ std::optional<std::int64_t> Monitor::capture(std::int64_t count) {
       settings.capture_images ? std::uint64_t{settings.max_image_mb} * 1'048'576 : 0;
   PasteboardContent snapshot = read(clipboard, types, image_limit);
   if (clipboard.change_count() != count) return std::nullopt;
+
+  const std::optional<pi::FrontApp> front = platform_.apps.front();
+  if (front && (settings.is_excluded(front->bundle_id) || is_own_app(*front))) return std::nullopt;
 
   clipboard_core::Capture record;
   record.files = std::move(snapshot.files);
@@ -143,8 +145,13 @@ std::optional<std::int64_t> Monitor::capture(std::int64_t count) {
     return std::nullopt;
   }
 
-  auto store = state_.lock_store();
-  return store->save_capture(record).item_id();
+  std::optional<std::int64_t> id;
+  {
+    auto store = state_.lock_store();
+    id = store->save_capture(record).item_id();
+  }
+  if (!id) return std::nullopt;
+  return Captured{*id, front};
 }
 
 void spawn_monitor(std::shared_ptr<AppState> state, shell::Shell& shell, pi::Platform platform) {

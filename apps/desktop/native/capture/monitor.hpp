@@ -6,9 +6,11 @@
 // When the count moved, it skips the change while capture is paused or when the clipboard knows
 // the change as the program's own write (Clipboard::own_change); otherwise it captures, in this order, each step able to skip the copy silently:
 //   1. a copy of the settings;
-//   2. the application in front: excluded by the settings, or the program itself;
-//   3. the offered types carry a marker type (setting skipConcealed); nothing has been read yet;
-//   4. the snapshot (pasteboard.hpp);
+//   2. the offered types carry a marker type (setting skipConcealed); nothing has been read yet;
+//   3. the snapshot (pasteboard.hpp), read before anything else is asked so that a copy taken
+//      over quickly by the next one is still read whole;
+//   4. the application in front: excluded by the settings, or the program itself (the
+//      snapshot is dropped unsaved);
 //   5. a text: it looks like a secret (setting skipSecrets, only when no files came with it), it
 //      is longer than 2,000,000 bytes, or it is blank and no files came with it; an image beside
 //      a text is ignored;
@@ -80,8 +82,12 @@ class Monitor {
   void set_rest_wait(std::chrono::milliseconds wait) { rest_wait_ = wait; }
 
  private:
-  // The saved entry's id, or nothing when the copy was skipped or held nothing to save.
-  std::optional<std::int64_t> capture(std::int64_t count);
+  struct Captured {
+    std::int64_t id;                                        // the saved entry
+    std::optional<platform_integration::FrontApp> front;  // in front at the copy
+  };
+  // The saved entry, or nothing when the copy was skipped or held nothing to save.
+  std::optional<Captured> capture(std::int64_t count);
 
   AppState& state_;
   shell::Shell& shell_;

@@ -29,7 +29,7 @@ class PeekNoticeTest : public ::testing::Test {
   }
   std::vector<std::string> notice(std::int64_t id) {
     h_.shell.clear_calls();
-    capture::show_peek(*h_.state, h_.shell, h_.fake.desktop.apps(), id);
+    capture::show_peek(*h_.state, h_.shell, h_.fake.desktop.apps().front(), id);
     h_.shell.run_pending();
     return h_.shell.calls();
   }
