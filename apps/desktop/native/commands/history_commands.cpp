@@ -11,6 +11,7 @@
 #include "file_tools/files.hpp"
 #include "foundation/json.hpp"
 #include "image_tools/files.hpp"
+#include "paste/desktop.hpp"
 
 namespace vorlix::commands {
 
@@ -25,8 +26,10 @@ constexpr std::size_t kRecentAppsScan = 500;
 constexpr std::string_view kDropSource = "Drag & Drop";
 
 // On X11 there is nothing to ask the user for: keys can be synthesised or they cannot.
+// The same answer as monitor_status's pastePermission: the page shows its hint on
+// "needsAccessibility".
 std::string permission_answer(platform_integration::Permission& permission) {
-  return json::quote(permission.trusted() ? "granted" : "unsupported");
+  return json::quote(capture::permission_name(capture::paste_permission(permission)));
 }
 
 std::string list(Call& call) {

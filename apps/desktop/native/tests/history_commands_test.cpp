@@ -344,8 +344,8 @@ TEST_F(HistoryCommandsTest, PastePermissionOnlyReportsWhetherKeysCanBeSynthesise
   EXPECT_EQ(ok("paste_permission"), R"("granted")");
   EXPECT_EQ(ok("request_paste_permission"), R"("granted")");
   fake_.desktop.set_trusted(false);
-  EXPECT_EQ(ok("paste_permission"), R"("unsupported")");
-  EXPECT_EQ(ok("request_paste_permission"), R"("unsupported")");
+  EXPECT_EQ(ok("paste_permission"), R"("needsAccessibility")");
+  EXPECT_EQ(ok("request_paste_permission"), R"("needsAccessibility")");
   EXPECT_TRUE(fake_.log.lines().empty());  // nothing was opened or asked
 }
 
