@@ -63,7 +63,7 @@ bool env_flag(const char* name) {
 class DesktopHooks final : public commands::AppHooks {
  public:
   DesktopHooks(shell::Shell& shell, Palette& palette, Tray& tray, commands::Dispatcher& dispatcher,
-               capture::PlatformWriter& writer, std::shared_ptr<AppState> state)
+               paste::PlatformWriter& writer, std::shared_ptr<AppState> state)
       : shell_(shell), palette_(palette), tray_(tray), dispatcher_(dispatcher), writer_(writer),
         state_(std::move(state)) {}
   void register_shortcuts(const Settings& settings) override {
@@ -89,7 +89,7 @@ class DesktopHooks final : public commands::AppHooks {
   Palette& palette_;
   Tray& tray_;
   commands::Dispatcher& dispatcher_;
-  capture::PlatformWriter& writer_;
+  paste::PlatformWriter& writer_;
   std::shared_ptr<AppState> state_;
 };
 
@@ -127,8 +127,8 @@ struct Program {
   std::unique_ptr<DesktopHooks> hooks;
   std::shared_ptr<AppState> state;
   std::unique_ptr<commands::Dispatcher> dispatcher;
-  std::unique_ptr<capture::PlatformWriter> writer;
-  std::unique_ptr<capture::PasteListWindow> paste_list;
+  std::unique_ptr<paste::PlatformWriter> writer;
+  std::unique_ptr<paste::PasteListWindow> paste_list;
   std::unique_ptr<Tray> tray;
   std::unique_ptr<IslandHover> hover;
   HoverWatch hover_watch;
@@ -231,7 +231,7 @@ void tidy_history(Program& p, const DataFolder& folder) {
 void wire_commands(Program& p, pi::Platform platform) {
   p.palette->set_state(p.state);
   p.dispatcher = std::make_unique<commands::Dispatcher>(p.state, *p.shell);
-  p.writer = std::make_unique<capture::PlatformWriter>(*p.state, *p.shell, platform);
+  p.writer = std::make_unique<paste::PlatformWriter>(*p.state, *p.shell, platform);
   p.hooks = std::make_unique<DesktopHooks>(*p.shell, *p.palette, *p.tray, *p.dispatcher,
                                            *p.writer, p.state);
   register_commands(*p.dispatcher, CommandServices{platform, *p.writer, *p.hooks});
@@ -267,11 +267,11 @@ void start_tray_and_shortcuts(Program& p, const Settings& settings) {
 
 // The key tap with its handler: the paste list and the picker.
 void start_key_handler(Program& p, pi::Platform platform) {
-  p.paste_list = std::make_unique<capture::PasteListWindow>(*p.shell);
+  p.paste_list = std::make_unique<paste::PasteListWindow>(*p.shell);
   auto key_handler =
-      std::make_shared<capture::KeyHandler>(p.state, *p.shell, platform, *p.paste_list);
+      std::make_shared<paste::KeyHandler>(p.state, *p.shell, platform, *p.paste_list);
   key_handler->set_picker([palette = p.palette.get()] { palette->open_picker(); });
-  capture::start_key_tap(std::move(key_handler), platform);
+  paste::start_key_tap(std::move(key_handler), platform);
 }
 
 void setup_app(Program& p) {

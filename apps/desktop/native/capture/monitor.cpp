@@ -23,10 +23,10 @@ void diagnostic(std::string line) {
 
 }  // namespace
 
-Monitor::Monitor(AppState& state, shell::Shell& shell, pi::Platform platform)
+ClipboardWatcher::ClipboardWatcher(AppState& state, shell::Shell& shell, pi::Platform platform)
     : state_(state), shell_(shell), platform_(platform) {}
 
-bool Monitor::start() {
+bool ClipboardWatcher::start() {
   try {
     last_ = platform_.clipboard.change_count();
     return true;
@@ -36,7 +36,7 @@ bool Monitor::start() {
   }
 }
 
-void Monitor::run(std::stop_token stop) {
+void ClipboardWatcher::run(std::stop_token stop) {
   if (!start()) return;
   std::chrono::milliseconds wait = kPollPeriod;
   while (!stop.stop_requested()) {
@@ -57,7 +57,7 @@ void Monitor::run(std::stop_token stop) {
   }
 }
 
-void Monitor::idle() {
+void ClipboardWatcher::idle() {
   if (state_.storage_full.load()) {
     if (!storage_.room_again()) return;
     // The copy refused for want of room is saved now if it is still on the clipboard.
@@ -73,7 +73,7 @@ void Monitor::idle() {
   }
 }
 
-void Monitor::tick() {
+void ClipboardWatcher::tick() {
   std::int64_t count = 0;
   try {
     count = platform_.clipboard.change_count();
@@ -104,7 +104,7 @@ void Monitor::tick() {
   }
 }
 
-std::optional<Monitor::Captured> Monitor::capture(std::int64_t count) {
+std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t count) {
   const Settings settings = state_.settings();
 
   // The clipboard is read first: the next copy may take it over within milliseconds, and the
@@ -157,7 +157,7 @@ std::optional<Monitor::Captured> Monitor::capture(std::int64_t count) {
 void spawn_monitor(std::shared_ptr<AppState> state, shell::Shell& shell, pi::Platform platform) {
   try {
     platform.spawner.spawn("clipboard-monitor", [state, &shell, platform] {
-      Monitor monitor(*state, shell, platform);
+      ClipboardWatcher monitor(*state, shell, platform);
       monitor.set_rest_wait(kRestWait);
       monitor.run();
     });

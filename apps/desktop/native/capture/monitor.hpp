@@ -58,10 +58,10 @@ inline constexpr std::uint64_t kRetentionEvery = 21;
 // are reused without encoding again. Throws image_tools::ImageError.
 clipboard_core::ClipImage store_image(const AppState& state, PasteboardImage image);
 
-class Monitor {
+class ClipboardWatcher {
  public:
   // All three must outlive the monitor.
-  Monitor(AppState& state, shell::Shell& shell, platform_integration::Platform platform);
+  ClipboardWatcher(AppState& state, shell::Shell& shell, platform_integration::Platform platform);
 
   // Takes the current change count as seen, so what is on the clipboard now is never recorded.
   // False, with "clipboard unavailable: …" on standard error, when there is no clipboard.
@@ -100,7 +100,7 @@ class Monitor {
   std::optional<std::int64_t> refused_;
 };
 
-// Starts the detached thread "clipboard-monitor" running Monitor::run; ends the program when no
+// Starts the detached thread "clipboard-monitor" running ClipboardWatcher::run; ends the program when no
 // thread can be started.
 void spawn_monitor(std::shared_ptr<AppState> state, shell::Shell& shell,
                    platform_integration::Platform platform);

@@ -29,7 +29,7 @@ constexpr std::string_view kDropSource = "Drag & Drop";
 // The same answer as monitor_status's pastePermission: the page shows its hint on
 // "needsAccessibility".
 std::string permission_answer(platform_integration::Permission& permission) {
-  return json::quote(capture::permission_name(capture::paste_permission(permission)));
+  return json::quote(paste::permission_name(paste::paste_permission(permission)));
 }
 
 std::string list(Call& call) {

@@ -41,11 +41,11 @@ void register_window_commands(Dispatcher& d, platform_integration::Apps& apps, A
     return std::string("null");
   });
   d.add("peek_hide", [](Call& call) {
-    capture::hide_paste_list(call.shell());
+    paste::hide_paste_list(call.shell());
     return std::string("null");
   });
   d.add("peek_open_main", [&hooks](Call& call) {
-    capture::hide_paste_list(call.shell());
+    paste::hide_paste_list(call.shell());
     hooks.show_palette();
     return std::string("null");
   });

@@ -6,7 +6,7 @@
 #include "base/error.hpp"
 #include "platform_integration/error.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 namespace pi = platform_integration;
 
@@ -31,7 +31,7 @@ void activate_app(pi::Apps& apps, std::string_view id) {
   apps.activate(id);
 }
 
-void press_command_key(pi::Permission& permission, pi::Keys& keys, pi::Key key) {
+void press_control_key(pi::Permission& permission, pi::Keys& keys, pi::Key key) {
   if (!permission.trusted()) throw commands::CommandError(std::string(kCannotPressKeys));
   try {
     keys.press(pi::KeyChord{key, pi::Modifiers{.control = true}});
@@ -47,11 +47,11 @@ commands::PasteOutcome press_paste(pi::Permission& permission, pi::Keys& keys, p
   if (!permission.trusted()) return commands::copied_needs_permission();
   clock.sleep(pause);
   try {
-    press_command_key(permission, keys, pi::Key::V);
+    press_control_key(permission, keys, pi::Key::V);
   } catch (const std::exception& e) {
     return {true, false, false, std::string(e.what())};
   }
   return {true, true, false, std::nullopt};
 }
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

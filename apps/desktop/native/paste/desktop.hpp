@@ -12,7 +12,7 @@
 #include "platform_integration/front_app.hpp"
 #include "platform_integration/keys.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 // Whether keys can be pressed for the user; sent as "granted", "needsAccessibility" and
 // "unsupported" (which no check answers; the page knows the word).
@@ -34,7 +34,7 @@ void activate_app(platform_integration::Apps& apps, std::string_view id);
 
 // Presses and releases Control+`key` with no other modifier. Without the permission nothing is
 // pressed. Throws commands::CommandError: kCannotPressKeys, kKeyEventFailed.
-void press_command_key(platform_integration::Permission& permission,
+void press_control_key(platform_integration::Permission& permission,
                        platform_integration::Keys& keys, platform_integration::Key key);
 
 // The end of every paste: without the permission copied_needs_permission(); else waits `pause`
@@ -44,4 +44,4 @@ commands::PasteOutcome press_paste(platform_integration::Permission& permission,
                                    platform_integration::Clock& clock,
                                    std::chrono::milliseconds pause);
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

@@ -10,7 +10,7 @@
 #include "foundation/unicode.hpp"
 #include "foundation/utf8.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 namespace pi = platform_integration;
 
@@ -115,7 +115,7 @@ void KeyHandler::record_key_paste() {
   platform_.clock.sleep(kRecordPauseAfterPaste);
   std::optional<std::string> text;
   try {
-    pi::Fetched fetched = platform_.clipboard.fetch(pi::kPlainText, kMaxTextBytes,
+    pi::Fetched fetched = platform_.clipboard.fetch(pi::kPlainText, capture::kMaxTextBytes,
                                                     kTextFetchTimeout);
     if (fetched.status == pi::Fetched::Status::Ok && !fetched.bytes.empty()) {
       text = std::move(fetched.bytes);
@@ -149,4 +149,4 @@ void start_key_tap(std::shared_ptr<KeyHandler> handler, pi::Platform platform) {
   });
 }
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

@@ -24,7 +24,7 @@
 #include "capture/pasteboard.hpp"
 #include "platform_integration/clipboard.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 inline constexpr std::string_view kNotConvertible =
     "The image or the text that was about the be transferred to/from the clipboard could not be "
@@ -48,4 +48,4 @@ std::int64_t write_image(platform_integration::Clipboard& clipboard, std::uint32
 // A PNG file's bytes as they are.
 std::int64_t write_png(platform_integration::Clipboard& clipboard, std::string png);
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

@@ -9,7 +9,7 @@
 #include "paste/pasteboard_write.hpp"
 #include "paste/replace.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 namespace pi = platform_integration;
 using clipboard_core::ClipKind;
@@ -28,18 +28,18 @@ void PlatformWriter::write_item(const clipboard_core::ClipItem& item, bool plain
       write_files(item.files);
       break;
     default:
-      capture::write_text(platform_.clipboard, item.text.value_or(std::string()),
+      paste::write_text(platform_.clipboard, item.text.value_or(std::string()),
                           plain ? std::nullopt : item.html);
       break;
   }
 }
 
 void PlatformWriter::write_text(std::string_view text) {
-  capture::write_text(platform_.clipboard, text);
+  paste::write_text(platform_.clipboard, text);
 }
 
 void PlatformWriter::write_files(const std::vector<std::string>& paths) {
-  capture::write_files(platform_.clipboard, paths);
+  paste::write_files(platform_.clipboard, paths);
 }
 
 void PlatformWriter::write_image_file(const std::string& path) {
@@ -69,7 +69,7 @@ commands::PasteOutcome PlatformWriter::paste_in_front(std::chrono::milliseconds 
 }
 
 commands::PasteOutcome PlatformWriter::replace_last_paste(std::string_view text) {
-  return capture::replace_last_paste(text, state_, platform_);
+  return paste::replace_last_paste(text, state_, platform_);
 }
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

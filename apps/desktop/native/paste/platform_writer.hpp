@@ -12,7 +12,7 @@
 #include "platform_integration/platform.hpp"
 #include "shell/shell.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 // How long the previous application gets to come to the front before the paste chord.
 inline constexpr std::chrono::milliseconds kActivationPause{140};
@@ -43,4 +43,4 @@ class PlatformWriter final : public commands::ClipboardWriter {
   platform_integration::Platform platform_;
 };
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

@@ -10,7 +10,7 @@
 #include "foundation/sha256.hpp"
 #include "foundation/utf8.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 namespace pi = platform_integration;
 
@@ -86,10 +86,10 @@ commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state
   const std::optional<LastPaste> last = last_paste();
   try {
     if (!last || last->length == 0 || !select_paste(*last, platform)) {
-      press_command_key(platform.permission, platform.keys, pi::Key::Z);
+      press_control_key(platform.permission, platform.keys, pi::Key::Z);
     }
     platform.clock.sleep(kBeforeReplacingPaste);
-    press_command_key(platform.permission, platform.keys, pi::Key::V);
+    press_control_key(platform.permission, platform.keys, pi::Key::V);
   } catch (const std::exception& e) {
     return {true, false, false, std::string(e.what())};
   }
@@ -104,4 +104,4 @@ commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state
   return {true, true, false, std::nullopt};
 }
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

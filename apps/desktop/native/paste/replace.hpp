@@ -17,7 +17,7 @@
 #include "platform_integration/keys.hpp"
 #include "platform_integration/platform.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 // Shift+Left is used only for pastes of fewer characters than this.
 inline constexpr std::uint64_t kMaxShiftLeft = 601;
@@ -46,4 +46,4 @@ void press_shift_left(platform_integration::Permission& permission,
 commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
                                           platform_integration::Platform platform);
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

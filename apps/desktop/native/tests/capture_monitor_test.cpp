@@ -149,7 +149,7 @@ TEST(CaptureRulesTest, MarkedClipboardIsNeverRead) {
 TEST(MonitorTest, RecordsOnlyChangesMadeAfterStartAndWhileRunning) {
   CaptureHarness h;
   h.fake.desktop.external_copy(text_offer("before"));
-  capture::Monitor late(*h.state, h.shell, h.fake.platform());
+  capture::ClipboardWatcher late(*h.state, h.shell, h.fake.platform());
   late.start();
   late.tick();
   EXPECT_EQ(h.count_items(), 0);
@@ -196,9 +196,9 @@ TEST(MonitorTest, OwnWriteIsSkippedButTheNextCopyIsNot) {
 // skipped however it was made and whenever the monitor looks, with no bookkeeping by the writer.
 TEST(MonitorTest, EveryPublishOfOursIsSkipped) {
   CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
-  capture::write_text(h.fake.platform().clipboard, "ours");
+  paste::write_text(h.fake.platform().clipboard, "ours");
   h.monitor.tick();
-  capture::write_files(h.fake.platform().clipboard, {h.state->data_dir});
+  paste::write_files(h.fake.platform().clipboard, {h.state->data_dir});
   h.monitor.tick();
   EXPECT_EQ(h.count_items(), 0);
   EXPECT_TRUE(h.fake.log.lines({pi::fake::Event::Kind::Sleep}).empty());  // nobody waited
@@ -329,7 +329,7 @@ TEST(MonitorTest, AFullDiskIsToldOnceLoggedOnceAMinuteAndOverOnceThereIsRoom) {
 TEST(MonitorTest, WithoutAClipboardTheMonitorDoesNotStart) {
   CaptureHarness h;
   h.fake.desktop.refuse(pi::fake::Op::Clipboard);
-  capture::Monitor monitor(*h.state, h.shell, h.fake.platform());
+  capture::ClipboardWatcher monitor(*h.state, h.shell, h.fake.platform());
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(monitor.start());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -340,7 +340,7 @@ TEST(MonitorTest, WithoutAClipboardTheMonitorDoesNotStart) {
 TEST(MonitorTest, LoopPollsEvery350Milliseconds) {
   CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
   h.fake.desktop.external_copy(text_offer("already there"));
-  capture::Monitor monitor(*h.state, h.shell, h.fake.platform());
+  capture::ClipboardWatcher monitor(*h.state, h.shell, h.fake.platform());
   std::jthread loop([&](std::stop_token stop) { monitor.run(stop); });
   ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
 
@@ -364,7 +364,7 @@ TEST(MonitorTest, LoopPollsEvery350Milliseconds) {
 // idle checkpoint still follows the copy.
 TEST(MonitorTest, RestsWithTheLongWaitOnceNothingHappens) {
   CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
-  capture::Monitor monitor(*h.state, h.shell, h.fake.platform());
+  capture::ClipboardWatcher monitor(*h.state, h.shell, h.fake.platform());
   monitor.set_rest_wait(std::chrono::seconds(60));
   std::jthread loop([&](std::stop_token stop) { monitor.run(stop); });
   ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));

@@ -155,15 +155,15 @@ TEST_F(PasteboardTest, TextIsWrittenAloneOrBesideItsHtmlDocument) {
       "<html><head><meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">"
       "</head><body>";
   EXPECT_EQ(prefix.size(), 92u);
-  EXPECT_EQ(capture::html_document("<b>x</b>"), prefix + "<b>x</b></body></html>");
+  EXPECT_EQ(paste::html_document("<b>x</b>"), prefix + "<b>x</b></body></html>");
 
   pi::Clipboard& clipboard = fake_.desktop.clipboard();
-  EXPECT_EQ(capture::write_text(clipboard, "plain"), 1);
+  EXPECT_EQ(paste::write_text(clipboard, "plain"), 1);
   EXPECT_EQ(fake_.desktop.offer(), text_offer("plain"));
-  EXPECT_EQ(capture::write_text(clipboard, "x", std::string("<b>x</b>")), 2);
+  EXPECT_EQ(paste::write_text(clipboard, "x", std::string("<b>x</b>")), 2);
   EXPECT_EQ(fake_.desktop.offer(),
             pi::Offer{}.add(pi::kHtml, prefix + "<b>x</b></body></html>").add(pi::kPlainText, "x"));
-  EXPECT_EQ(capture::write_text(clipboard, ""), 3);
+  EXPECT_EQ(paste::write_text(clipboard, ""), 3);
   EXPECT_EQ(fake_.desktop.offer(), text_offer(""));
 }
 
@@ -173,38 +173,38 @@ TEST_F(PasteboardTest, FilesAreWrittenAsCanonicalUrlsOfThoseThatExist) {
   std::filesystem::create_symlink(dir.file("real file.txt"), dir.file("link"));
   const std::string canonical = std::filesystem::canonical(dir.file("real file.txt")).string();
 
-  capture::write_files(fake_.desktop.clipboard(),
+  paste::write_files(fake_.desktop.clipboard(),
                        {dir.file("gone"), dir.file("link"), std::string("/tmp/\0x", 7)});
   EXPECT_EQ(fake_.desktop.offer(),
             pi::Offer{}.add(pi::kFileUrls, capture::file_url_list({canonical})));
 
   fake_.log.clear();
-  EXPECT_EQ(failure([&](pi::Clipboard& c) { capture::write_files(c, {dir.file("gone")}); }),
+  EXPECT_EQ(failure([&](pi::Clipboard& c) { paste::write_files(c, {dir.file("gone")}); }),
             "none of these files exist any more");
-  EXPECT_EQ(failure([&](pi::Clipboard& c) { capture::write_files(c, {}); }),
+  EXPECT_EQ(failure([&](pi::Clipboard& c) { paste::write_files(c, {}); }),
             "none of these files exist any more");
   EXPECT_THAT(fake_.log.lines(), IsEmpty());
 
   // A file whose canonical path is not UTF-8 cannot be offered as a URL of text.
   testing::write_file(dir.file("bad\xff"));
-  EXPECT_EQ(failure([&](pi::Clipboard& c) { capture::write_files(c, {dir.file("bad\xff")}); }),
-            capture::kNotConvertible);
+  EXPECT_EQ(failure([&](pi::Clipboard& c) { paste::write_files(c, {dir.file("bad\xff")}); }),
+            paste::kNotConvertible);
 }
 
 TEST_F(PasteboardTest, ImageIsWrittenAsPngOfItsPixels) {
   const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
                                           9,   9, 9, 9,   1, 2,   3, 4,   5, 6, 7,   8};
-  capture::write_image(fake_.desktop.clipboard(), 3, 2, rgba);
+  paste::write_image(fake_.desktop.clipboard(), 3, 2, rgba);
   const PasteboardContent back = read_offer(fake_.desktop.offer());
   ASSERT_TRUE(back.image);
   EXPECT_EQ(back.image->width, 3u);
   EXPECT_EQ(back.image->height, 2u);
   EXPECT_EQ(back.image->rgba, rgba);
 
-  EXPECT_EQ(failure([&](pi::Clipboard& c) { capture::write_image(c, 3, 3, rgba); }),
-            capture::kNotConvertible);
-  EXPECT_EQ(failure([&](pi::Clipboard& c) { capture::write_image(c, 0, 0, {}); }),
-            capture::kNotConvertible);
+  EXPECT_EQ(failure([&](pi::Clipboard& c) { paste::write_image(c, 3, 3, rgba); }),
+            paste::kNotConvertible);
+  EXPECT_EQ(failure([&](pi::Clipboard& c) { paste::write_image(c, 0, 0, {}); }),
+            paste::kNotConvertible);
 }
 
 TEST_F(PasteboardTest, RefusedWritesKeepTheClipboard) {
@@ -212,17 +212,17 @@ TEST_F(PasteboardTest, RefusedWritesKeepTheClipboard) {
   fake_.desktop.refuse(pi::fake::Op::Publish);
   const std::string refused =
       "Unknown error while interacting with the clipboard: the clipboard could not be taken over";
-  EXPECT_EQ(failure([](pi::Clipboard& c) { capture::write_text(c, "x", std::string("<b>x</b>")); }),
+  EXPECT_EQ(failure([](pi::Clipboard& c) { paste::write_text(c, "x", std::string("<b>x</b>")); }),
             refused);
-  EXPECT_EQ(failure([](pi::Clipboard& c) { capture::write_files(c, {"/"}); }), refused);
+  EXPECT_EQ(failure([](pi::Clipboard& c) { paste::write_files(c, {"/"}); }), refused);
   EXPECT_EQ(failure([](pi::Clipboard& c) {
-              capture::write_image(c, 1, 1, std::vector<std::uint8_t>(4));
+              paste::write_image(c, 1, 1, std::vector<std::uint8_t>(4));
             }),
             refused);
   EXPECT_EQ(fake_.desktop.offer(), text_offer("before"));
 
   fake_.desktop.refuse(pi::fake::Op::Clipboard);
-  EXPECT_EQ(failure([](pi::Clipboard& c) { capture::write_text(c, "x"); }),
+  EXPECT_EQ(failure([](pi::Clipboard& c) { paste::write_text(c, "x"); }),
             "The selected clipboard is not supported with the current system configuration.");
 }
 

@@ -58,7 +58,7 @@ TEST_F(WriterTest, EachKindGoesOnTheClipboardAndIsRememberedAsOurs) {
   const std::vector<Case> cases = {
       {"rich with its html", rich, false,
        pi::Offer{}
-           .add(pi::kHtml, capture::html_document("<b>bold</b>"))
+           .add(pi::kHtml, paste::html_document("<b>bold</b>"))
            .add(pi::kPlainText, "bold")},
       {"rich as plain text", rich, true, text_offer("bold")},
       {"url", text_item(ClipKind::Url, "https://example.com"), false,
@@ -201,19 +201,19 @@ TEST_F(WriterTest, PastedTextArrivesInThePreviousApplication) {
 
 TEST(DesktopTest, KeysArePressedWithControlAloneAndOnlyWithPermission) {
   pi::fake::FakePlatform fake;
-  capture::press_command_key(fake.desktop.permission(), fake.desktop.keys(), pi::Key::Z);
+  paste::press_control_key(fake.desktop.permission(), fake.desktop.keys(), pi::Key::Z);
   fake.desktop.set_trusted(false);
   try {
-    capture::press_command_key(fake.desktop.permission(), fake.desktop.keys(), pi::Key::V);
+    paste::press_control_key(fake.desktop.permission(), fake.desktop.keys(), pi::Key::V);
     ADD_FAILURE() << "pressed without permission";
   } catch (const commands::CommandError& e) {
-    EXPECT_EQ(e.what(), capture::kCannotPressKeys);
+    EXPECT_EQ(e.what(), paste::kCannotPressKeys);
   }
   EXPECT_THAT(fake.log.lines(), ElementsAre("keys Control+Z"));
 
-  capture::activate_app(fake.desktop.apps(), "");
+  paste::activate_app(fake.desktop.apps(), "");
   EXPECT_THAT(fake.log.lines({pi::fake::Event::Kind::Activate}), IsEmpty());
-  EXPECT_EQ(capture::permission_name(capture::paste_permission(fake.desktop.permission())),
+  EXPECT_EQ(paste::permission_name(paste::paste_permission(fake.desktop.permission())),
             "needsAccessibility");
 }
 

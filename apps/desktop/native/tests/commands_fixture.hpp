@@ -100,17 +100,17 @@ class FakeWriter final : public commands::ClipboardWriter {
   }
   void write_image_file(const std::string& path) override {
     const image_tools::Image image = image_tools::to_rgba(image_tools::open(path).image);
-    capture::write_image(platform_.clipboard, image.width, image.height, image.pixels);
+    paste::write_image(platform_.clipboard, image.width, image.height, image.pixels);
   }
   commands::PasteOutcome paste_into_previous() override {
     ++pastes;
     return outcome;
   }
   commands::PasteOutcome paste_in_front(std::chrono::milliseconds pause) override {
-    return capture::press_paste(platform_.permission, platform_.keys, platform_.clock, pause);
+    return paste::press_paste(platform_.permission, platform_.keys, platform_.clock, pause);
   }
   commands::PasteOutcome replace_last_paste(std::string_view text) override {
-    return capture::replace_last_paste(text, state_, platform_);
+    return paste::replace_last_paste(text, state_, platform_);
   }
 
   commands::PasteOutcome outcome{true, true, false, std::nullopt};

@@ -35,7 +35,7 @@ class PasteCommandsTest : public testing::CommandTest {
     return fake_.log.lines({pi::fake::Event::Kind::Publish, pi::fake::Event::Kind::Keys});
   }
 
-  capture::PlatformWriter platform_writer_{*state_, shell_, fake_.platform()};
+  paste::PlatformWriter platform_writer_{*state_, shell_, fake_.platform()};
 };
 
 TEST_F(PasteCommandsTest, ItemPasteWritesMarksAnnouncesThenPastes) {
@@ -44,7 +44,7 @@ TEST_F(PasteCommandsTest, ItemPasteWritesMarksAnnouncesThenPastes) {
 
   EXPECT_EQ(ok("item_paste", payload(id)), kPasted);
   EXPECT_EQ(fake_.desktop.offer(), pi::Offer{}
-                                       .add(pi::kHtml, capture::html_document("<b>bold</b>"))
+                                       .add(pi::kHtml, paste::html_document("<b>bold</b>"))
                                        .add(pi::kPlainText, "bold"));
   EXPECT_GT(item(id).used_at, used);
   EXPECT_EQ(fake_.desktop.document(kEditor.bundle_id)->text, "bold");
