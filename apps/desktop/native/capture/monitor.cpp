@@ -115,7 +115,7 @@ std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t
 
   const std::uint64_t image_limit =
       settings.capture_images ? std::uint64_t{settings.max_image_mb} * 1'048'576 : 0;
-  PasteboardContent snapshot = read(clipboard, types, image_limit);
+  ClipboardSnapshot snapshot = read(clipboard, types, image_limit);
   if (clipboard.change_count() != count) return std::nullopt;
 
   const std::optional<pi::FrontApp> front = platform_.apps.front();

@@ -7,7 +7,7 @@
 // the change as the program's own write (Clipboard::own_change); otherwise it captures, in this order, each step able to skip the copy silently:
 //   1. a copy of the settings;
 //   2. the offered types carry a marker type (setting skipConcealed); nothing has been read yet;
-//   3. the snapshot (pasteboard.hpp), read before anything else is asked so that a copy taken
+//   3. the snapshot (clipboard_read.hpp), read before anything else is asked so that a copy taken
 //      over quickly by the next one is still read whole;
 //   4. the application in front: excluded by the settings, or the program itself (the
 //      snapshot is dropped unsaved);
@@ -35,7 +35,7 @@
 #include <stop_token>
 
 #include "app/state.hpp"
-#include "capture/pasteboard.hpp"
+#include "capture/clipboard_read.hpp"
 #include "capture/storage_watch.hpp"
 #include "clipboard_core/model.hpp"
 #include "platform_integration/platform.hpp"
@@ -56,7 +56,7 @@ inline constexpr std::uint64_t kRetentionEvery = 21;
 // where hash is the first 16 bytes (32 lower-case hex digits) of SHA-256 over the width and the
 // height (4 bytes little-endian each) and the pixels. Files already there are the same image and
 // are reused without encoding again. Throws image_tools::ImageError.
-clipboard_core::ClipImage store_image(const AppState& state, PasteboardImage image);
+clipboard_core::ClipImage store_image(const AppState& state, CapturedImage image);
 
 class ClipboardWatcher {
  public:

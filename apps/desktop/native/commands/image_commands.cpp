@@ -130,7 +130,7 @@ std::string to_clipboard(Call& call, ClipboardWriter& writer) {
   image_tools::Image rgba = image_tools::to_rgba(image_tools::open(output).image);
   clipboard_core::Capture capture;
   capture.image = capture::store_image(
-      state, capture::PasteboardImage{rgba.width, rgba.height, std::move(rgba.pixels)});
+      state, capture::CapturedImage{rgba.width, rgba.height, std::move(rgba.pixels)});
   capture.source_app = std::string(kOwnSource);
 
   bool history_changed = false;

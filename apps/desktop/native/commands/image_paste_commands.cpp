@@ -84,7 +84,7 @@ std::optional<std::int64_t> import_one(AppState& state, const std::string& path)
     image = read_import(path);
     if (!image) return std::nullopt;
     capture.image = capture::store_image(
-        state, capture::PasteboardImage{image->width, image->height, std::move(image->pixels)});
+        state, capture::CapturedImage{image->width, image->height, std::move(image->pixels)});
   } catch (const std::exception&) {
     return std::nullopt;
   }

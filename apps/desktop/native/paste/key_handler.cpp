@@ -5,7 +5,7 @@
 #include <mutex>
 #include <utility>
 
-#include "capture/pasteboard.hpp"
+#include "capture/clipboard_read.hpp"
 #include "foundation/sha256.hpp"
 #include "foundation/unicode.hpp"
 #include "foundation/utf8.hpp"

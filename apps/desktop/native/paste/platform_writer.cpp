@@ -6,7 +6,7 @@
 #include "image_tools/decode.hpp"
 #include "image_tools/error.hpp"
 #include "paste/desktop.hpp"
-#include "paste/pasteboard_write.hpp"
+#include "paste/clipboard_write.hpp"
 #include "paste/replace.hpp"
 
 namespace vorlix::paste {

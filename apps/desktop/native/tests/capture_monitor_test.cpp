@@ -12,7 +12,7 @@
 #include "capture_fixture.hpp"
 #include "foundation/sha256.hpp"
 #include "image_tools/decode.hpp"
-#include "paste/pasteboard_write.hpp"
+#include "paste/clipboard_write.hpp"
 
 namespace vorlix {
 namespace {
@@ -416,7 +416,7 @@ std::string expected_hash(std::uint32_t w, std::uint32_t h, const std::vector<st
 
 TEST(StoreImageTest, NamesFilesByPixelHashAndReusesThem) {
   CaptureHarness h;
-  capture::PasteboardImage image{720, 300, std::vector<std::uint8_t>(720 * 300 * 4)};
+  capture::CapturedImage image{720, 300, std::vector<std::uint8_t>(720 * 300 * 4)};
   for (std::size_t i = 0; i < image.rgba.size(); ++i)
     image.rgba[i] = static_cast<std::uint8_t>(i * 7);
   const std::string hash = expected_hash(720, 300, image.rgba);
@@ -444,7 +444,7 @@ TEST(StoreImageTest, NamesFilesByPixelHashAndReusesThem) {
   EXPECT_EQ(read_file(stored.path), "kept");
 
   // The size is part of the name: the same bytes in another shape are another image.
-  capture::PasteboardImage turned{300, 720, image.rgba};
+  capture::CapturedImage turned{300, 720, image.rgba};
   EXPECT_NE(capture::store_image(*h.state, turned).hash, hash);
 }
 

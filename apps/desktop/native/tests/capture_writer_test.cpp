@@ -5,7 +5,7 @@
 #include "capture_fixture.hpp"
 #include "commands/args.hpp"
 #include "image_tools/decode.hpp"
-#include "paste/pasteboard_write.hpp"
+#include "paste/clipboard_write.hpp"
 
 namespace vorlix {
 namespace {

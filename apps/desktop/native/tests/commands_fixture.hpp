@@ -29,7 +29,7 @@
 #include "fixture.hpp"
 #include "image_tools/decode.hpp"
 #include "paste/desktop.hpp"
-#include "paste/pasteboard_write.hpp"
+#include "paste/clipboard_write.hpp"
 #include "paste/replace.hpp"
 #include "foundation/json.hpp"
 #include "foundation/time.hpp"

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "paste/pasteboard_write.hpp"
+#include "paste/clipboard_write.hpp"
 #include "paste/platform_writer.hpp"
 #include "commands/paste_commands.hpp"
 #include "commands_fixture.hpp"

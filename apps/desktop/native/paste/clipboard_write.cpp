@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "paste/pasteboard_write.hpp"
+#include "paste/clipboard_write.hpp"
 #include "base/error.hpp"
 #include "foundation/utf8.hpp"
 #include "image_tools/encode.hpp"

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/pasteboard.hpp"
+#include "capture/clipboard_read.hpp"
 #include "platform_integration/clipboard.hpp"
 
 namespace vorlix::paste {
