@@ -65,8 +65,8 @@ class AppState {
   void replace_settings(Settings settings);
 
   // The application that was in front before the palette opened; never the program itself.
-  std::optional<FrontApp> previous_app() const;
-  void set_previous_app(FrontApp app);
+  std::optional<AppRecord> previous_app() const;
+  void set_previous_app(AppRecord app);
 
   std::atomic<bool> paused{false};                 // while true nothing is recorded
   std::atomic<bool> storage_full{false};           // copies are not saved: the disk is full
@@ -110,7 +110,7 @@ class AppState {
   mutable std::mutex stack_mutex_;
   PasteStack stack_;
   mutable std::mutex previous_app_mutex_;
-  std::optional<FrontApp> previous_app_;
+  std::optional<AppRecord> previous_app_;
   std::mutex runner_mutex_;
   Runner runner_;
   std::atomic<bool> scrub_waiting_{false};

@@ -126,7 +126,7 @@ std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t
   record.text = std::move(snapshot.text);
   record.html = std::move(snapshot.html);
   if (front) {
-    std::string name = to_front_app(*front).name;
+    std::string name = to_app_record(*front).name;
     if (!name.empty()) record.source_app = std::move(name);
   }
 

@@ -51,7 +51,7 @@ void show_peek(AppState& state, shell::Shell& shell,
 
   if (front) {
     if (is_own_app(*front)) return;
-    state.set_previous_app(to_front_app(*front));
+    state.set_previous_app(to_app_record(*front));
   }
   shell.post([&shell, width, height, id] { place_and_show(shell, width, height, id); });
 }

@@ -254,7 +254,7 @@ std::string hide(Call& call) {
 }
 
 std::string frontmost_before_open(Call& call) {
-  const std::optional<FrontApp> app = call.state().previous_app();
+  const std::optional<AppRecord> app = call.state().previous_app();
   if (!app) return null_answer();
   json::Writer w;
   write_json(w, *app);

@@ -104,7 +104,7 @@ bool KeyHandler::decide(const pi::KeyEvent& event) {
     return true;
   }
   if (settings.after_paste == "list") {
-    state->set_previous_app(to_front_app(*front));
+    state->set_previous_app(to_app_record(*front));
     platform_.spawner.spawn("", [this] { record_key_paste(); });
     return false;
   }

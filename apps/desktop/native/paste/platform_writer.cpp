@@ -58,7 +58,7 @@ commands::PasteOutcome PlatformWriter::paste_into_previous() {
   shell_.hide_window(shell::kMain);
   shell_.hide_window(shell::kPeek);
   if (!state_.island_pinned.load()) shell_.emit_to(shell::kIsland, "island-collapse");
-  if (const std::optional<FrontApp> previous = state_.previous_app()) {
+  if (const std::optional<AppRecord> previous = state_.previous_app()) {
     activate_app(platform_.apps, previous->id);
   }
   return paste_in_front(kActivationPause);

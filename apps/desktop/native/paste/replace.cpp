@@ -17,7 +17,7 @@ namespace pi = platform_integration;
 namespace {
 
 void bring_back_previous_app(AppState& state, pi::Platform& platform) {
-  const std::optional<FrontApp> previous = state.previous_app();
+  const std::optional<AppRecord> previous = state.previous_app();
   if (!previous) return;
   activate_app(platform.apps, previous->id);
   for (int i = 0; i < kActivationPolls; ++i) {

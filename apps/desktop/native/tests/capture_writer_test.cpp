@@ -180,7 +180,7 @@ TEST_F(WriterTest, PasteGoesBackToThePreviousApplication) {
     h.fake.desktop.set_trusted(c.trusted);
     if (c.keys_fail) h.fake.desktop.refuse(pi::fake::Op::Keys);
     h.state->island_pinned = c.pinned;
-    if (c.previous) h.state->set_previous_app(to_front_app(*c.previous));
+    if (c.previous) h.state->set_previous_app(to_app_record(*c.previous));
     h.fake.log.clear();
 
     EXPECT_EQ(commands::to_json(h.writer.paste_into_previous()), c.outcome);
@@ -193,7 +193,7 @@ TEST_F(WriterTest, PastedTextArrivesInThePreviousApplication) {
   h_.fake.desktop.set_front(kEditor);
   h_.fake.desktop.set_document(kEditor.bundle_id, {.text = "say: ", .selection = {5, 0}});
   h_.fake.desktop.set_front(kTerminal);
-  h_.state->set_previous_app(to_front_app(kEditor));
+  h_.state->set_previous_app(to_app_record(kEditor));
   h_.writer.write_text("hello");
   EXPECT_TRUE(h_.writer.paste_into_previous().pasted);
   EXPECT_EQ(h_.fake.desktop.document(kEditor.bundle_id)->text, "say: hello");
@@ -226,8 +226,8 @@ TEST(FrontAppTest, ProgramKnowsItselfByIdentifierOrProcess) {
   EXPECT_TRUE(is_own_app(pi::FrontApp{"Vorlix", "Vorlix", ::getpid()}));
   EXPECT_FALSE(is_own_app(pi::FrontApp{"Vorlix", "Vorlix", 0}));
 
-  EXPECT_EQ(to_front_app(pi::FrontApp{"org.x.App", "", 3}), (FrontApp{"org.x.App", "org.x.App"}));
-  EXPECT_EQ(to_front_app(kEditor), (FrontApp{"org.gnome.TextEditor", "Text Editor"}));
+  EXPECT_EQ(to_app_record(pi::FrontApp{"org.x.App", "", 3}), (AppRecord{"org.x.App", "org.x.App"}));
+  EXPECT_EQ(to_app_record(kEditor), (AppRecord{"org.gnome.TextEditor", "Text Editor"}));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class PasteCommandsTest : public testing::CommandTest {
     fake_.desktop.set_front(kEditor);
     fake_.desktop.set_document(kEditor.bundle_id, {});
     fake_.desktop.set_front(std::nullopt);
-    state_->set_previous_app(to_front_app(kEditor));
+    state_->set_previous_app(to_app_record(kEditor));
   }
   std::string payload(std::int64_t id, std::string_view rest = "") {
     return R"({"id":)" + std::to_string(id) + std::string(rest) + "}";

@@ -30,7 +30,7 @@ class ReplaceTest : public testing::CommandTest {
     commands::register_replace_command(*dispatcher_, writer_);
     fake_.desktop.set_front(kEditor);
     fake_.desktop.set_front(std::nullopt);
-    state_->set_previous_app(to_front_app(kEditor));
+    state_->set_previous_app(to_app_record(kEditor));
   }
   ~ReplaceTest() override { paste::set_last_paste(std::nullopt); }
 

@@ -52,7 +52,7 @@ TEST_F(WindowCommandsTest, ToggleMainOpensTheIslandIntoTheInterfaceEveryTime) {
 TEST_F(WindowCommandsTest, CollapsedReturnsToThePreviousAppOnlyFromAFocusedIsland) {
   fake_.desktop.set_front(pi::FrontApp{"org.gnome.TextEditor", "Text Editor", 0});
   fake_.desktop.set_front(pi::FrontApp{"org.example.Other", "Other", 0});
-  state_->set_previous_app(FrontApp{"org.gnome.TextEditor", "Text Editor"});
+  state_->set_previous_app(AppRecord{"org.gnome.TextEditor", "Text Editor"});
   ok("island_collapsed");  // the user clicked elsewhere: nothing is activated
   EXPECT_EQ(fake_.desktop.apps().front()->bundle_id, "org.example.Other");
 
