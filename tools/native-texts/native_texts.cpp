@@ -48,8 +48,8 @@ std::vector<std::string> native_texts() {
     add(c.description);
   }
   for (const auto& a : action_engine::registry::registry()) add(a.name);
-  add(vorlix::capture::kCannotPressKeys);
-  add(vorlix::capture::kCopiedPressCtrlV);
+  add(vorlix::paste::kCannotPressKeys);
+  add(vorlix::commands::kCopiedPressCtrlV);
   add(vorlix::commands::kStackEmptyPaste);
   // The refusal of a pasted key that is not the service's names the prefix such keys start with.
   platform_integration::fake::FakePlatform fake;

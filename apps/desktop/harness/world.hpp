@@ -92,8 +92,8 @@ class World {
   HarnessShell shell_;
   std::shared_ptr<AppState> state_;
   RecordingHooks hooks_{shell_};
-  capture::PlatformWriter writer_;
-  capture::Monitor monitor_;
+  paste::PlatformWriter writer_;
+  capture::ClipboardWatcher monitor_;
   std::map<std::string, std::deque<foundation::json::Value>, std::less<>> dialogs_;
   std::deque<AiAnswer> ai_answers_;
   std::vector<std::string> ai_requests_;

@@ -18,7 +18,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/data_folder.hpp"
 #include "app/island.hpp"
@@ -63,9 +62,9 @@ bool env_flag(const char* name) {
 // The hooks of the settings and history commands, and the shortcuts' handlers.
 class DesktopHooks final : public commands::AppHooks {
  public:
-  DesktopHooks(shell::Shell& shell, Palette& palette, Tray& tray, pi::Platform platform,
-               capture::PlatformWriter& writer, std::shared_ptr<AppState> state)
-      : shell_(shell), palette_(palette), tray_(tray), platform_(platform), writer_(writer),
+  DesktopHooks(shell::Shell& shell, Palette& palette, Tray& tray, commands::Dispatcher& dispatcher,
+               paste::PlatformWriter& writer, std::shared_ptr<AppState> state)
+      : shell_(shell), palette_(palette), tray_(tray), dispatcher_(dispatcher), writer_(writer),
         state_(std::move(state)) {}
   void register_shortcuts(const Settings& settings) override {
     vorlix::register_shortcuts(
@@ -74,11 +73,8 @@ class DesktopHooks final : public commands::AppHooks {
         [this](shell::KeyState key) {
           if (key != shell::KeyState::Released) return;
           // The paste waits and presses keys: never on the main thread.
-          std::thread([this] {
-            commands::on_queue_shortcut_released(
-                *state_, shell_,
-                {writer_, platform_.permission, platform_.keys, platform_.clock});
-          }).detach();
+          dispatcher_.submit(
+              [this] { commands::on_queue_shortcut_released(*state_, shell_, writer_); });
         });
   }
   void apply_theme(std::string_view theme) override { palette_.apply_theme(theme); }
@@ -92,8 +88,8 @@ class DesktopHooks final : public commands::AppHooks {
   shell::Shell& shell_;
   Palette& palette_;
   Tray& tray_;
-  pi::Platform platform_;
-  capture::PlatformWriter& writer_;
+  commands::Dispatcher& dispatcher_;
+  paste::PlatformWriter& writer_;
   std::shared_ptr<AppState> state_;
 };
 
@@ -131,8 +127,8 @@ struct Program {
   std::unique_ptr<DesktopHooks> hooks;
   std::shared_ptr<AppState> state;
   std::unique_ptr<commands::Dispatcher> dispatcher;
-  std::unique_ptr<capture::PlatformWriter> writer;
-  std::unique_ptr<capture::PasteListWindow> paste_list;
+  std::unique_ptr<paste::PlatformWriter> writer;
+  std::unique_ptr<paste::PasteListWindow> paste_list;
   std::unique_ptr<Tray> tray;
   std::unique_ptr<IslandHover> hover;
   HoverWatch hover_watch;
@@ -235,9 +231,9 @@ void tidy_history(Program& p, const DataFolder& folder) {
 void wire_commands(Program& p, pi::Platform platform) {
   p.palette->set_state(p.state);
   p.dispatcher = std::make_unique<commands::Dispatcher>(p.state, *p.shell);
-  p.writer = std::make_unique<capture::PlatformWriter>(*p.state, *p.shell, platform);
-  p.hooks = std::make_unique<DesktopHooks>(*p.shell, *p.palette, *p.tray, platform, *p.writer,
-                                           p.state);
+  p.writer = std::make_unique<paste::PlatformWriter>(*p.state, *p.shell, platform);
+  p.hooks = std::make_unique<DesktopHooks>(*p.shell, *p.palette, *p.tray, *p.dispatcher,
+                                           *p.writer, p.state);
   register_commands(*p.dispatcher, CommandServices{platform, *p.writer, *p.hooks});
   p.shell->set_message_handler(
       [d = p.dispatcher.get()](shell::PageMessage m) { d->handle(std::move(m)); });
@@ -271,11 +267,11 @@ void start_tray_and_shortcuts(Program& p, const Settings& settings) {
 
 // The key tap with its handler: the paste list and the picker.
 void start_key_handler(Program& p, pi::Platform platform) {
-  p.paste_list = std::make_unique<capture::PasteListWindow>(*p.shell);
+  p.paste_list = std::make_unique<paste::PasteListWindow>(*p.shell);
   auto key_handler =
-      std::make_shared<capture::KeyHandler>(p.state, *p.shell, platform, *p.paste_list);
+      std::make_shared<paste::KeyHandler>(p.state, *p.shell, platform, *p.paste_list);
   key_handler->set_picker([palette = p.palette.get()] { palette->open_picker(); });
-  capture::start_key_tap(std::move(key_handler), platform);
+  paste::start_key_tap(std::move(key_handler), platform);
 }
 
 void setup_app(Program& p) {

@@ -14,6 +14,10 @@
 
 namespace file_tools {
 
+bool exists(std::string_view path) {
+  return sys::exists(std::string(path));
+}
+
 std::string unique_path(std::string_view dir, std::string_view stem, std::string_view ext) {
   // The plain name, then numbers from 2 on; counting past 99999 rather than ever giving a
   // taken name.

@@ -1,5 +1,7 @@
 #include "platform_integration/clipboard.hpp"
 
+#include <algorithm>
+
 namespace platform_integration {
 
 Offer& Offer::add(std::string_view type, std::string_view bytes) {
@@ -19,6 +21,16 @@ std::vector<std::string> Offer::types() const {
   out.reserve(entries.size());
   for (const TypedData& entry : entries) out.push_back(entry.type);
   return out;
+}
+
+void OwnChanges::add(std::int64_t count) {
+  counts_[next_] = count;
+  next_ = (next_ + 1) % kOwnRemembered;
+  size_ = std::min(size_ + 1, kOwnRemembered);
+}
+
+bool OwnChanges::contains(std::int64_t count) const {
+  return std::find(counts_, counts_ + size_, count) != counts_ + size_;
 }
 
 }  // namespace platform_integration

@@ -39,6 +39,9 @@ TEST(FakeClipboard, CountOnlyGrowsAndPublishAnswersItsOwnCount) {
   // Someone copies right after our write: the count moves past ours, so it is not taken for ours.
   EXPECT_EQ(fake.desktop.external_copy(text("b")), 3);
   EXPECT_EQ(clipboard.change_count(), 3);
+  EXPECT_TRUE(clipboard.own_change(2));
+  EXPECT_FALSE(clipboard.own_change(1));
+  EXPECT_FALSE(clipboard.own_change(3));
 
   // A refused publish leaves contents and count alone; the refusal wears off after its count.
   fake.desktop.refuse(Op::Publish, "owner busy", 1);

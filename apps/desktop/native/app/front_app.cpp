@@ -4,8 +4,8 @@
 
 namespace vorlix {
 
-FrontApp to_front_app(const platform_integration::FrontApp& app) {
-  return FrontApp{app.bundle_id, app.name.empty() ? app.bundle_id : app.name};
+AppRecord to_app_record(const platform_integration::FrontApp& app) {
+  return AppRecord{app.bundle_id, app.name.empty() ? app.bundle_id : app.name};
 }
 
 bool is_own_app(std::string_view id) {
@@ -24,7 +24,7 @@ bool is_own_app(const platform_integration::FrontApp& app) {
   return is_own_app(app.bundle_id) || (app.pid != 0 && app.pid == ::getpid());
 }
 
-void write_json(foundation::json::Writer& w, const FrontApp& app) {
+void write_json(foundation::json::Writer& w, const AppRecord& app) {
   w.begin_object();
   w.key("id").string(app.id);
   w.key("name").string(app.name);

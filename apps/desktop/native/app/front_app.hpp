@@ -12,15 +12,17 @@ namespace vorlix {
 // The program's own application identifier (its desktop-file id).
 inline constexpr std::string_view kAppId = "app.vorlix.desktop";
 
-struct FrontApp {
+// An application as the program keeps it (the previous application) and sends it to the page;
+// what the desktop reports is platform_integration::FrontApp.
+struct AppRecord {
   std::string id;    // application identifier; empty when it has none
   std::string name;  // display name
 
-  bool operator==(const FrontApp&) const = default;
+  bool operator==(const AppRecord&) const = default;
 };
 
 // The platform's record without its process id; a missing name falls back to the identifier.
-FrontApp to_front_app(const platform_integration::FrontApp& app);
+AppRecord to_app_record(const platform_integration::FrontApp& app);
 
 // True when `id` is the program's own identifier, or "vorlix.exe" in any ASCII case.
 bool is_own_app(std::string_view id);
@@ -29,6 +31,6 @@ bool is_own_app(std::string_view id);
 bool is_own_app(const platform_integration::FrontApp& app);
 
 // {"id","name"}
-void write_json(foundation::json::Writer& w, const FrontApp& app);
+void write_json(foundation::json::Writer& w, const AppRecord& app);
 
 }  // namespace vorlix

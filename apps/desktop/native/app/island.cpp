@@ -62,7 +62,7 @@ void IslandHover::poll() {
   if (over && state_) {
     try {
       const std::optional<platform_integration::FrontApp> front = apps_.front();
-      if (front && !is_own_app(*front)) state_->set_previous_app(to_front_app(*front));
+      if (front && !is_own_app(*front)) state_->set_previous_app(to_app_record(*front));
     } catch (const std::exception&) {
       // No front application known: the previous one stays.
     }

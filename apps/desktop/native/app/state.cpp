@@ -48,12 +48,12 @@ void AppState::replace_settings(Settings settings) {
   settings_ = std::move(settings);
 }
 
-std::optional<FrontApp> AppState::previous_app() const {
+std::optional<AppRecord> AppState::previous_app() const {
   std::lock_guard lock(previous_app_mutex_);
   return previous_app_;
 }
 
-void AppState::set_previous_app(FrontApp app) {
+void AppState::set_previous_app(AppRecord app) {
   std::lock_guard lock(previous_app_mutex_);
   previous_app_ = std::move(app);
 }

@@ -77,17 +77,13 @@ class AppState {
   void replace_settings(Settings settings);
 
   // The application that was in front before the palette opened; never the program itself.
-  std::optional<FrontApp> previous_app() const;
-  void set_previous_app(FrontApp app);
+  std::optional<AppRecord> previous_app() const;
+  void set_previous_app(AppRecord app);
 
   std::atomic<bool> paused{false};                 // while true nothing is recorded
   std::atomic<bool> storage_full{false};           // copies are not saved: the disk is full
   std::atomic<bool> island_pinned{false};          // the island stays open after a paste
   std::atomic<std::uint64_t> capture_count{0};     // captures since retention last ran
-  std::atomic<std::int64_t> own_change_count{-1};  // clipboard count of our own last write
-  // Writes of our own that have yet to record their count: the clipboard may report the change
-  // to the monitor before the writer has stored it (see OwnWrite).
-  std::atomic<int> own_writes_pending{0};
   // One flag for all long jobs: a run clears it when it starts and stops once it is set.
   const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
   // The runs asked for before the call with this order (Call::order) are cancelled, also one
@@ -138,7 +134,7 @@ class AppState {
   mutable std::mutex stack_mutex_;
   PasteStack stack_;
   mutable std::mutex previous_app_mutex_;
-  std::optional<FrontApp> previous_app_;
+  std::optional<AppRecord> previous_app_;
   std::mutex runner_mutex_;
   Runner runner_;
   std::atomic<bool> scrub_waiting_{false};
@@ -148,19 +144,6 @@ class AppState {
   // Copies the write-ahead log into the database file on the peer connection, without the
   // store's lock. A failure is only reported on standard error.
   void copy_log();
-};
-
-// Held around a write of our own to the clipboard, up to the store of its count in
-// own_change_count, so the monitor never takes that change for a copy.
-class OwnWrite {
- public:
-  explicit OwnWrite(AppState& state) : state_(state) { state_.own_writes_pending.fetch_add(1); }
-  ~OwnWrite() { state_.own_writes_pending.fetch_sub(1); }
-  OwnWrite(const OwnWrite&) = delete;
-  OwnWrite& operator=(const OwnWrite&) = delete;
-
- private:
-  AppState& state_;
 };
 
 }  // namespace vorlix

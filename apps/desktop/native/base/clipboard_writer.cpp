@@ -17,4 +17,8 @@ std::string to_json(const PasteOutcome& outcome) {
   return w.take();
 }
 
+PasteOutcome copied_needs_permission() {
+  return {true, false, true, std::string(kCopiedPressCtrlV)};
+}
+
 }  // namespace vorlix::commands

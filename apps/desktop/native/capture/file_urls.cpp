@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "capture/pasteboard.hpp"
+#include "capture/clipboard_read.hpp"
 #include "foundation/utf8.hpp"
 
 namespace vorlix::capture {

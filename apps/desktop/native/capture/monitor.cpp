@@ -23,10 +23,10 @@ void diagnostic(std::string line) {
 
 }  // namespace
 
-Monitor::Monitor(AppState& state, shell::Shell& shell, pi::Platform platform)
+ClipboardWatcher::ClipboardWatcher(AppState& state, shell::Shell& shell, pi::Platform platform)
     : state_(state), shell_(shell), platform_(platform) {}
 
-bool Monitor::start() {
+bool ClipboardWatcher::start() {
   try {
     last_ = platform_.clipboard.change_count();
     return true;
@@ -36,7 +36,7 @@ bool Monitor::start() {
   }
 }
 
-void Monitor::run(std::stop_token stop) {
+void ClipboardWatcher::run(std::stop_token stop) {
   if (!start()) return;
   std::chrono::milliseconds wait = kPollPeriod;
   while (!stop.stop_requested()) {
@@ -57,7 +57,7 @@ void Monitor::run(std::stop_token stop) {
   }
 }
 
-void Monitor::idle() {
+void ClipboardWatcher::idle() {
   if (state_.storage_full.load()) {
     if (!storage_.room_again()) return;
     // The copy refused for want of room is saved now if it is still on the clipboard.
@@ -73,7 +73,7 @@ void Monitor::idle() {
   }
 }
 
-void Monitor::tick() {
+void ClipboardWatcher::tick() {
   std::int64_t count = 0;
   try {
     count = platform_.clipboard.change_count();
@@ -83,52 +83,50 @@ void Monitor::tick() {
   if (count == last_) return;
   // Taken before the pause test, so copies made while paused are never recorded later.
   last_ = count;
-  // A write of our own may be seen here before its writer has stored its count.
-  for (int i = 0; i < kOwnWriteWaits && state_.own_writes_pending.load() > 0; ++i) {
-    platform_.clock.sleep(kOwnWriteWait);
-  }
-  if (state_.paused.load() || count == state_.own_change_count.load()) return;
+  if (state_.paused.load() || platform_.clipboard.own_change(count)) return;
 
-  std::optional<std::int64_t> id;
+  std::optional<Captured> captured;
   try {
-    id = capture(count);
+    captured = capture(count);
   } catch (const std::exception& e) {
     if (storage_.failed(e)) refused_ = count;
     log_.write(std::string("capture skipped: ") + e.what());
     return;
   }
-  if (!id) return;
+  if (!captured) return;
   storage_.saved();
 
   shell_.emit("history-changed");
-  show_peek(state_, shell_, platform_.apps, *id);
+  show_peek(state_, shell_, captured->front, captured->id);
   if (state_.capture_count.fetch_add(1) + 1 >= kRetentionEvery) {
     state_.capture_count.store(0);
     state_.enforce_retention_soon();
   }
 }
 
-std::optional<std::int64_t> Monitor::capture(std::int64_t count) {
+std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t count) {
   const Settings settings = state_.settings();
 
-  const std::optional<pi::FrontApp> front = platform_.apps.front();
-  if (front && (settings.is_excluded(front->bundle_id) || is_own_app(*front))) return std::nullopt;
-
+  // The clipboard is read first: the next copy may take it over within milliseconds, and the
+  // question of the application in front can take longer than that.
   pi::Clipboard& clipboard = platform_.clipboard;
   const std::vector<std::string> types = offered_types(clipboard);
   if (settings.skip_concealed && is_concealed(types)) return std::nullopt;
 
   const std::uint64_t image_limit =
       settings.capture_images ? std::uint64_t{settings.max_image_mb} * 1'048'576 : 0;
-  PasteboardContent snapshot = read(clipboard, types, image_limit);
+  ClipboardSnapshot snapshot = read(clipboard, types, image_limit);
   if (clipboard.change_count() != count) return std::nullopt;
+
+  const std::optional<pi::FrontApp> front = platform_.apps.front();
+  if (front && (settings.is_excluded(front->bundle_id) || is_own_app(*front))) return std::nullopt;
 
   clipboard_core::Capture record;
   record.files = std::move(snapshot.files);
   record.text = std::move(snapshot.text);
   record.html = std::move(snapshot.html);
   if (front) {
-    std::string name = to_front_app(*front).name;
+    std::string name = to_app_record(*front).name;
     if (!name.empty()) record.source_app = std::move(name);
   }
 
@@ -147,14 +145,19 @@ std::optional<std::int64_t> Monitor::capture(std::int64_t count) {
     return std::nullopt;
   }
 
-  auto store = state_.lock_store();
-  return store->save_capture(record).item_id();
+  std::optional<std::int64_t> id;
+  {
+    auto store = state_.lock_store();
+    id = store->save_capture(record).item_id();
+  }
+  if (!id) return std::nullopt;
+  return Captured{*id, front};
 }
 
 void spawn_monitor(std::shared_ptr<AppState> state, shell::Shell& shell, pi::Platform platform) {
   try {
     platform.spawner.spawn("clipboard-monitor", [state, &shell, platform] {
-      Monitor monitor(*state, shell, platform);
+      ClipboardWatcher monitor(*state, shell, platform);
       monitor.set_rest_wait(kRestWait);
       monitor.run();
     });

@@ -3,12 +3,14 @@
 // The thread "clipboard-monitor" waits for the clipboard's change count to move, at most 350 ms
 // at a time, and at rest as long as set_rest_wait says (a backend told of owner changes wakes it
 // at once; others amount to a poll).
-// When the count moved, it skips the change while capture is paused or when the count is the program's own
-// write; otherwise it captures, in this order, each step able to skip the copy silently:
+// When the count moved, it skips the change while capture is paused or when the clipboard knows
+// the change as the program's own write (Clipboard::own_change); otherwise it captures, in this order, each step able to skip the copy silently:
 //   1. a copy of the settings;
-//   2. the application in front: excluded by the settings, or the program itself;
-//   3. the offered types carry a marker type (setting skipConcealed); nothing has been read yet;
-//   4. the snapshot (pasteboard.hpp);
+//   2. the offered types carry a marker type (setting skipConcealed); nothing has been read yet;
+//   3. the snapshot (clipboard_read.hpp), read before anything else is asked so that a copy taken
+//      over quickly by the next one is still read whole;
+//   4. the application in front: excluded by the settings, or the program itself (the
+//      snapshot is dropped unsaved);
 //   5. a text: it looks like a secret (setting skipSecrets, only when no files came with it), it
 //      is longer than 2,000,000 bytes, or it is blank and no files came with it; an image beside
 //      a text is ignored;
@@ -33,7 +35,7 @@
 #include <stop_token>
 
 #include "app/state.hpp"
-#include "capture/pasteboard.hpp"
+#include "capture/clipboard_read.hpp"
 #include "capture/storage_watch.hpp"
 #include "clipboard_core/model.hpp"
 #include "platform_integration/platform.hpp"
@@ -45,9 +47,6 @@ inline constexpr std::chrono::milliseconds kPollPeriod{350};
 // The wait at rest of the program's monitor: its X11 backend is woken by every owner change, so
 // a wait that found nothing to do need not end on a timer.
 inline constexpr std::chrono::milliseconds kRestWait{std::chrono::hours(1)};
-// How long a change waits, at most, for a write of our own under way to record its count.
-inline constexpr std::chrono::milliseconds kOwnWriteWait{5};
-inline constexpr int kOwnWriteWaits = 200;
 // Longer side of a captured image's thumbnail, in pixels.
 inline constexpr std::uint32_t kThumbnailBound = 360;
 // Saved captures before retention runs again.
@@ -57,12 +56,12 @@ inline constexpr std::uint64_t kRetentionEvery = 21;
 // where hash is the first 16 bytes (32 lower-case hex digits) of SHA-256 over the width and the
 // height (4 bytes little-endian each) and the pixels. Files already there are the same image and
 // are reused without encoding again. Throws image_tools::ImageError.
-clipboard_core::ClipImage store_image(const AppState& state, PasteboardImage image);
+clipboard_core::ClipImage store_image(const AppState& state, CapturedImage image);
 
-class Monitor {
+class ClipboardWatcher {
  public:
   // All three must outlive the monitor.
-  Monitor(AppState& state, shell::Shell& shell, platform_integration::Platform platform);
+  ClipboardWatcher(AppState& state, shell::Shell& shell, platform_integration::Platform platform);
 
   // Takes the current change count as seen, so what is on the clipboard now is never recorded.
   // False, with "clipboard unavailable: …" on standard error, when there is no clipboard.
@@ -83,8 +82,12 @@ class Monitor {
   void set_rest_wait(std::chrono::milliseconds wait) { rest_wait_ = wait; }
 
  private:
-  // The saved entry's id, or nothing when the copy was skipped or held nothing to save.
-  std::optional<std::int64_t> capture(std::int64_t count);
+  struct Captured {
+    std::int64_t id;                                        // the saved entry
+    std::optional<platform_integration::FrontApp> front;  // in front at the copy
+  };
+  // The saved entry, or nothing when the copy was skipped or held nothing to save.
+  std::optional<Captured> capture(std::int64_t count);
 
   AppState& state_;
   shell::Shell& shell_;
@@ -97,7 +100,7 @@ class Monitor {
   std::optional<std::int64_t> refused_;
 };
 
-// Starts the detached thread "clipboard-monitor" running Monitor::run; ends the program when no
+// Starts the detached thread "clipboard-monitor" running ClipboardWatcher::run; ends the program when no
 // thread can be started.
 void spawn_monitor(std::shared_ptr<AppState> state, shell::Shell& shell,
                    platform_integration::Platform platform);

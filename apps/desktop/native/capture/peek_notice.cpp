@@ -38,8 +38,8 @@ void place_and_show(shell::Shell& shell, double width, double height, const std:
 
 }  // namespace
 
-void show_peek(AppState& state, shell::Shell& shell, platform_integration::Apps& apps,
-               std::int64_t item_id) {
+void show_peek(AppState& state, shell::Shell& shell,
+               const std::optional<platform_integration::FrontApp>& front, std::int64_t item_id) {
   const Settings settings = state.settings();
   const std::string id = decimal(item_id);
   shell.emit_to(shell::kIsland, "island-copied", id);
@@ -49,9 +49,9 @@ void show_peek(AppState& state, shell::Shell& shell, platform_integration::Apps&
   const double width = card ? 430 : 560;
   const double height = card ? 118 : 420;
 
-  if (const std::optional<platform_integration::FrontApp> front = apps.front()) {
+  if (front) {
     if (is_own_app(*front)) return;
-    state.set_previous_app(to_front_app(*front));
+    state.set_previous_app(to_app_record(*front));
   }
   shell.post([&shell, width, height, id] { place_and_show(shell, width, height, id); });
 }

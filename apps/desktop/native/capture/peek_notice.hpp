@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "app/state.hpp"
 #include "platform_integration/front_app.hpp"
@@ -16,7 +17,8 @@
 
 namespace vorlix::capture {
 
-void show_peek(AppState& state, shell::Shell& shell, platform_integration::Apps& apps,
-               std::int64_t item_id);
+// `front` is the application that was in front at the copy.
+void show_peek(AppState& state, shell::Shell& shell,
+               const std::optional<platform_integration::FrontApp>& front, std::int64_t item_id);
 
 }  // namespace vorlix::capture

@@ -14,7 +14,7 @@ void put_le32(std::uint8_t* out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::string image_hash(const PasteboardImage& image) {
+std::string image_hash(const CapturedImage& image) {
   std::uint8_t size[8];
   put_le32(size, image.width);
   put_le32(size + 4, image.height);
@@ -27,7 +27,7 @@ std::string image_hash(const PasteboardImage& image) {
 
 }  // namespace
 
-clipboard_core::ClipImage store_image(const AppState& state, PasteboardImage image) {
+clipboard_core::ClipImage store_image(const AppState& state, CapturedImage image) {
   clipboard_core::ClipImage out;
   out.hash = image_hash(image);
   out.path = foundation::paths::join(state.images_dir, out.hash + ".png");

@@ -110,6 +110,9 @@ class Dispatcher {
   // A page's message as the shell hands it over (shell::MessageHandler): arguments that are not
   // JSON are answered with the reader's message, the rest is dispatched.
   void handle(shell::PageMessage message);
+  // Runs `job` on the worker pool, where task commands run: for work that does not come as a
+  // message (a global shortcut) but blocks like a task. `job` must not throw.
+  void submit(std::function<void()> job) { pool_.submit(std::move(job)); }
 
  private:
   struct Entry {

@@ -25,11 +25,6 @@ namespace json = foundation::json;
 namespace paths = foundation::paths;
 using platform_integration::Launcher;
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 bool is_folder(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -81,7 +76,7 @@ std::string open_path(Call& call, Launcher& launcher) {
 
 std::string reveal_path(Call& call, Launcher& launcher) {
   const std::string path = call.args().text("path");
-  if (!exists(path)) throw CommandError("This file no longer exists.");
+  if (!file_tools::exists(path)) throw CommandError("This file no longer exists.");
   launcher.reveal(path);
   return null_answer();
 }
@@ -122,7 +117,7 @@ std::string rename_apply(Call& call) {
 
 }  // namespace
 
-void register_file_commands(Dispatcher& d, FileServices services) {
+void register_file_commands(Dispatcher& d, LaunchServices services) {
   Launcher& launcher = services.launcher;
   d.add("files_compare", compare);
   d.add("file_hash", hash);

@@ -17,19 +17,12 @@
 // entry by entry before anything is renamed; no rename replaces an existing file.
 #pragma once
 
-#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
-#include "platform_integration/launcher.hpp"
+#include "commands/launch_services.hpp"
 
 namespace vorlix::commands {
 
-// Both must outlive the dispatcher. Without a writer copy_text is not served (it answers
-// "Command copy_text not found").
-struct FileServices {
-  platform_integration::Launcher& launcher;
-  ClipboardWriter* writer = nullptr;
-};
-
-void register_file_commands(Dispatcher& d, FileServices services);
+// Without a writer copy_text is not served.
+void register_file_commands(Dispatcher& d, LaunchServices services);
 
 }  // namespace vorlix::commands

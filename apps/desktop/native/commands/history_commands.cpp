@@ -12,6 +12,7 @@
 #include "foundation/json.hpp"
 #include "foundation/utf8.hpp"
 #include "image_tools/files.hpp"
+#include "paste/desktop.hpp"
 
 namespace vorlix::commands {
 
@@ -26,8 +27,10 @@ constexpr std::size_t kRecentAppsScan = 500;
 constexpr std::string_view kDropSource = "Drag & Drop";
 
 // On X11 there is nothing to ask the user for: keys can be synthesised or they cannot.
+// The same answer as monitor_status's pastePermission: the page shows its hint on
+// "needsAccessibility".
 std::string permission_answer(platform_integration::Permission& permission) {
-  return json::quote(permission.trusted() ? "granted" : "unsupported");
+  return json::quote(paste::permission_name(paste::paste_permission(permission)));
 }
 
 std::string list(Call& call) {
@@ -260,7 +263,7 @@ std::string hide(Call& call) {
 }
 
 std::string frontmost_before_open(Call& call) {
-  const std::optional<FrontApp> app = call.state().previous_app();
+  const std::optional<AppRecord> app = call.state().previous_app();
   if (!app) return null_answer();
   json::Writer w;
   write_json(w, *app);

@@ -1,7 +1,5 @@
 #include "commands/image_commands.hpp"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -37,11 +35,6 @@ namespace {
 constexpr std::string_view kNoImages = "No images selected.";
 constexpr std::string_view kOwnSource = "VORLIX";
 constexpr std::uint8_t kPdfQuality = 88;
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 // The path's components as the file system reads them: repeated "/" and inner "." do not count.
 std::vector<std::string_view> components(std::string_view path) {
@@ -137,7 +130,7 @@ std::string to_clipboard(Call& call, ClipboardWriter& writer) {
   image_tools::Image rgba = image_tools::to_rgba(image_tools::open(output).image);
   clipboard_core::Capture capture;
   capture.image = capture::store_image(
-      state, capture::PasteboardImage{rgba.width, rgba.height, std::move(rgba.pixels)});
+      state, capture::CapturedImage{rgba.width, rgba.height, std::move(rgba.pixels)});
   capture.source_app = std::string(kOwnSource);
 
   bool history_changed = false;
@@ -246,7 +239,7 @@ std::vector<std::string> image_paths(AppState& state, const std::vector<std::int
       const clipboard_core::ClipItem item = store->get(id);
       if (item.image) out.push_back(item.image->path);
       for (const std::string& file : item.files) {
-        if (image_tools::is_supported_image(file) && exists(file)) out.push_back(file);
+        if (image_tools::is_supported_image(file) && file_tools::exists(file)) out.push_back(file);
       }
     }
   }

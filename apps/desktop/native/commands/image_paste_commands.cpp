@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "capture/monitor.hpp"
-#include "paste/pasteboard_write.hpp"
 #include "commands/image_commands.hpp"
 #include "file_tools/files.hpp"
 #include "foundation/json.hpp"
@@ -29,7 +28,7 @@ namespace paths = foundation::paths;
 // Source application of imported images: what the file manager is called where they came from.
 constexpr std::string_view kImportSource = "Finder";
 
-std::string image_paste(Call& call, ImagePasteServices services) {
+std::string image_paste(Call& call, ClipboardWriter& writer) {
   const std::int64_t id = call.args().id("id");
   const image_tools::ImageOptions options =
       call.args().record("options", image_tools::read_image_options);
@@ -46,23 +45,17 @@ std::string image_paste(Call& call, ImagePasteServices services) {
   // The written name is plain UTF-8, so the display text ends in the real file name.
   const std::string output = paths::join(folder, paths::file_name(result.output));
 
-  std::int64_t count = 0;
-  {
-    const OwnWrite own(state);
-    if (as_file) {
-      const std::string target = file_tools::unique_path(folder, "Image " + foundation::today_utc(),
-                                                         paths::extension(output).value_or(""));
-      std::error_code ec;
-      std::filesystem::rename(output, target, ec);
-      if (ec) throw CommandError(paths::os_error_text(ec.value()));
-      count = capture::write_files(services.clipboard, {target});
-    } else {
-      image_tools::Image rgba = image_tools::to_rgba(image_tools::open(output).image);
-      count = capture::write_image(services.clipboard, rgba.width, rgba.height, rgba.pixels);
-    }
-    state.own_change_count = count;
+  if (as_file) {
+    const std::string target = file_tools::unique_path(folder, "Image " + foundation::today_utc(),
+                                                       paths::extension(output).value_or(""));
+    std::error_code ec;
+    std::filesystem::rename(output, target, ec);
+    if (ec) throw CommandError(paths::os_error_text(ec.value()));
+    writer.write_files({target});
+  } else {
+    writer.write_image_file(output);
   }
-  return to_json(services.writer.paste_into_previous());
+  return to_json(writer.paste_into_previous());
 }
 
 // The name an input is reported under.
@@ -91,7 +84,7 @@ std::optional<std::int64_t> import_one(AppState& state, const std::string& path)
     image = read_import(path);
     if (!image) return std::nullopt;
     capture.image = capture::store_image(
-        state, capture::PasteboardImage{image->width, image->height, std::move(image->pixels)});
+        state, capture::CapturedImage{image->width, image->height, std::move(image->pixels)});
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -132,8 +125,8 @@ ImportResult import_images(AppState& state, const std::vector<std::string>& path
   return result;
 }
 
-void register_image_paste_commands(Dispatcher& d, ImagePasteServices services) {
-  d.add("image_paste", [services](Call& call) { return image_paste(call, services); });
+void register_image_paste_commands(Dispatcher& d, ClipboardWriter& writer) {
+  d.add("image_paste", [&writer](Call& call) { return image_paste(call, writer); });
   d.add("images_import", [](Call& call) {
     const std::vector<std::string> paths = call.args().texts("paths");
     const ImportResult result = import_images(call.state(), paths);

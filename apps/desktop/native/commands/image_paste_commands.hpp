@@ -18,7 +18,6 @@
 #include "app/state.hpp"
 #include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
-#include "platform_integration/clipboard.hpp"
 
 namespace vorlix::commands {
 
@@ -40,12 +39,7 @@ std::string to_json(const ImportResult& result);
 // an input file.
 ImportResult import_images(AppState& state, const std::vector<std::string>& paths);
 
-// Both must outlive the dispatcher.
-struct ImagePasteServices {
-  ClipboardWriter& writer;  // pastes into the previous application
-  platform_integration::Clipboard& clipboard;
-};
-
-void register_image_paste_commands(Dispatcher& d, ImagePasteServices services);
+// `writer` must outlive the dispatcher.
+void register_image_paste_commands(Dispatcher& d, ClipboardWriter& writer);
 
 }  // namespace vorlix::commands

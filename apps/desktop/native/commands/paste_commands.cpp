@@ -29,7 +29,7 @@ std::string monitor_status(Call& call, platform_integration::Permission& permiss
   w.begin_object();
   w.key("paused").boolean(state.paused.load());
   w.key("storageFull").boolean(state.storage_full.load());
-  w.key("pastePermission").string(capture::permission_name(capture::paste_permission(permission)));
+  w.key("pastePermission").string(paste::permission_name(paste::paste_permission(permission)));
   w.key("platform").string("linux");
   w.key("dataDir").string(state.data_dir);
   w.end_object();

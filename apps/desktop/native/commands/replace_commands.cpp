@@ -3,13 +3,11 @@
 #include <cstdint>
 #include <exception>
 
-#include "paste/replace.hpp"
 
 namespace vorlix::commands {
 
-void register_replace_command(Dispatcher& d, ClipboardWriter& writer,
-                              platform_integration::Platform platform) {
-  d.add("paste_replace", [&writer, platform](Call& call) {
+void register_replace_command(Dispatcher& d, ClipboardWriter& writer) {
+  d.add("paste_replace", [&writer](Call& call) {
     const std::int64_t id = call.args().id("id");
     AppState& state = call.state();
     clipboard_core::ClipItem item;
@@ -26,8 +24,7 @@ void register_replace_command(Dispatcher& d, ClipboardWriter& writer,
     }
     call.shell().emit("history-changed");
     // The command runs on the worker pool already, where the blocking replacement belongs.
-    return to_json(
-        capture::replace_last_paste(item.text ? *item.text : item.preview, state, platform));
+    return to_json(writer.replace_last_paste(item.text ? *item.text : item.preview));
   });
 }
 

@@ -8,12 +8,10 @@
 
 #include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
-#include "platform_integration/platform.hpp"
 
 namespace vorlix::commands {
 
-// Both must outlive the dispatcher.
-void register_replace_command(Dispatcher& d, ClipboardWriter& writer,
-                              platform_integration::Platform platform);
+// `writer` must outlive the dispatcher.
+void register_replace_command(Dispatcher& d, ClipboardWriter& writer);
 
 }  // namespace vorlix::commands

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "paste/desktop.hpp"
-#include "paste/platform_writer.hpp"
 #include "foundation/json.hpp"
 
 namespace vorlix::commands {
@@ -14,7 +12,6 @@ namespace vorlix::commands {
 namespace {
 
 namespace json = foundation::json;
-namespace pi = platform_integration;
 using clipboard_core::ClipItem;
 using clipboard_core::ClipKind;
 
@@ -146,18 +143,18 @@ std::string stack_save_collection(Call& call) {
   return std::to_string(collection);
 }
 
-std::string stack_paste_next(Call& call, StackServices services) {
+std::string stack_paste_next(Call& call, ClipboardWriter& writer) {
   AppState& state = call.state();
   const bool has_next = state.lock_stack()->next_id().has_value();
-  const PasteOutcome taken = queue_next(state, call.shell(), services, false);
+  const PasteOutcome taken = queue_next(state, call.shell(), writer, false);
   if (!has_next || !taken.copied) return to_json(taken);
   // This command runs on the worker pool already, where the blocking paste belongs.
-  return to_json(services.writer.paste_into_previous());
+  return to_json(writer.paste_into_previous());
 }
 
 }  // namespace
 
-PasteOutcome queue_next(AppState& state, shell::Shell& shell, StackServices services, bool paste) {
+PasteOutcome queue_next(AppState& state, shell::Shell& shell, ClipboardWriter& writer, bool paste) {
   std::optional<PasteStack::Taken> taken;
   {
     auto stack = state.lock_stack();
@@ -171,7 +168,7 @@ PasteOutcome queue_next(AppState& state, shell::Shell& shell, StackServices serv
     item = store->get(taken->id);
   }
   try {
-    services.writer.write_item(item, false);
+    writer.write_item(item, false);
   } catch (const std::exception&) {
     // The entry still exists: losing it from the queue over a clipboard hiccup would be wrong.
     if (taken->removed) {
@@ -181,29 +178,20 @@ PasteOutcome queue_next(AppState& state, shell::Shell& shell, StackServices serv
     throw;
   }
   if (!paste) return {true, false, false, std::nullopt};
-  if (!services.permission.trusted()) {
-    return {true, false, true, std::string(capture::kCopiedPressCtrlV)};
-  }
-  services.clock.sleep(kQueuePasteDelay);
-  try {
-    capture::press_command_key(services.permission, services.keys, pi::Key::V);
-  } catch (const std::exception& e) {
-    return {true, false, false, std::string(e.what())};
-  }
-  return {true, true, false, std::nullopt};
+  return writer.paste_in_front(kQueuePasteDelay);
 }
 
-void on_queue_shortcut_released(AppState& state, shell::Shell& shell, StackServices services) {
+void on_queue_shortcut_released(AppState& state, shell::Shell& shell, ClipboardWriter& writer) {
   PasteOutcome outcome;
   try {
-    outcome = queue_next(state, shell, services, true);
+    outcome = queue_next(state, shell, writer, true);
   } catch (const std::exception&) {
     return;  // the page has seen "stack-changed"; there is nobody else to tell
   }
   shell.emit("queue-pasted", to_json(outcome));
 }
 
-void register_stack_commands(Dispatcher& d, StackServices services) {
+void register_stack_commands(Dispatcher& d, ClipboardWriter& writer) {
   d.add("stack_get", [](Call& call) { return stack_get(call); });
   d.add("stack_add", [](Call& call) {
     const std::vector<std::int64_t> ids = call.args().ids("ids");
@@ -238,10 +226,9 @@ void register_stack_commands(Dispatcher& d, StackServices services) {
     change_stack(call, [](PasteStack& s) { s.clear(); });
     return std::string("null");
   });
-  ClipboardWriter& writer = services.writer;
   d.add("stack_combine", [&writer](Call& call) { return stack_combine(call, writer); });
   d.add("stack_save_collection", [](Call& call) { return stack_save_collection(call); });
-  d.add("stack_paste_next", [services](Call& call) { return stack_paste_next(call, services); });
+  d.add("stack_paste_next", [&writer](Call& call) { return stack_paste_next(call, writer); });
 }
 
 }  // namespace vorlix::commands

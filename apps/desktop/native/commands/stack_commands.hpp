@@ -20,9 +20,6 @@
 
 #include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
-#include "platform_integration/accessibility.hpp"
-#include "platform_integration/clock.hpp"
-#include "platform_integration/keys.hpp"
 #include "shell/shell.hpp"
 
 namespace vorlix::commands {
@@ -33,25 +30,19 @@ inline constexpr std::string_view kStackEmptyPaste = "The paste stack is empty."
 // user's own keys are up.
 inline constexpr std::chrono::milliseconds kQueuePasteDelay{60};
 
-// All must outlive the dispatcher.
-struct StackServices {
-  ClipboardWriter& writer;
-  platform_integration::Permission& permission;
-  platform_integration::Keys& keys;
-  platform_integration::Clock& clock;
-};
-
-void register_stack_commands(Dispatcher& d, StackServices services);
+// `writer` must outlive the dispatcher.
+void register_stack_commands(Dispatcher& d, ClipboardWriter& writer);
 
 // Takes the next entry of the stack, sends "stack-changed" (also when nothing was taken) and puts
 // the entry on the clipboard with its HTML. With `paste` it then waits kQueuePasteDelay and
 // presses the paste chord in the application in front; no window is hidden or activated.
 // An empty stack is an answer with kStackEmptyPaste. Throws with the store's or the writer's
 // message; in remove mode an entry whose write failed is back at the front of the stack.
-PasteOutcome queue_next(AppState& state, shell::Shell& shell, StackServices services, bool paste);
+PasteOutcome queue_next(AppState& state, shell::Shell& shell, ClipboardWriter& writer, bool paste);
 
-// What a release of the queue shortcut does, on a thread of its own: queue_next with paste and
-// "queue-pasted" with the outcome; an error sends nothing.
-void on_queue_shortcut_released(AppState& state, shell::Shell& shell, StackServices services);
+// What a release of the queue shortcut does, off the main thread (the worker pool: see
+// Dispatcher::submit): queue_next with paste and "queue-pasted" with the outcome; an error sends
+// nothing.
+void on_queue_shortcut_released(AppState& state, shell::Shell& shell, ClipboardWriter& writer);
 
 }  // namespace vorlix::commands

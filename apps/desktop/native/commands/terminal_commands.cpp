@@ -102,7 +102,7 @@ std::string open_terminal(Call& call, platform_integration::Launcher& launcher) 
 
 }  // namespace
 
-void register_terminal_commands(Dispatcher& d, TerminalServices services) {
+void register_terminal_commands(Dispatcher& d, LaunchServices services) {
   platform_integration::Launcher& launcher = services.launcher;
   d.add("commands_list", list);
   d.add("command_save", save);

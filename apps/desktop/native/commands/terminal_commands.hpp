@@ -18,19 +18,12 @@
 // is the job.
 #pragma once
 
-#include "base/clipboard_writer.hpp"
 #include "commands/dispatcher.hpp"
-#include "platform_integration/launcher.hpp"
+#include "commands/launch_services.hpp"
 
 namespace vorlix::commands {
 
-// Both must outlive the dispatcher. Without a writer command_paste is not served (it answers
-// "Command command_paste not found").
-struct TerminalServices {
-  platform_integration::Launcher& launcher;
-  ClipboardWriter* writer = nullptr;
-};
-
-void register_terminal_commands(Dispatcher& d, TerminalServices services);
+// Without a writer command_paste is not served.
+void register_terminal_commands(Dispatcher& d, LaunchServices services);
 
 }  // namespace vorlix::commands

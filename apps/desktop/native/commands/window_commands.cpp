@@ -13,7 +13,7 @@ void reactivate_previous(Call& call, platform_integration::Apps& apps) {
   if (!shell.has_window(shell::kIsland)) return;
   // The user may have clicked into another application meanwhile: leave that one in front.
   if (shell.is_window_focused(shell::kIsland) != true) return;
-  const std::optional<FrontApp> previous = call.state().previous_app();
+  const std::optional<AppRecord> previous = call.state().previous_app();
   if (previous && !previous->id.empty()) apps.activate(previous->id);
 }
 
@@ -41,11 +41,11 @@ void register_window_commands(Dispatcher& d, platform_integration::Apps& apps, A
     return std::string("null");
   });
   d.add("peek_hide", [](Call& call) {
-    capture::hide_paste_list(call.shell());
+    paste::hide_paste_list(call.shell());
     return std::string("null");
   });
   d.add("peek_open_main", [&hooks](Call& call) {
-    capture::hide_paste_list(call.shell());
+    paste::hide_paste_list(call.shell());
     hooks.show_palette();
     return std::string("null");
   });

@@ -1,11 +1,12 @@
 #include "paste/desktop.hpp"
 
+#include <exception>
 #include <string>
 
 #include "base/error.hpp"
 #include "platform_integration/error.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 namespace pi = platform_integration;
 
@@ -30,7 +31,7 @@ void activate_app(pi::Apps& apps, std::string_view id) {
   apps.activate(id);
 }
 
-void press_command_key(pi::Permission& permission, pi::Keys& keys, pi::Key key) {
+void press_control_key(pi::Permission& permission, pi::Keys& keys, pi::Key key) {
   if (!permission.trusted()) throw commands::CommandError(std::string(kCannotPressKeys));
   try {
     keys.press(pi::KeyChord{key, pi::Modifiers{.control = true}});
@@ -41,4 +42,16 @@ void press_command_key(pi::Permission& permission, pi::Keys& keys, pi::Key key) 
   }
 }
 
-}  // namespace vorlix::capture
+commands::PasteOutcome press_paste(pi::Permission& permission, pi::Keys& keys, pi::Clock& clock,
+                                   std::chrono::milliseconds pause) {
+  if (!permission.trusted()) return commands::copied_needs_permission();
+  clock.sleep(pause);
+  try {
+    press_control_key(permission, keys, pi::Key::V);
+  } catch (const std::exception& e) {
+    return {true, false, false, std::string(e.what())};
+  }
+  return {true, true, false, std::nullopt};
+}
+
+}  // namespace vorlix::paste

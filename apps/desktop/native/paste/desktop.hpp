@@ -3,13 +3,16 @@
 // program press keys at all.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
+#include "base/clipboard_writer.hpp"
 #include "platform_integration/accessibility.hpp"
+#include "platform_integration/clock.hpp"
 #include "platform_integration/front_app.hpp"
 #include "platform_integration/keys.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 // Whether keys can be pressed for the user; sent as "granted", "needsAccessibility" and
 // "unsupported" (which no check answers; the page knows the word).
@@ -31,7 +34,14 @@ void activate_app(platform_integration::Apps& apps, std::string_view id);
 
 // Presses and releases Control+`key` with no other modifier. Without the permission nothing is
 // pressed. Throws commands::CommandError: kCannotPressKeys, kKeyEventFailed.
-void press_command_key(platform_integration::Permission& permission,
+void press_control_key(platform_integration::Permission& permission,
                        platform_integration::Keys& keys, platform_integration::Key key);
 
-}  // namespace vorlix::capture
+// The end of every paste: without the permission copied_needs_permission(); else waits `pause`
+// and presses Control+V, answering pasted, or not pasted with the key's error as the message.
+commands::PasteOutcome press_paste(platform_integration::Permission& permission,
+                                   platform_integration::Keys& keys,
+                                   platform_integration::Clock& clock,
+                                   std::chrono::milliseconds pause);
+
+}  // namespace vorlix::paste

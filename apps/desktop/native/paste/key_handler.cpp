@@ -5,12 +5,12 @@
 #include <mutex>
 #include <utility>
 
-#include "capture/pasteboard.hpp"
+#include "capture/clipboard_read.hpp"
 #include "foundation/sha256.hpp"
 #include "foundation/unicode.hpp"
 #include "foundation/utf8.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 namespace pi = platform_integration;
 
@@ -104,7 +104,7 @@ bool KeyHandler::decide(const pi::KeyEvent& event) {
     return true;
   }
   if (settings.after_paste == "list") {
-    state->set_previous_app(to_front_app(*front));
+    state->set_previous_app(to_app_record(*front));
     platform_.spawner.spawn("", [this] { record_key_paste(); });
     return false;
   }
@@ -115,7 +115,7 @@ void KeyHandler::record_key_paste() {
   platform_.clock.sleep(kRecordPauseAfterPaste);
   std::optional<std::string> text;
   try {
-    pi::Fetched fetched = platform_.clipboard.fetch(pi::kPlainText, kMaxTextBytes,
+    pi::Fetched fetched = platform_.clipboard.fetch(pi::kPlainText, capture::kMaxTextBytes,
                                                     kTextFetchTimeout);
     if (fetched.status == pi::Fetched::Status::Ok && !fetched.bytes.empty()) {
       text = std::move(fetched.bytes);
@@ -149,4 +149,4 @@ void start_key_tap(std::shared_ptr<KeyHandler> handler, pi::Platform platform) {
   });
 }
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

@@ -29,7 +29,7 @@
 #include "platform_integration/platform.hpp"
 #include "shell/shell.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 // The chord that pastes, in every application.
 inline constexpr platform_integration::KeyChord kPasteChord{platform_integration::Key::V,
@@ -119,4 +119,4 @@ class KeyHandler {
 // A failure is written to standard error as "key tap: {reason}" and not retried.
 void start_key_tap(std::shared_ptr<KeyHandler> handler, platform_integration::Platform platform);
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

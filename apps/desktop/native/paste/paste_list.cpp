@@ -4,7 +4,7 @@
 
 #include "shell/placement.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 namespace {
 
@@ -59,4 +59,4 @@ void PasteListWindow::hide() {
   shell_.post([&shell = shell_] { hide_paste_list(shell); });
 }
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

@@ -10,7 +10,7 @@
 #include "platform_integration/accessibility.hpp"
 #include "shell/shell.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 // Whether the list is showing; written on the main thread, read by the key tap.
 bool paste_list_open();
@@ -33,4 +33,4 @@ class PasteListWindow final : public PasteList {
   shell::Shell& shell_;
 };
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

@@ -3,18 +3,17 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/state.hpp"
 #include "base/clipboard_writer.hpp"
 #include "platform_integration/platform.hpp"
 #include "shell/shell.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
-// The paste outcome's message when keys cannot be pressed for the user.
-inline constexpr std::string_view kCopiedPressCtrlV =
-    "Copied. This desktop does not let VORLIX press keys – press Ctrl+V to paste.";
 // How long the previous application gets to come to the front before the paste chord.
 inline constexpr std::chrono::milliseconds kActivationPause{140};
 
@@ -25,15 +24,18 @@ class PlatformWriter final : public commands::ClipboardWriter {
 
   // An image entry is read from its PNG file ("image file missing" without an image record,
   // "image file could not be read: {reason}"); a file list must still exist; every other kind
-  // is its text. Only a successful write moves own_change_count, to the count it produced.
+  // is its text.
   void write_item(const clipboard_core::ClipItem& item, bool plain) override;
   void write_text(std::string_view text) override;
+  void write_files(const std::vector<std::string>& paths) override;
+  void write_image_file(const std::string& path) override;
 
-  // Without the permission to press keys: copied, not pasted, needs permission, and nothing
-  // else happens. Otherwise hides the palette and the peek, collapses the island unless it is
-  // pinned, brings the previous application back, waits kActivationPause and presses
-  // Control+V; a failed press is reported in the message.
+  // Hides the palette and the peek, collapses the island unless it is pinned, brings the
+  // previous application back, waits kActivationPause and presses Control+V.
   commands::PasteOutcome paste_into_previous() override;
+  commands::PasteOutcome paste_in_front(std::chrono::milliseconds pause) override;
+  // paste/replace.hpp
+  commands::PasteOutcome replace_last_paste(std::string_view text) override;
 
  private:
   AppState& state_;
@@ -41,4 +43,4 @@ class PlatformWriter final : public commands::ClipboardWriter {
   platform_integration::Platform platform_;
 };
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

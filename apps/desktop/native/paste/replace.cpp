@@ -10,16 +10,14 @@
 #include "foundation/sha256.hpp"
 #include "foundation/utf8.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 namespace pi = platform_integration;
 
 namespace {
 
-constexpr std::string_view kCannotPressShiftLeft = "This desktop does not let VORLIX press keys";
-
 void bring_back_previous_app(AppState& state, pi::Platform& platform) {
-  const std::optional<FrontApp> previous = state.previous_app();
+  const std::optional<AppRecord> previous = state.previous_app();
   if (!previous) return;
   activate_app(platform.apps, previous->id);
   for (int i = 0; i < kActivationPolls; ++i) {
@@ -77,21 +75,21 @@ bool select_text_range(pi::Accessibility& accessibility, pi::TextRange range) {
 }
 
 void press_shift_left(pi::Permission& permission, pi::Keys& keys, std::uint64_t count) {
-  if (!permission.trusted()) throw commands::CommandError(std::string(kCannotPressShiftLeft));
+  if (!permission.trusted()) throw commands::CommandError(std::string(kCannotPressKeys));
   for (std::uint64_t i = 0; i < count; ++i) keys.press({pi::Key::Left, {.shift = true}});
 }
 
 commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
                                           pi::Platform platform) {
-  if (!platform.permission.trusted()) return {true, false, true, std::nullopt};
+  if (!platform.permission.trusted()) return commands::copied_needs_permission();
   bring_back_previous_app(state, platform);
   const std::optional<LastPaste> last = last_paste();
   try {
     if (!last || last->length == 0 || !select_paste(*last, platform)) {
-      press_command_key(platform.permission, platform.keys, pi::Key::Z);
+      press_control_key(platform.permission, platform.keys, pi::Key::Z);
     }
     platform.clock.sleep(kBeforeReplacingPaste);
-    press_command_key(platform.permission, platform.keys, pi::Key::V);
+    press_control_key(platform.permission, platform.keys, pi::Key::V);
   } catch (const std::exception& e) {
     return {true, false, false, std::string(e.what())};
   }
@@ -106,4 +104,4 @@ commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state
   return {true, true, false, std::nullopt};
 }
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

@@ -17,7 +17,7 @@
 #include "platform_integration/keys.hpp"
 #include "platform_integration/platform.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 // Shift+Left is used only for pastes of fewer characters than this.
 inline constexpr std::uint64_t kMaxShiftLeft = 601;
@@ -41,8 +41,9 @@ void press_shift_left(platform_integration::Permission& permission,
 
 // With the new entry already on the clipboard: brings the previous application back, selects
 // the text pasted last, pastes over it and records `text` as the last paste. Blocks; never
-// throws, every problem is in the outcome.
+// throws, every problem is in the outcome; without the permission to press keys it answers
+// commands::copied_needs_permission().
 commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
                                           platform_integration::Platform platform);
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

@@ -27,9 +27,9 @@ void register_commands(commands::Dispatcher& d, const CommandServices& s) {
   c::register_collection_commands(d);
   c::register_snippet_commands(d, &s.writer);
   c::register_paste_commands(d, {s.writer, p.permission});
-  c::register_stack_commands(d, {s.writer, p.permission, p.keys, p.clock});
-  c::register_image_paste_commands(d, {s.writer, p.clipboard});
-  c::register_replace_command(d, s.writer, p);
+  c::register_stack_commands(d, s.writer);
+  c::register_image_paste_commands(d, s.writer);
+  c::register_replace_command(d, s.writer);
   c::register_action_commands(d, &s.writer);
   c::register_image_commands(d, s.writer);
   c::register_file_commands(d, {p.launcher, &s.writer});

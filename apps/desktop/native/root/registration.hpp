@@ -15,7 +15,7 @@ namespace vorlix {
 // Everything must outlive the dispatcher.
 struct CommandServices {
   platform_integration::Platform platform;
-  // Writes the clipboard and pastes into the previous application (capture::PlatformWriter over
+  // Writes the clipboard and pastes into the previous application (paste::PlatformWriter over
   // `platform` in the program and the harness).
   commands::ClipboardWriter& writer;
   commands::AppHooks& hooks;

@@ -74,8 +74,8 @@ struct CaptureHarness {
   shell::HeadlessShell shell;
   pi::fake::FakePlatform fake;
   std::shared_ptr<AppState> state;
-  capture::Monitor monitor{*state, shell, fake.platform()};
-  capture::PlatformWriter writer{*state, shell, fake.platform()};
+  capture::ClipboardWatcher monitor{*state, shell, fake.platform()};
+  paste::PlatformWriter writer{*state, shell, fake.platform()};
 };
 
 }  // namespace vorlix::testing

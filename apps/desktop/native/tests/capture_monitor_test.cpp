@@ -12,7 +12,7 @@
 #include "capture_fixture.hpp"
 #include "foundation/sha256.hpp"
 #include "image_tools/decode.hpp"
-#include "paste/pasteboard_write.hpp"
+#include "paste/clipboard_write.hpp"
 
 namespace vorlix {
 namespace {
@@ -149,7 +149,7 @@ TEST(CaptureRulesTest, MarkedClipboardIsNeverRead) {
 TEST(MonitorTest, RecordsOnlyChangesMadeAfterStartAndWhileRunning) {
   CaptureHarness h;
   h.fake.desktop.external_copy(text_offer("before"));
-  capture::Monitor late(*h.state, h.shell, h.fake.platform());
+  capture::ClipboardWatcher late(*h.state, h.shell, h.fake.platform());
   late.start();
   late.tick();
   EXPECT_EQ(h.count_items(), 0);
@@ -192,21 +192,16 @@ TEST(MonitorTest, OwnWriteIsSkippedButTheNextCopyIsNot) {
   EXPECT_GE(h.item(first).used_at, used);
 }
 
-// The clipboard may tell the monitor of a write of ours before the writer has stored its count:
-// the monitor waits for the count rather than taking the write for a copy.
-TEST(MonitorTest, OwnWriteSeenBeforeItsCountIsStoredIsSkipped) {
+// The clipboard knows its own publishes from the moment the count moves, so a write of ours is
+// skipped however it was made and whenever the monitor looks, with no bookkeeping by the writer.
+TEST(MonitorTest, EveryPublishOfOursIsSkipped) {
   CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
-  std::thread poll;
-  {
-    const OwnWrite own(*h.state);
-    const std::int64_t count = capture::write_text(h.fake.platform().clipboard, "ours");
-    poll = std::thread([&] { h.monitor.tick(); });
-    EXPECT_TRUE(h.fake.clock.wait_for_sleepers(1));  // the monitor waits for the writer
-    h.state->own_change_count.store(count);
-  }
-  h.fake.clock.advance(capture::kOwnWriteWait);
-  poll.join();
+  paste::write_text(h.fake.platform().clipboard, "ours");
+  h.monitor.tick();
+  paste::write_files(h.fake.platform().clipboard, {h.state->data_dir});
+  h.monitor.tick();
   EXPECT_EQ(h.count_items(), 0);
+  EXPECT_TRUE(h.fake.log.lines({pi::fake::Event::Kind::Sleep}).empty());  // nobody waited
 }
 
 TEST(MonitorTest, SnapshotTakenDuringAnotherCopyIsReadAgain) {
@@ -334,7 +329,7 @@ TEST(MonitorTest, AFullDiskIsToldOnceLoggedOnceAMinuteAndOverOnceThereIsRoom) {
 TEST(MonitorTest, WithoutAClipboardTheMonitorDoesNotStart) {
   CaptureHarness h;
   h.fake.desktop.refuse(pi::fake::Op::Clipboard);
-  capture::Monitor monitor(*h.state, h.shell, h.fake.platform());
+  capture::ClipboardWatcher monitor(*h.state, h.shell, h.fake.platform());
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(monitor.start());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -345,7 +340,7 @@ TEST(MonitorTest, WithoutAClipboardTheMonitorDoesNotStart) {
 TEST(MonitorTest, LoopPollsEvery350Milliseconds) {
   CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
   h.fake.desktop.external_copy(text_offer("already there"));
-  capture::Monitor monitor(*h.state, h.shell, h.fake.platform());
+  capture::ClipboardWatcher monitor(*h.state, h.shell, h.fake.platform());
   std::jthread loop([&](std::stop_token stop) { monitor.run(stop); });
   ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
 
@@ -369,7 +364,7 @@ TEST(MonitorTest, LoopPollsEvery350Milliseconds) {
 // idle checkpoint still follows the copy.
 TEST(MonitorTest, RestsWithTheLongWaitOnceNothingHappens) {
   CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
-  capture::Monitor monitor(*h.state, h.shell, h.fake.platform());
+  capture::ClipboardWatcher monitor(*h.state, h.shell, h.fake.platform());
   monitor.set_rest_wait(std::chrono::seconds(60));
   std::jthread loop([&](std::stop_token stop) { monitor.run(stop); });
   ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
@@ -421,7 +416,7 @@ std::string expected_hash(std::uint32_t w, std::uint32_t h, const std::vector<st
 
 TEST(StoreImageTest, NamesFilesByPixelHashAndReusesThem) {
   CaptureHarness h;
-  capture::PasteboardImage image{720, 300, std::vector<std::uint8_t>(720 * 300 * 4)};
+  capture::CapturedImage image{720, 300, std::vector<std::uint8_t>(720 * 300 * 4)};
   for (std::size_t i = 0; i < image.rgba.size(); ++i)
     image.rgba[i] = static_cast<std::uint8_t>(i * 7);
   const std::string hash = expected_hash(720, 300, image.rgba);
@@ -449,7 +444,7 @@ TEST(StoreImageTest, NamesFilesByPixelHashAndReusesThem) {
   EXPECT_EQ(read_file(stored.path), "kept");
 
   // The size is part of the name: the same bytes in another shape are another image.
-  capture::PasteboardImage turned{300, 720, image.rgba};
+  capture::CapturedImage turned{300, 720, image.rgba};
   EXPECT_NE(capture::store_image(*h.state, turned).hash, hash);
 }
 

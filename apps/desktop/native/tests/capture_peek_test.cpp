@@ -29,7 +29,7 @@ class PeekNoticeTest : public ::testing::Test {
   }
   std::vector<std::string> notice(std::int64_t id) {
     h_.shell.clear_calls();
-    capture::show_peek(*h_.state, h_.shell, h_.fake.desktop.apps(), id);
+    capture::show_peek(*h_.state, h_.shell, h_.fake.desktop.apps().front(), id);
     h_.shell.run_pending();
     return h_.shell.calls();
   }
@@ -59,7 +59,7 @@ TEST_F(PeekNoticeTest, PeekOpensInTheCornerOfTheMonitorUnderThePointer) {
   EXPECT_THAT(notice(3),
               ElementsAre("emit_to island island-copied 3", "size peek 430x118",
                           "position peek -444,34", "emit_to peek peek-item 3", "order_front peek"));
-  EXPECT_EQ(h_.state->previous_app(), (FrontApp{"org.gnome.TextEditor", "Text Editor"}));
+  EXPECT_EQ(h_.state->previous_app(), (AppRecord{"org.gnome.TextEditor", "Text Editor"}));
 
   // Any other style is the larger glass card; a pointer on the right edge of the left monitor
   // belongs to the next monitor.

@@ -5,7 +5,7 @@
 #include "capture_fixture.hpp"
 #include "commands/args.hpp"
 #include "image_tools/decode.hpp"
-#include "paste/pasteboard_write.hpp"
+#include "paste/clipboard_write.hpp"
 
 namespace vorlix {
 namespace {
@@ -58,7 +58,7 @@ TEST_F(WriterTest, EachKindGoesOnTheClipboardAndIsRememberedAsOurs) {
   const std::vector<Case> cases = {
       {"rich with its html", rich, false,
        pi::Offer{}
-           .add(pi::kHtml, capture::html_document("<b>bold</b>"))
+           .add(pi::kHtml, paste::html_document("<b>bold</b>"))
            .add(pi::kPlainText, "bold")},
       {"rich as plain text", rich, true, text_offer("bold")},
       {"url", text_item(ClipKind::Url, "https://example.com"), false,
@@ -72,11 +72,11 @@ TEST_F(WriterTest, EachKindGoesOnTheClipboardAndIsRememberedAsOurs) {
     SCOPED_TRACE(c.name);
     h_.writer.write_item(c.item, c.plain);
     EXPECT_EQ(h_.fake.desktop.offer(), c.expected);
-    EXPECT_EQ(h_.state->own_change_count.load(), h_.fake.desktop.clipboard().change_count());
+    EXPECT_TRUE(h_.fake.desktop.clipboard().own_change(h_.fake.desktop.clipboard().change_count()));
   }
   h_.writer.write_text("snippet");
   EXPECT_EQ(h_.fake.desktop.offer(), text_offer("snippet"));
-  EXPECT_EQ(h_.state->own_change_count.load(), 6);
+  EXPECT_TRUE(h_.fake.desktop.clipboard().own_change(6));
 }
 
 TEST_F(WriterTest, ImageEntryIsReadFromItsFile) {
@@ -92,7 +92,7 @@ TEST_F(WriterTest, ImageEntryIsReadFromItsFile) {
       image_tools::decode({reinterpret_cast<const std::uint8_t*>(png->data()), png->size()}).image);
   EXPECT_EQ(decoded.width, 6u);
   EXPECT_EQ(decoded.pixels.front(), 200);
-  EXPECT_EQ(h_.state->own_change_count.load(), 1);
+  EXPECT_TRUE(h_.fake.desktop.clipboard().own_change(1));
 }
 
 TEST_F(WriterTest, FailedWritesKeepClipboardAndOwnCount) {
@@ -112,7 +112,7 @@ TEST_F(WriterTest, FailedWritesKeepClipboardAndOwnCount) {
             "over");
 
   EXPECT_EQ(h_.fake.desktop.offer(), text_offer("before"));
-  EXPECT_EQ(h_.state->own_change_count.load(), -1);
+  EXPECT_FALSE(h_.fake.desktop.clipboard().own_change(h_.fake.desktop.clipboard().change_count()));
 }
 
 TEST_F(WriterTest, PasteGoesBackToThePreviousApplication) {
@@ -180,7 +180,7 @@ TEST_F(WriterTest, PasteGoesBackToThePreviousApplication) {
     h.fake.desktop.set_trusted(c.trusted);
     if (c.keys_fail) h.fake.desktop.refuse(pi::fake::Op::Keys);
     h.state->island_pinned = c.pinned;
-    if (c.previous) h.state->set_previous_app(to_front_app(*c.previous));
+    if (c.previous) h.state->set_previous_app(to_app_record(*c.previous));
     h.fake.log.clear();
 
     EXPECT_EQ(commands::to_json(h.writer.paste_into_previous()), c.outcome);
@@ -193,7 +193,7 @@ TEST_F(WriterTest, PastedTextArrivesInThePreviousApplication) {
   h_.fake.desktop.set_front(kEditor);
   h_.fake.desktop.set_document(kEditor.bundle_id, {.text = "say: ", .selection = {5, 0}});
   h_.fake.desktop.set_front(kTerminal);
-  h_.state->set_previous_app(to_front_app(kEditor));
+  h_.state->set_previous_app(to_app_record(kEditor));
   h_.writer.write_text("hello");
   EXPECT_TRUE(h_.writer.paste_into_previous().pasted);
   EXPECT_EQ(h_.fake.desktop.document(kEditor.bundle_id)->text, "say: hello");
@@ -201,19 +201,19 @@ TEST_F(WriterTest, PastedTextArrivesInThePreviousApplication) {
 
 TEST(DesktopTest, KeysArePressedWithControlAloneAndOnlyWithPermission) {
   pi::fake::FakePlatform fake;
-  capture::press_command_key(fake.desktop.permission(), fake.desktop.keys(), pi::Key::Z);
+  paste::press_control_key(fake.desktop.permission(), fake.desktop.keys(), pi::Key::Z);
   fake.desktop.set_trusted(false);
   try {
-    capture::press_command_key(fake.desktop.permission(), fake.desktop.keys(), pi::Key::V);
+    paste::press_control_key(fake.desktop.permission(), fake.desktop.keys(), pi::Key::V);
     ADD_FAILURE() << "pressed without permission";
   } catch (const commands::CommandError& e) {
-    EXPECT_EQ(e.what(), capture::kCannotPressKeys);
+    EXPECT_EQ(e.what(), paste::kCannotPressKeys);
   }
   EXPECT_THAT(fake.log.lines(), ElementsAre("keys Control+Z"));
 
-  capture::activate_app(fake.desktop.apps(), "");
+  paste::activate_app(fake.desktop.apps(), "");
   EXPECT_THAT(fake.log.lines({pi::fake::Event::Kind::Activate}), IsEmpty());
-  EXPECT_EQ(capture::permission_name(capture::paste_permission(fake.desktop.permission())),
+  EXPECT_EQ(paste::permission_name(paste::paste_permission(fake.desktop.permission())),
             "needsAccessibility");
 }
 
@@ -226,8 +226,8 @@ TEST(FrontAppTest, ProgramKnowsItselfByIdentifierOrProcess) {
   EXPECT_TRUE(is_own_app(pi::FrontApp{"Vorlix", "Vorlix", ::getpid()}));
   EXPECT_FALSE(is_own_app(pi::FrontApp{"Vorlix", "Vorlix", 0}));
 
-  EXPECT_EQ(to_front_app(pi::FrontApp{"org.x.App", "", 3}), (FrontApp{"org.x.App", "org.x.App"}));
-  EXPECT_EQ(to_front_app(kEditor), (FrontApp{"org.gnome.TextEditor", "Text Editor"}));
+  EXPECT_EQ(to_app_record(pi::FrontApp{"org.x.App", "", 3}), (AppRecord{"org.x.App", "org.x.App"}));
+  EXPECT_EQ(to_app_record(kEditor), (AppRecord{"org.gnome.TextEditor", "Text Editor"}));
 }
 
 }  // namespace

@@ -27,6 +27,10 @@
 #include "commands/settings_commands.hpp"
 #include "commands/snippet_commands.hpp"
 #include "fixture.hpp"
+#include "image_tools/decode.hpp"
+#include "paste/desktop.hpp"
+#include "paste/clipboard_write.hpp"
+#include "paste/replace.hpp"
 #include "foundation/json.hpp"
 #include "foundation/time.hpp"
 #include "platform_integration/fake/platform.hpp"
@@ -63,10 +67,11 @@ class ShellHooks final : public commands::AppHooks {
   shell::HeadlessShell& shell_;
 };
 
-// Writes to the fake clipboard; pasting answers a set outcome and counts the calls.
+// Writes to the fake clipboard; pasting into the previous application answers a set outcome and
+// counts the calls, the other pastes press keys on the fake desktop.
 class FakeWriter final : public commands::ClipboardWriter {
  public:
-  FakeWriter(pi::Clipboard& clipboard, AppState& state) : clipboard_(clipboard), state_(state) {}
+  FakeWriter(pi::Platform platform, AppState& state) : platform_(platform), state_(state) {}
 
   void write_item(const clipboard_core::ClipItem& item, bool plain) override {
     pi::Offer offer;
@@ -83,21 +88,36 @@ class FakeWriter final : public commands::ClipboardWriter {
       offer.add(pi::kPlainText, item.text.value_or(""));
       if (item.html && !plain) offer.add(pi::kHtml, *item.html);
     }
-    state_.own_change_count = clipboard_.publish(std::move(offer));
+    platform_.clipboard.publish(std::move(offer));
   }
   void write_text(std::string_view text) override {
-    state_.own_change_count = clipboard_.publish(pi::Offer{}.add(pi::kPlainText, text));
+    platform_.clipboard.publish(pi::Offer{}.add(pi::kPlainText, text));
+  }
+  void write_files(const std::vector<std::string>& paths) override {
+    std::string urls;
+    for (const std::string& f : paths) urls += "file://" + f + "\r\n";
+    platform_.clipboard.publish(pi::Offer{}.add(pi::kFileUrls, urls));
+  }
+  void write_image_file(const std::string& path) override {
+    const image_tools::Image image = image_tools::to_rgba(image_tools::open(path).image);
+    paste::write_image(platform_.clipboard, image.width, image.height, image.pixels);
   }
   commands::PasteOutcome paste_into_previous() override {
     ++pastes;
     return outcome;
+  }
+  commands::PasteOutcome paste_in_front(std::chrono::milliseconds pause) override {
+    return paste::press_paste(platform_.permission, platform_.keys, platform_.clock, pause);
+  }
+  commands::PasteOutcome replace_last_paste(std::string_view text) override {
+    return paste::replace_last_paste(text, state_, platform_);
   }
 
   commands::PasteOutcome outcome{true, true, false, std::nullopt};
   std::atomic<int> pastes{0};
 
  private:
-  pi::Clipboard& clipboard_;
+  pi::Platform platform_;
   AppState& state_;
 };
 
@@ -190,13 +210,19 @@ class CommandTest : public ::testing::Test {
     return st.column_int(0);
   }
 
+  // Whether what the clipboard holds now is a write of ours.
+  bool clipboard_is_ours() {
+    pi::Clipboard& clipboard = fake_.desktop.clipboard();
+    return clipboard.own_change(clipboard.change_count());
+  }
+
   std::atomic<std::int64_t> clock_{1'700'000'000'000};
   TempDir dir_;
   shell::HeadlessShell shell_;
   pi::fake::FakePlatform fake_;
   std::shared_ptr<AppState> state_ = make_state(dir_);
   ShellHooks hooks_{shell_};
-  FakeWriter writer_{fake_.desktop.clipboard(), *state_};
+  FakeWriter writer_{fake_.platform(), *state_};
   std::unique_ptr<commands::Dispatcher> dispatcher_ =
       std::make_unique<commands::Dispatcher>(state_, shell_);
 };

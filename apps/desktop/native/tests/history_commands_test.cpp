@@ -202,7 +202,7 @@ TEST_F(HistoryCommandsTest, ItemCopyWritesMarksUsedAndTells) {
   EXPECT_EQ(ok("item_copy", R"({"id":)" + id_text(a) + "}"), "null");
   EXPECT_EQ(fake_.desktop.offer(),
             pi::Offer{}.add(pi::kPlainText, "rich").add(pi::kHtml, "<b>rich</b>"));
-  EXPECT_EQ(state_->own_change_count.load(), 1);
+  EXPECT_TRUE(fake_.desktop.clipboard().own_change(1));
   EXPECT_GT(item(a).used_at, used_before);
   EXPECT_EQ(shell_.calls(), (std::vector<std::string>{"emit history-changed null", "answer null"}));
 
@@ -229,7 +229,7 @@ TEST_F(HistoryCommandsTest, ItemCopyThatCannotWriteLeavesTheItemAlone) {
       0u);
   EXPECT_EQ(error("item_copy", R"({"id":999})"), "not found");
   EXPECT_TRUE(events().empty());
-  EXPECT_EQ(state_->own_change_count.load(), -1);
+  EXPECT_FALSE(clipboard_is_ours());
 }
 
 TEST_F(HistoryCommandsTest, ItemsDeleteRemovesFilesAndStackEntries) {
@@ -427,8 +427,8 @@ TEST_F(HistoryCommandsTest, PastePermissionOnlyReportsWhetherKeysCanBeSynthesise
   EXPECT_EQ(ok("paste_permission"), R"("granted")");
   EXPECT_EQ(ok("request_paste_permission"), R"("granted")");
   fake_.desktop.set_trusted(false);
-  EXPECT_EQ(ok("paste_permission"), R"("unsupported")");
-  EXPECT_EQ(ok("request_paste_permission"), R"("unsupported")");
+  EXPECT_EQ(ok("paste_permission"), R"("needsAccessibility")");
+  EXPECT_EQ(ok("request_paste_permission"), R"("needsAccessibility")");
   EXPECT_TRUE(fake_.log.lines().empty());  // nothing was opened or asked
 }
 

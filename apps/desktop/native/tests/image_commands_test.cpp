@@ -273,7 +273,7 @@ TEST_F(ImageCommandTest, ToClipboardSavesTheImagePutsItOnTheClipboardAndCleansUp
           std::span(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()))
           .image);
   EXPECT_EQ(pasted.pixels, picture_.pixels);
-  EXPECT_EQ(state_->own_change_count.load(), fake_.desktop.clipboard().change_count());
+  EXPECT_TRUE(clipboard_is_ours());
 
   // Again: the identical entry is renewed, not added twice.
   shell_.clear_calls();
@@ -292,7 +292,7 @@ TEST_F(ImageCommandTest, ToClipboardFailuresLeaveNoTemporaryFileAndTellWhenTheHi
   EXPECT_THAT(error("image_to_clipboard", payload), HasSubstr("clipboard taken"));
   EXPECT_THAT(events(), ElementsAre("emit history-changed null"));
   EXPECT_EQ(item_count(), 2);
-  EXPECT_EQ(state_->own_change_count.load(), -1);
+  EXPECT_FALSE(clipboard_is_ours());
   EXPECT_TRUE(names_in(tmp_dir()).empty());
   fake_.desktop.allow(pi::fake::Op::Publish);
 

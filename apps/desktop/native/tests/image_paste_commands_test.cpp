@@ -39,7 +39,7 @@ std::vector<std::string> entries_in(const std::string& dir) {
 class ImagePasteCommandsTest : public testing::CommandTest {
  protected:
   ImagePasteCommandsTest() {
-    commands::register_image_paste_commands(*dispatcher_, {writer_, fake_.desktop.clipboard()});
+    commands::register_image_paste_commands(*dispatcher_, writer_);
   }
   std::string paste_args(std::int64_t id, std::string_view format, bool as_file) {
     return R"({"id":)" + std::to_string(id) + R"(,"options":{"format":")" + std::string(format) +
@@ -66,7 +66,7 @@ TEST_F(ImagePasteCommandsTest, ImagePasteAsFileOrPicture) {
             std::string::npos);
   EXPECT_EQ(offer.find(pi::kPng), nullptr);
   EXPECT_EQ(writer_.pastes.load(), 1);
-  EXPECT_EQ(state_->own_change_count.load(), fake_.desktop.clipboard().change_count());
+  EXPECT_TRUE(clipboard_is_ours());
 
   EXPECT_EQ(ok("image_paste", paste_args(id, "jpeg", false)), pasted);
   const pi::Offer picture = fake_.desktop.offer();

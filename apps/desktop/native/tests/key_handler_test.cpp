@@ -19,9 +19,9 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 const pi::FrontApp kEditor{"org.gnome.TextEditor", "Text Editor", 4242};
-const pi::KeyChord kCtrlV = capture::kPasteChord;
+const pi::KeyChord kCtrlV = paste::kPasteChord;
 
-class FakePasteList final : public capture::PasteList {
+class FakePasteList final : public paste::PasteList {
  public:
   bool is_open() const override { return open; }
   void show(std::optional<pi::Rect> at) override {
@@ -37,11 +37,11 @@ class FakePasteList final : public capture::PasteList {
 class KeyHandlerTest : public ::testing::Test {
  protected:
   KeyHandlerTest() {
-    capture::set_last_paste(std::nullopt);
-    capture::start_key_tap(handler_, fake_.platform());
+    paste::set_last_paste(std::nullopt);
+    paste::start_key_tap(handler_, fake_.platform());
     fake_.spawner.run_all();
   }
-  ~KeyHandlerTest() override { capture::set_last_paste(std::nullopt); }
+  ~KeyHandlerTest() override { paste::set_last_paste(std::nullopt); }
 
   void set_after_paste(const std::string& mode) {
     Settings s = state_->settings();
@@ -55,8 +55,8 @@ class KeyHandlerTest : public ::testing::Test {
                                pi::fake::FakeSpawner::Mode::Queue};
   std::shared_ptr<AppState> state_ = testing::make_state(dir_);
   FakePasteList list_;
-  std::shared_ptr<capture::KeyHandler> handler_ =
-      std::make_shared<capture::KeyHandler>(state_, shell_, fake_.platform(), list_);
+  std::shared_ptr<paste::KeyHandler> handler_ =
+      std::make_shared<paste::KeyHandler>(state_, shell_, fake_.platform(), list_);
 };
 
 TEST_F(KeyHandlerTest, DecisionTable) {
@@ -126,7 +126,7 @@ TEST_F(KeyHandlerTest, OwnKeysAndMissingStateNeverReachTheTable) {
   EXPECT_THAT(shell_.calls(), IsEmpty());
 
   // Before the state exists every key passes.
-  capture::KeyHandler early({}, shell_, fake_.platform(), list_);
+  paste::KeyHandler early({}, shell_, fake_.platform(), list_);
   EXPECT_FALSE(early.handle(pi::KeyEvent{kCtrlV}));
   EXPECT_THAT(shell_.calls(), IsEmpty());
 }
@@ -138,8 +138,8 @@ TEST_F(KeyHandlerTest, ListModeRecordsThePasteAndShowsTheListAtTheCaret) {
 
   EXPECT_TRUE(fake_.desktop.user_press(kCtrlV));
   fake_.spawner.run_all();
-  ASSERT_TRUE(capture::last_paste());
-  const capture::LastPaste p = *capture::last_paste();
+  ASSERT_TRUE(paste::last_paste());
+  const paste::LastPaste p = *paste::last_paste();
   EXPECT_EQ(p.caret, 5);
   EXPECT_EQ(p.length, 4u);
   EXPECT_EQ(p.chars, 3u);
@@ -152,12 +152,12 @@ TEST_F(KeyHandlerTest, ListModeRecordsThePasteAndShowsTheListAtTheCaret) {
   fake_.desktop.external_copy(pi::Offer{}.add(pi::kPng, "png"));
   EXPECT_TRUE(fake_.desktop.user_press(kCtrlV));
   fake_.spawner.run_all();
-  EXPECT_EQ(capture::last_paste(), std::nullopt);
+  EXPECT_EQ(paste::last_paste(), std::nullopt);
   fake_.desktop.set_document(kEditor.bundle_id, {"", {0, 0}, true, false});
   fake_.desktop.external_copy(pi::Offer{}.add(pi::kPlainText, "q"));
   EXPECT_TRUE(fake_.desktop.user_press(kCtrlV));
   fake_.spawner.run_all();
-  EXPECT_EQ(capture::last_paste()->caret, 1);
+  EXPECT_EQ(paste::last_paste()->caret, 1);
   EXPECT_THAT(list_.calls, ElementsAre("show 132,100", "show 132,100", "show"));
 }
 
@@ -165,23 +165,23 @@ TEST(CaretInfoTest, BoundsOfTheCharacterBeforeTheCaret) {
   pi::fake::FakePlatform fake;
   const pi::Platform p = fake.platform();
   fake.desktop.set_front(kEditor);
-  EXPECT_EQ(capture::caret_info(p.permission, p.accessibility), std::nullopt);
-  EXPECT_FALSE(capture::focused_text_element(p.accessibility));
+  EXPECT_EQ(paste::caret_info(p.permission, p.accessibility), std::nullopt);
+  EXPECT_FALSE(paste::focused_text_element(p.accessibility));
 
   fake.desktop.set_document(kEditor.bundle_id, {"abc", {1, 1}});
-  std::optional<capture::CaretInfo> info = capture::caret_info(p.permission, p.accessibility);
+  std::optional<paste::CaretInfo> info = paste::caret_info(p.permission, p.accessibility);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->caret, 2);
   EXPECT_EQ(info->bounds, (pi::Rect{108, 100, 8, 16}));
   // At the start the caret's own box is asked for.
   fake.desktop.set_document(kEditor.bundle_id, {"abc", {0, 0}});
-  info = capture::caret_info(p.permission, p.accessibility);
+  info = paste::caret_info(p.permission, p.accessibility);
   EXPECT_EQ(info->caret, 0);
   // A box at the origin is what broken elements answer.
   fake.desktop.set_document(kEditor.bundle_id, {"abc", {1, 0}, true, true, 0, 0});
-  EXPECT_EQ(capture::caret_info(p.permission, p.accessibility)->bounds, std::nullopt);
+  EXPECT_EQ(paste::caret_info(p.permission, p.accessibility)->bounds, std::nullopt);
   fake.desktop.set_trusted(false);
-  EXPECT_EQ(capture::caret_info(p.permission, p.accessibility), std::nullopt);
+  EXPECT_EQ(paste::caret_info(p.permission, p.accessibility), std::nullopt);
 }
 
 TEST(KeyTapStartTest, WaitsForThePermissionThenStarts) {
@@ -202,8 +202,8 @@ TEST(KeyTapStartTest, WaitsForThePermissionThenStarts) {
   testing::TempDir dir;
   shell::HeadlessShell shell;
   FakePasteList list;
-  capture::start_key_tap(
-      std::make_shared<capture::KeyHandler>(testing::make_state(dir), shell, p, list), p);
+  paste::start_key_tap(
+      std::make_shared<paste::KeyHandler>(testing::make_state(dir), shell, p, list), p);
   EXPECT_TRUE(fake.desktop.tap_started());
   EXPECT_THAT(fake.log.lines({pi::fake::Event::Kind::Sleep}), ElementsAre("sleep 3000", "sleep 3000"));
   EXPECT_THAT(fake.desktop.swallowable(), ElementsAre(kCtrlV));
@@ -222,14 +222,14 @@ TEST(MeasurePasteTest, CountsUnitsCodePointsAndClusters) {
       {"a\r\nb", 4, 4, 3},                             // CRLF is one cluster
   };
   for (const Case& c : cases) {
-    const capture::LastPaste p = capture::measure_paste(c.text, 7);
+    const paste::LastPaste p = paste::measure_paste(c.text, 7);
     EXPECT_EQ(p.length, c.length) << c.text;
     EXPECT_EQ(p.chars, c.chars) << c.text;
     EXPECT_EQ(p.graphemes, c.graphemes) << c.text;
   }
-  EXPECT_EQ(capture::measure_paste("secret", 1).sha256,
+  EXPECT_EQ(paste::measure_paste("secret", 1).sha256,
             "2bb80d537b1da3e38bd30361aa855686bde0eacd7162fef6a25fe97bf527a25b");
-  EXPECT_NE(capture::measure_paste("secret", 1).sha256, capture::measure_paste("Secret", 1).sha256);
+  EXPECT_NE(paste::measure_paste("secret", 1).sha256, paste::measure_paste("Secret", 1).sha256);
 }
 
 }  // namespace

@@ -41,12 +41,12 @@ TEST_F(PaletteTest, ShowsFocusesAndRecordsTheAppInFront) {
   palette_.show_window();
   EXPECT_THAT(shell_.calls(), ElementsAre("hide peek", "show main", "unminimize main",
                                           "focus main", "emit palette-shown null"));
-  EXPECT_EQ(state_->previous_app(), (FrontApp{"org.example.Editor", "Editor"}));
+  EXPECT_EQ(state_->previous_app(), (AppRecord{"org.example.Editor", "Editor"}));
 
   // The program itself in front leaves the previous application as it was.
   fake_.desktop.set_front(pi::FrontApp{"app.vorlix.desktop", "VORLIX", 0});
   palette_.show_window();
-  EXPECT_EQ(state_->previous_app(), (FrontApp{"org.example.Editor", "Editor"}));
+  EXPECT_EQ(state_->previous_app(), (AppRecord{"org.example.Editor", "Editor"}));
 }
 
 TEST_F(PaletteTest, WithoutMainNothingHappens) {

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "paste/pasteboard_write.hpp"
+#include "paste/clipboard_write.hpp"
 #include "paste/platform_writer.hpp"
 #include "commands/paste_commands.hpp"
 #include "commands_fixture.hpp"
@@ -26,7 +26,7 @@ class PasteCommandsTest : public testing::CommandTest {
     fake_.desktop.set_front(kEditor);
     fake_.desktop.set_document(kEditor.bundle_id, {});
     fake_.desktop.set_front(std::nullopt);
-    state_->set_previous_app(to_front_app(kEditor));
+    state_->set_previous_app(to_app_record(kEditor));
   }
   std::string payload(std::int64_t id, std::string_view rest = "") {
     return R"({"id":)" + std::to_string(id) + std::string(rest) + "}";
@@ -35,7 +35,7 @@ class PasteCommandsTest : public testing::CommandTest {
     return fake_.log.lines({pi::fake::Event::Kind::Publish, pi::fake::Event::Kind::Keys});
   }
 
-  capture::PlatformWriter platform_writer_{*state_, shell_, fake_.platform()};
+  paste::PlatformWriter platform_writer_{*state_, shell_, fake_.platform()};
 };
 
 TEST_F(PasteCommandsTest, ItemPasteWritesMarksAnnouncesThenPastes) {
@@ -44,7 +44,7 @@ TEST_F(PasteCommandsTest, ItemPasteWritesMarksAnnouncesThenPastes) {
 
   EXPECT_EQ(ok("item_paste", payload(id)), kPasted);
   EXPECT_EQ(fake_.desktop.offer(), pi::Offer{}
-                                       .add(pi::kHtml, capture::html_document("<b>bold</b>"))
+                                       .add(pi::kHtml, paste::html_document("<b>bold</b>"))
                                        .add(pi::kPlainText, "bold"));
   EXPECT_GT(item(id).used_at, used);
   EXPECT_EQ(fake_.desktop.document(kEditor.bundle_id)->text, "bold");
@@ -53,7 +53,7 @@ TEST_F(PasteCommandsTest, ItemPasteWritesMarksAnnouncesThenPastes) {
               ElementsAre("emit history-changed null", "hide main", "hide peek",
                           "emit_to island island-collapse null", "answer " + std::string(kPasted)));
   EXPECT_THAT(desktop(), ElementsAre("publish #1 text/html text/plain", "keys Control+V"));
-  EXPECT_EQ(state_->own_change_count.load(), 1);
+  EXPECT_TRUE(fake_.desktop.clipboard().own_change(1));
 
   for (std::string_view plain : {R"(,"plain":true)", R"(,"plain":null)"}) {
     ok("item_paste", payload(id, plain));
@@ -92,7 +92,7 @@ TEST_F(PasteCommandsTest, PasteTextLeavesTheHistoryAlone) {
   EXPECT_EQ(item_count(), before);
   EXPECT_THAT(events(), ElementsAre("emit_to island island-collapse null",
                                     "emit_to island island-collapse null"));
-  EXPECT_EQ(state_->own_change_count.load(), 2);
+  EXPECT_TRUE(fake_.desktop.clipboard().own_change(2));
 
   fake_.desktop.set_trusted(false);
   EXPECT_EQ(ok("paste_text", R"({"text":"x"})"),

@@ -20,7 +20,7 @@ TEST(Registration, EveryCommandOfTheTableHasABody) {
   pi::fake::FakePlatform fake;
   std::shared_ptr<AppState> state = make_state(dir);
   ShellHooks hooks(shell);
-  capture::PlatformWriter writer(*state, shell, fake.platform());
+  paste::PlatformWriter writer(*state, shell, fake.platform());
   std::map<std::string, commands::Answer> answers;
   {
     commands::Dispatcher dispatcher(state, shell);

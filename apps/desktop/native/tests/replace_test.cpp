@@ -26,19 +26,19 @@ constexpr std::string_view kPasted =
 class ReplaceTest : public testing::CommandTest {
  protected:
   ReplaceTest() {
-    capture::set_last_paste(std::nullopt);
-    commands::register_replace_command(*dispatcher_, writer_, fake_.platform());
+    paste::set_last_paste(std::nullopt);
+    commands::register_replace_command(*dispatcher_, writer_);
     fake_.desktop.set_front(kEditor);
     fake_.desktop.set_front(std::nullopt);
-    state_->set_previous_app(to_front_app(kEditor));
+    state_->set_previous_app(to_app_record(kEditor));
   }
-  ~ReplaceTest() override { capture::set_last_paste(std::nullopt); }
+  ~ReplaceTest() override { paste::set_last_paste(std::nullopt); }
 
   std::vector<std::string> steps() const {
     return fake_.log.lines({Kind::Activate, Kind::Sleep, Kind::Select, Kind::Keys});
   }
   commands::PasteOutcome replace(std::string_view text) {
-    return capture::replace_last_paste(text, *state_, fake_.platform());
+    return paste::replace_last_paste(text, *state_, fake_.platform());
   }
 };
 
@@ -54,26 +54,26 @@ TEST_F(ReplaceTest, LadderOfSelectionMethods) {
   struct Case {
     std::string name;
     pi::fake::Document document;
-    std::optional<capture::LastPaste> last;
+    std::optional<paste::LastPaste> last;
     std::vector<std::string> steps;
     std::optional<std::string> text_after;
   };
   const std::vector<Case> cases = {
-      {"the recorded range", {"abc\U0001F600d", {5, 0}}, capture::measure_paste("c\U0001F600d", 5),
+      {"the recorded range", {"abc\U0001F600d", {5, 0}}, paste::measure_paste("c\U0001F600d", 5),
        with_activation({"select 2+3", "sleep 50", "keys Control+V"}), "abNEW"},
       {"a refused range falls to Shift+Left per cluster",
-       {"abe\u0301x", {5, 0}, false}, capture::measure_paste("e\u0301x", 5),
+       {"abe\u0301x", {5, 0}, false}, paste::measure_paste("e\u0301x", 5),
        with_activation({"select 2+3 (refused)", "keys Shift+Left", "keys Shift+Left", "sleep 50",
                         "keys Control+V"}),
        std::nullopt},
       {"text that is not the paste is never selected", {"abZZZ", {5, 0}},
-       capture::measure_paste("c\U0001F600d", 5),
+       paste::measure_paste("c\U0001F600d", 5),
        with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}), std::nullopt},
-      {"no caret and a long paste undo", {"", {0, 0}}, capture::measure_paste(long_text, std::nullopt),
+      {"no caret and a long paste undo", {"", {0, 0}}, paste::measure_paste(long_text, std::nullopt),
        with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}), std::nullopt},
       {"no record undoes", {"abc", {3, 0}}, std::nullopt,
        with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}), std::nullopt},
-      {"an empty record undoes", {"abc", {3, 0}}, capture::measure_paste("", 3),
+      {"an empty record undoes", {"abc", {3, 0}}, paste::measure_paste("", 3),
        with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}), std::nullopt},
   };
   for (const Case& c : cases) {
@@ -81,7 +81,7 @@ TEST_F(ReplaceTest, LadderOfSelectionMethods) {
     fake_.desktop.set_document(kEditor.bundle_id, c.document);
     fake_.desktop.set_front(std::nullopt);
     fake_.desktop.external_copy(pi::Offer{}.add(pi::kPlainText, "NEW"));
-    capture::set_last_paste(c.last);
+    paste::set_last_paste(c.last);
     fake_.log.clear();
 
     EXPECT_EQ(commands::to_json(replace("NEW")), kPasted);
@@ -90,39 +90,39 @@ TEST_F(ReplaceTest, LadderOfSelectionMethods) {
       EXPECT_EQ(fake_.desktop.document(kEditor.bundle_id)->text, *c.text_after);
     }
     if (c.last) {
-      ASSERT_TRUE(capture::last_paste());
-      EXPECT_EQ(capture::last_paste()->chars, 3u);
-      EXPECT_EQ(capture::last_paste()->sha256, capture::measure_paste("NEW", 0).sha256);
+      ASSERT_TRUE(paste::last_paste());
+      EXPECT_EQ(paste::last_paste()->chars, 3u);
+      EXPECT_EQ(paste::last_paste()->sha256, paste::measure_paste("NEW", 0).sha256);
     } else {
-      EXPECT_EQ(capture::last_paste(), std::nullopt);
+      EXPECT_EQ(paste::last_paste(), std::nullopt);
     }
   }
 }
 
 TEST_F(ReplaceTest, TheRecordFollowsTheReplacement) {
   fake_.desktop.set_document(kEditor.bundle_id, {"1234abcd", {8, 0}});
-  capture::set_last_paste(capture::measure_paste("abcd", 8));
+  paste::set_last_paste(paste::measure_paste("abcd", 8));
   replace("0123456789");
-  EXPECT_EQ(capture::last_paste()->caret, 14);  // six further right
-  EXPECT_EQ(capture::last_paste()->length, 10u);
+  EXPECT_EQ(paste::last_paste()->caret, 14);  // six further right
+  EXPECT_EQ(paste::last_paste()->length, 10u);
 
   // Without a caret the record keeps none.
-  capture::set_last_paste(capture::measure_paste("abcd", std::nullopt));
+  paste::set_last_paste(paste::measure_paste("abcd", std::nullopt));
   replace("xy");
-  EXPECT_EQ(capture::last_paste()->caret, std::nullopt);
-  EXPECT_EQ(capture::last_paste()->length, 2u);
+  EXPECT_EQ(paste::last_paste()->caret, std::nullopt);
+  EXPECT_EQ(paste::last_paste()->length, 2u);
 }
 
 TEST_F(ReplaceTest, FailuresAndAbsentPreviousApp) {
   fake_.desktop.set_document(kEditor.bundle_id, {"abc", {3, 0}});
   fake_.desktop.set_front(kEditor);
-  capture::set_last_paste(capture::measure_paste("c", 3));
+  paste::set_last_paste(paste::measure_paste("c", 3));
 
   // Without a previous application nothing is activated or waited for.
   testing::TempDir other;
   const std::shared_ptr<AppState> fresh = testing::make_state(other);
   fake_.log.clear();
-  EXPECT_TRUE(capture::replace_last_paste("x", *fresh, fake_.platform()).pasted);
+  EXPECT_TRUE(paste::replace_last_paste("x", *fresh, fake_.platform()).pasted);
   EXPECT_THAT(steps(), ElementsAre("select 2+1", "sleep 50", "keys Control+V"));
 
   // An application that never comes back: all polls, then on all the same.
@@ -131,24 +131,24 @@ TEST_F(ReplaceTest, FailuresAndAbsentPreviousApp) {
   fake_.log.clear();
   EXPECT_TRUE(replace("y").pasted);
   const std::vector<std::string> s = steps();
-  EXPECT_EQ(std::count(s.begin(), s.end(), "sleep 20"), capture::kActivationPolls);
+  EXPECT_EQ(std::count(s.begin(), s.end(), "sleep 20"), paste::kActivationPolls);
   EXPECT_EQ(s.back(), "keys Control+V");
   fake_.desktop.allow(pi::fake::Op::Activate);
 
   // A failed press is reported and leaves the record as it was.
-  const std::optional<capture::LastPaste> record = capture::last_paste();
+  const std::optional<paste::LastPaste> record = paste::last_paste();
   fake_.desktop.refuse(pi::fake::Op::Keys, "no keyboard");
   commands::PasteOutcome out = replace("zzz");
   EXPECT_FALSE(out.pasted);
   EXPECT_TRUE(out.copied);
   EXPECT_TRUE(out.message.has_value());
-  EXPECT_EQ(capture::last_paste(), record);
+  EXPECT_EQ(paste::last_paste(), record);
   fake_.desktop.allow(pi::fake::Op::Keys);
 
   // Without the permission nothing is pressed.
   fake_.desktop.set_trusted(false);
   fake_.log.clear();
-  EXPECT_EQ(replace("zzz"), (commands::PasteOutcome{true, false, true, std::nullopt}));
+  EXPECT_EQ(replace("zzz"), commands::copied_needs_permission());
   EXPECT_TRUE(steps().empty());
 }
 
@@ -156,7 +156,7 @@ TEST_F(ReplaceTest, CommandPutsTheEntryOnTheClipboardFirst) {
   const std::int64_t id = add_text("fresh", std::nullopt, "<b>fresh</b>");
   const std::int64_t used = item(id).used_at;
   fake_.desktop.set_document(kEditor.bundle_id, {"old", {3, 0}});
-  capture::set_last_paste(capture::measure_paste("old", 3));
+  paste::set_last_paste(paste::measure_paste("old", 3));
   shell_.clear_calls();
 
   EXPECT_EQ(ok("paste_replace", R"({"id":)" + std::to_string(id) + "}"), kPasted);
@@ -164,7 +164,7 @@ TEST_F(ReplaceTest, CommandPutsTheEntryOnTheClipboardFirst) {
   EXPECT_NE(fake_.desktop.offer().find(pi::kHtml), nullptr);
   EXPECT_GT(item(id).used_at, used);
   EXPECT_THAT(events(), ElementsAre("emit history-changed null"));
-  EXPECT_EQ(capture::last_paste()->chars, 5u);
+  EXPECT_EQ(paste::last_paste()->chars, 5u);
 
   EXPECT_EQ(error("paste_replace", R"({"id":999})"), "not found");
   EXPECT_EQ(error("paste_replace", "{}"),

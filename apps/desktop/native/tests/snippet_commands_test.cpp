@@ -54,7 +54,7 @@ TEST_F(SnippetCommandsTest, UseFillsCopiesAndPastesOnlyWhenAsked) {
   EXPECT_EQ(ok("snippet_use", use(id, R"({"name":"Ada"})", false)),
             R"({"copied":true,"pasted":false,"needsPermission":false,"message":null})");
   EXPECT_EQ(fake_.desktop.offer(), pi::Offer{}.add(pi::kPlainText, "Thanks, Ada from {{team}}"));
-  EXPECT_EQ(state_->own_change_count.load(), 1);
+  EXPECT_TRUE(fake_.desktop.clipboard().own_change(1));
   EXPECT_EQ(writer_.pastes.load(), 0);
 
   writer_.outcome = {true, false, true,

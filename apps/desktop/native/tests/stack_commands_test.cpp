@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "paste/platform_writer.hpp"
 #include "commands_fixture.hpp"
 
 namespace vorlix {
@@ -23,11 +22,7 @@ constexpr std::string_view kPasted =
 
 class StackCommandsTest : public testing::CommandTest {
  protected:
-  StackCommandsTest() { commands::register_stack_commands(*dispatcher_, services()); }
-
-  commands::StackServices services() {
-    return {writer_, fake_.desktop.permission(), fake_.desktop.keys(), fake_.clock};
-  }
+  StackCommandsTest() { commands::register_stack_commands(*dispatcher_, writer_); }
   std::string ids_json(const std::vector<std::int64_t>& ids) {
     std::string s = R"({"ids":[)";
     for (std::size_t i = 0; i < ids.size(); ++i) s += (i ? "," : "") + std::to_string(ids[i]);
@@ -136,7 +131,7 @@ TEST_F(StackCommandsTest, QueueShortcutPastesIntoTheFrontApplication) {
   fake_.log.clear();
   shell_.clear_calls();
 
-  commands::on_queue_shortcut_released(*state_, shell_, services());
+  commands::on_queue_shortcut_released(*state_, shell_, writer_);
   EXPECT_THAT(fake_.log.lines({pi::fake::Event::Kind::Publish, pi::fake::Event::Kind::Sleep,
                                pi::fake::Event::Kind::Keys}),
               ElementsAre(::testing::StartsWith("publish"), "sleep 60", "keys Control+V"));
@@ -160,7 +155,7 @@ TEST_F(StackCommandsTest, QueueShortcutPastesIntoTheFrontApplication) {
     fake_.desktop.set_trusted(c.trusted);
     if (c.keys_fail) fake_.desktop.refuse(pi::fake::Op::Keys);
     shell_.clear_calls();
-    commands::on_queue_shortcut_released(*state_, shell_, services());
+    commands::on_queue_shortcut_released(*state_, shell_, writer_);
     ASSERT_EQ(shell_.calls().size(), 2u);
     EXPECT_EQ(shell_.calls()[1].rfind("emit queue-pasted " + c.prefix, 0), 0u) << shell_.calls()[1];
     fake_.desktop.allow(pi::fake::Op::Keys);
@@ -169,12 +164,12 @@ TEST_F(StackCommandsTest, QueueShortcutPastesIntoTheFrontApplication) {
   // Empty: the answer is still announced; an error is not.
   ok("stack_clear");
   shell_.clear_calls();
-  commands::on_queue_shortcut_released(*state_, shell_, services());
+  commands::on_queue_shortcut_released(*state_, shell_, writer_);
   EXPECT_THAT(shell_.calls(), ElementsAre("emit stack-changed null",
                                           "emit queue-pasted " + std::string(kEmpty)));
   ok("stack_add", ids_json({999}));
   shell_.clear_calls();
-  commands::on_queue_shortcut_released(*state_, shell_, services());
+  commands::on_queue_shortcut_released(*state_, shell_, writer_);
   EXPECT_THAT(shell_.calls(), ElementsAre("emit stack-changed null"));
 }
 

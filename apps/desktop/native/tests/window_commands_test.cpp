@@ -17,7 +17,7 @@ class WindowCommandsTest : public CommandTest {
     commands::register_window_commands(*dispatcher_, fake_.desktop.apps(), hooks_);
     shell_.set_monitors({kLaptop});
   }
-  ~WindowCommandsTest() override { capture::hide_paste_list(shell_); }
+  ~WindowCommandsTest() override { paste::hide_paste_list(shell_); }
   std::vector<std::string> record() {
     std::vector<std::string> lines = shell_.calls();
     shell_.clear_calls();
@@ -52,7 +52,7 @@ TEST_F(WindowCommandsTest, ToggleMainOpensTheIslandIntoTheInterfaceEveryTime) {
 TEST_F(WindowCommandsTest, CollapsedReturnsToThePreviousAppOnlyFromAFocusedIsland) {
   fake_.desktop.set_front(pi::FrontApp{"org.gnome.TextEditor", "Text Editor", 0});
   fake_.desktop.set_front(pi::FrontApp{"org.example.Other", "Other", 0});
-  state_->set_previous_app(FrontApp{"org.gnome.TextEditor", "Text Editor"});
+  state_->set_previous_app(AppRecord{"org.gnome.TextEditor", "Text Editor"});
   ok("island_collapsed");  // the user clicked elsewhere: nothing is activated
   EXPECT_EQ(fake_.desktop.apps().front()->bundle_id, "org.example.Other");
 
@@ -71,25 +71,25 @@ TEST_F(WindowCommandsTest, PinnedFlagFollowsThePage) {
 }
 
 TEST_F(WindowCommandsTest, PasteListBesideTheCaretAndHiddenByItsCommands) {
-  capture::show_paste_list(shell_, pi::Rect{500, 300, 0, 18});
-  EXPECT_TRUE(capture::paste_list_open());
+  paste::show_paste_list(shell_, pi::Rect{500, 300, 0, 18});
+  EXPECT_TRUE(paste::paste_list_open());
   EXPECT_EQ(record(), (std::vector<std::string>{"size peek 300x218", "position peek 486,324",
                                                 "emit_to peek peek-pasted null",
                                                 "order_front peek"}));
   ok("peek_hide");
-  EXPECT_FALSE(capture::paste_list_open());
+  EXPECT_FALSE(paste::paste_list_open());
   EXPECT_EQ(record(), (std::vector<std::string>{"hide peek", "answer null"}));
 
-  capture::show_paste_list(shell_, std::nullopt);  // no pointer known: the window stays put
+  paste::show_paste_list(shell_, std::nullopt);  // no pointer known: the window stays put
   EXPECT_EQ(record(), (std::vector<std::string>{"size peek 300x218",
                                                 "emit_to peek peek-pasted null",
                                                 "order_front peek"}));
   ok("peek_open_main");
-  EXPECT_FALSE(capture::paste_list_open());
+  EXPECT_FALSE(paste::paste_list_open());
   EXPECT_EQ(record(), (std::vector<std::string>{"hide peek", "show_palette", "answer null"}));
 
   shell_.set_cursor(shell::Point{100, 880});
-  capture::show_paste_list(shell_, std::nullopt);
+  paste::show_paste_list(shell_, std::nullopt);
   EXPECT_EQ(record()[1], "position peek 98,650");
 }
 

@@ -35,6 +35,9 @@ std::string write_text(std::string_view dir, std::string_view stem, std::string_
 // Throws FileError::Io with the folder, the source or the destination path.
 std::string copy_as(std::string_view src, std::string_view dir, std::string_view name);
 
+// Something exists at `path` (links followed, so a dangling link does not count).
+bool exists(std::string_view path);
+
 // Lower-case hexadecimal SHA-256 of the file's contents, read in large sequential chunks.
 // Throws FileError::Io with the path.
 std::string sha256_file(std::string_view path);

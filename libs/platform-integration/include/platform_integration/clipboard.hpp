@@ -97,6 +97,28 @@ class Clipboard {
   // PlatformError (Failed when ownership could not be taken); the clipboard then keeps what it
   // had, because the whole offer is built before ownership changes.
   virtual std::int64_t publish(Offer offer) = 0;
+
+  // Whether the change that moved the count to `count` was one of our own publishes. The
+  // publish records its count in the same step that moves the count, so a watcher that sees the
+  // count never has to wait for the writer. Only recent publishes are remembered (kOwnRemembered).
+  virtual bool own_change(std::int64_t count) = 0;
+};
+
+// How many of our own latest publishes own_change() remembers: far more than can happen between
+// two looks of a watcher at the count.
+inline constexpr std::size_t kOwnRemembered = 64;
+
+// The counts of our own latest publishes, for the backends' own_change(). Not locked: each
+// backend keeps it under the lock that guards its count.
+class OwnChanges {
+ public:
+  void add(std::int64_t count);
+  bool contains(std::int64_t count) const;
+
+ private:
+  std::int64_t counts_[kOwnRemembered] = {};
+  std::size_t next_ = 0;
+  std::size_t size_ = 0;
 };
 
 }  // namespace platform_integration

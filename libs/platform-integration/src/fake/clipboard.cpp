@@ -102,12 +102,17 @@ std::int64_t FakeClipboard::publish(Offer offer) {
     s_.note_locked(Event::Kind::Publish, joined_types(offer), "refused");
     throw PlatformError(PlatformError::Kind::Failed, *message);
   }
-  ++s_.count;
+  s_.own.add(++s_.count);
   std::string subject = "#" + decimal(s_.count);
   if (!offer.entries.empty()) subject += " " + joined_types(offer);
   s_.offer = std::move(offer);
   s_.note_locked(Event::Kind::Publish, std::move(subject));
   return s_.count;
+}
+
+bool FakeClipboard::own_change(std::int64_t count) {
+  std::lock_guard lock(s_.mutex);
+  return s_.own.contains(count);
 }
 
 std::int64_t FakeDesktop::external_copy(Offer offer) {

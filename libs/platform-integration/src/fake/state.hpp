@@ -36,6 +36,7 @@ class FakeClipboard final : public Clipboard {
   Fetched fetch(std::string_view type, std::size_t max_bytes,
                 std::chrono::milliseconds timeout) override;
   std::int64_t publish(Offer offer) override;
+  bool own_change(std::int64_t count) override;
 
  private:
   State& s_;
@@ -144,6 +145,7 @@ struct FakeDesktop::State {
 
   // Clipboard.
   std::int64_t count = 0;
+  OwnChanges own;
   Offer offer;
   std::chrono::milliseconds fetch_delay{0};
   std::function<void(const std::string&)> fetch_hook;

@@ -711,10 +711,16 @@ std::int64_t X11Clipboard::publish(Offer offer) {
     {
       std::lock_guard lock(mutex_);
       produced = ++count_;
+      own_.add(produced);
     }
     changed_.notify_all();
   });
   return produced;
+}
+
+bool X11Clipboard::own_change(std::int64_t count) {
+  std::lock_guard lock(mutex_);
+  return own_.contains(count);
 }
 
 }  // namespace platform_integration::x11

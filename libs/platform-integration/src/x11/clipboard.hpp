@@ -39,6 +39,7 @@ class X11Clipboard final : public Clipboard {
   Fetched fetch(std::string_view type, std::size_t max_bytes,
                 std::chrono::milliseconds timeout) override;
   std::int64_t publish(Offer offer) override;
+  bool own_change(std::int64_t count) override;
 
  private:
   struct Owner;   // everything the owner thread touches
@@ -70,6 +71,7 @@ class X11Clipboard final : public Clipboard {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::int64_t count_ = 0;
+  OwnChanges own_;  // the counts our publishes produced
   bool available_ = true;
   bool stopping_ = false;
   std::deque<std::function<void(Owner&)>> jobs_;

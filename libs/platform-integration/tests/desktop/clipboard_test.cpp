@@ -148,6 +148,8 @@ TEST_F(ClipboardTest, WhatWePublishIsReadBackByXclipUnderEveryName) {
   // Someone else's copy drops our offer.
   EXPECT_EQ(xclip_copy(clipboard, "UTF8_STRING", "theirs"), produced + 1);
   EXPECT_EQ(clipboard.fetch(kPlainText, kCap, 2s).bytes, "theirs");
+  EXPECT_TRUE(clipboard.own_change(produced));
+  EXPECT_FALSE(clipboard.own_change(produced + 1));
 }
 
 TEST_F(ClipboardTest, LargeValuesTravelIncrementallyBothWays) {

@@ -1,5 +1,5 @@
 // The program's only way to read the clipboard's contents: one snapshot for the capture.
-// The writers are paste/pasteboard_write.hpp.
+// The writers are paste/clipboard_write.hpp.
 //
 // Reading repairs what comes from outside: text and HTML that are not valid UTF-8 get U+FFFD,
 // file paths holding a NUL byte are dropped, and an image's size is taken from its header and
@@ -24,19 +24,19 @@ inline constexpr std::size_t kMaxTextBytes = 2'000'000;
 
 // 8-bit RGBA, not premultiplied, rows top to bottom without gaps: rgba.size() is
 // width × height × 4.
-struct PasteboardImage {
+struct CapturedImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<std::uint8_t> rgba;
 };
 
 // One reading of the clipboard.
-struct PasteboardContent {
+struct ClipboardSnapshot {
   std::vector<std::string> files;   // paths of the offered file URLs, in offered order
   std::optional<std::string> text;  // absent when none is offered or it is empty
   std::optional<std::string> html;  // as offered; absent when only white space
   // Looked for only when there are neither files nor text: a text wins over an image.
-  std::optional<PasteboardImage> image;
+  std::optional<CapturedImage> image;
   // Offered but left unread for their size: a text beyond kMaxTextBytes, an image whose pixels
   // exceed the caller's limit. Such a text still counts as the clipboard's text.
   bool text_too_large = false;
@@ -54,7 +54,7 @@ bool is_concealed(const std::vector<std::string>& types);
 // image to decode, in bytes of RGBA pixels; with 0 no image is fetched at all. A value that
 // cannot be read (gone, refused, too slow, damaged) is left empty; only an unreachable clipboard
 // throws (platform_integration::PlatformError).
-PasteboardContent read(platform_integration::Clipboard& clipboard,
+ClipboardSnapshot read(platform_integration::Clipboard& clipboard,
                        const std::vector<std::string>& types, std::uint64_t max_image_bytes);
 
 // ---- file URLs (text/uri-list) ----

@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "paste/pasteboard_write.hpp"
+#include "paste/clipboard_write.hpp"
 #include "base/error.hpp"
 #include "foundation/utf8.hpp"
 #include "image_tools/encode.hpp"
 #include "image_tools/error.hpp"
 #include "platform_integration/error.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 namespace pi = platform_integration;
 using commands::CommandError;
@@ -28,7 +28,7 @@ std::int64_t publish(pi::Clipboard& clipboard, pi::Offer offer) {
     return clipboard.publish(std::move(offer));
   } catch (const pi::PlatformError& e) {
     if (e.kind() == pi::PlatformError::Kind::Unavailable) {
-      throw CommandError(std::string(kUnsupportedClipboard));
+      throw CommandError(std::string(capture::kUnsupportedClipboard));
     }
     throw CommandError(std::string(kRefusedPrefix) + e.what());
   }
@@ -75,7 +75,7 @@ std::int64_t write_files(pi::Clipboard& clipboard, const std::vector<std::string
     if (real && foundation::utf8::valid(*real)) resolved.push_back(std::move(*real));
   }
   if (resolved.empty()) throw CommandError(std::string(kNotConvertible));
-  return publish(clipboard, pi::Offer{}.add(pi::kFileUrls, file_url_list(resolved)));
+  return publish(clipboard, pi::Offer{}.add(pi::kFileUrls, capture::file_url_list(resolved)));
 }
 
 std::int64_t write_image(pi::Clipboard& clipboard, std::uint32_t width, std::uint32_t height,
@@ -101,4 +101,4 @@ std::int64_t write_png(pi::Clipboard& clipboard, std::string png) {
   return publish(clipboard, std::move(offer));
 }
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <span>
 
-#include "capture/pasteboard.hpp"
+#include "capture/clipboard_read.hpp"
 #include "foundation/utf8.hpp"
 #include "image_tools/decode.hpp"
 #include "image_tools/error.hpp"
@@ -50,7 +50,7 @@ bool fits(std::uint64_t width, std::uint64_t height, std::uint64_t limit) {
 }
 
 // The PNG decoded to RGBA, or nothing when it is too large (noted) or cannot be decoded.
-std::optional<PasteboardImage> read_image(pi::Clipboard& clipboard, std::uint64_t limit,
+std::optional<CapturedImage> read_image(pi::Clipboard& clipboard, std::uint64_t limit,
                                           bool& too_large) {
   // A PNG may be larger than its pixels (16-bit channels, incompressible data, metadata).
   const std::uint64_t cap = limit * 2 + (1u << 20);
@@ -76,7 +76,7 @@ std::optional<PasteboardImage> read_image(pi::Clipboard& clipboard, std::uint64_
       too_large = true;
       return std::nullopt;
     }
-    return PasteboardImage{image.width, image.height, std::move(image.pixels)};
+    return CapturedImage{image.width, image.height, std::move(image.pixels)};
   } catch (const image_tools::ImageError&) {
     return std::nullopt;
   }
@@ -97,10 +97,10 @@ bool is_concealed(const std::vector<std::string>& types) {
   return false;
 }
 
-PasteboardContent read(pi::Clipboard& clipboard, const std::vector<std::string>& types,
+ClipboardSnapshot read(pi::Clipboard& clipboard, const std::vector<std::string>& types,
                        std::uint64_t max_image_bytes) {
   using Status = pi::Fetched::Status;
-  PasteboardContent content;
+  ClipboardSnapshot content;
 
   if (offered(types, pi::kFileUrls)) {
     pi::Fetched list = clipboard.fetch(pi::kFileUrls, kMaxFileListBytes, kFetchTimeout);

@@ -2,9 +2,9 @@
 // and image commands.
 //
 // A writer builds the whole offer first and publishes it in one step, so a refused write leaves
-// the clipboard as it was. Each answers the change count its own publish produced: callers store
-// it in AppState::own_change_count so the capture skips exactly that change and still sees a
-// copy another program makes right after it. No writer adds a marker type.
+// the clipboard as it was. Each answers the change count its own publish produced; the clipboard
+// itself remembers it as ours (Clipboard::own_change), so the capture skips exactly that change
+// and still sees a copy another program makes right after it. No writer adds a marker type.
 //
 // Errors are commands::CommandError with the user's message:
 //   "The selected clipboard is not supported with the current system configuration."
@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/pasteboard.hpp"
+#include "capture/clipboard_read.hpp"
 #include "platform_integration/clipboard.hpp"
 
-namespace vorlix::capture {
+namespace vorlix::paste {
 
 inline constexpr std::string_view kNotConvertible =
     "The image or the text that was about the be transferred to/from the clipboard could not be "
@@ -48,4 +48,4 @@ std::int64_t write_image(platform_integration::Clipboard& clipboard, std::uint32
 // A PNG file's bytes as they are.
 std::int64_t write_png(platform_integration::Clipboard& clipboard, std::string png);
 
-}  // namespace vorlix::capture
+}  // namespace vorlix::paste
