@@ -50,7 +50,8 @@ void ClipboardWatcher::run(std::stop_token stop) {
     tick();
     if (last_ == seen) {
       idle();
-      wait = rest_wait_;
+      // While the disk is full the idle step is what notices room again, so it keeps polling.
+      wait = state_.storage_full.load() ? kPollPeriod : rest_wait_;
     } else {
       wait = kPollPeriod;
     }
@@ -107,8 +108,10 @@ void ClipboardWatcher::tick() {
 std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t count) {
   const Settings settings = state_.settings();
 
-  // The clipboard is read first: the next copy may take it over within milliseconds, and the
-  // question of the application in front can take longer than that.
+  // An excluded application's copy is never read, not even to be dropped.
+  const std::optional<pi::FrontApp> front = platform_.apps.front();
+  if (front && (settings.is_excluded(front->bundle_id) || is_own_app(*front))) return std::nullopt;
+
   pi::Clipboard& clipboard = platform_.clipboard;
   const std::vector<std::string> types = offered_types(clipboard);
   if (settings.skip_concealed && is_concealed(types)) return std::nullopt;
@@ -117,9 +120,6 @@ std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t
       settings.capture_images ? std::uint64_t{settings.max_image_mb} * 1'048'576 : 0;
   ClipboardSnapshot snapshot = read(clipboard, types, image_limit);
   if (clipboard.change_count() != count) return std::nullopt;
-
-  const std::optional<pi::FrontApp> front = platform_.apps.front();
-  if (front && (settings.is_excluded(front->bundle_id) || is_own_app(*front))) return std::nullopt;
 
   clipboard_core::Capture record;
   record.files = std::move(snapshot.files);

@@ -6,11 +6,10 @@
 // When the count moved, it skips the change while capture is paused or when the clipboard knows
 // the change as the program's own write (Clipboard::own_change); otherwise it captures, in this order, each step able to skip the copy silently:
 //   1. a copy of the settings;
-//   2. the offered types carry a marker type (setting skipConcealed); nothing has been read yet;
-//   3. the snapshot (clipboard_read.hpp), read before anything else is asked so that a copy taken
-//      over quickly by the next one is still read whole;
-//   4. the application in front: excluded by the settings, or the program itself (the
-//      snapshot is dropped unsaved);
+//   2. the application in front (a snapshot the platform keeps, so asking costs no round trip):
+//      excluded by the settings, or the program itself; nothing has been read yet;
+//   3. the offered types carry a marker type (setting skipConcealed); nothing has been read yet;
+//   4. the snapshot (clipboard_read.hpp);
 //   5. a text: it looks like a secret (setting skipSecrets, only when no files came with it), it
 //      is longer than 2,000,000 bytes, or it is blank and no files came with it; an image beside
 //      a text is ignored;
