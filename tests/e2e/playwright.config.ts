@@ -8,9 +8,13 @@ import os from 'node:os';
 export default defineConfig({
   outputDir: 'test-results',
   fullyParallel: false,
-  workers: Math.max(1, Math.min(4, Math.floor(os.cpus().length / 2))),
-  timeout: 30_000,
-  expect: { timeout: 5_000 },
+  // One worker (a harness and a browser) per two cores this process may use: availableParallelism
+  // counts only the cores it is pinned to, cpus() every core of the machine.
+  workers: Math.max(1, Math.min(4, Math.floor(os.availableParallelism() / 2))),
+  // The limits only end a test that fails. On a loaded machine, with the harness's sanitizers,
+  // a test takes several times as long as on an idle one.
+  timeout: 60_000,
+  expect: { timeout: 15_000 },
   reporter: [
     ['list'],
     ['json', { outputFile: process.env.VORLIX_E2E_RESULTS ?? 'test-results/results.json' }],

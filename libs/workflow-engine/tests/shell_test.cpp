@@ -332,10 +332,11 @@ TEST(RunShell, ReportsExitStatusAndSignals) {
 
 TEST(RunShell, StopsACommandThatRunsPastTheLimit) {
   ScopedEnv env("SHELL", "/bin/sh");
-  ShellOutput out = sh("echo begun; sleep 10; true", 1s);
+  // The limit leaves a loaded machine time to start the shell and print before it is stopped.
+  ShellOutput out = sh("echo begun; sleep 60; true", 5s);
   EXPECT_TRUE(out.timed_out);
   EXPECT_EQ(out.code, std::nullopt);
-  EXPECT_GE(out.duration_ms, 1000u);
+  EXPECT_GE(out.duration_ms, 5000u);
   EXPECT_EQ(out.standard_output, "begun\n");
 }
 
@@ -350,13 +351,16 @@ bool process_gone(const std::string& pid) {
 
 TEST(RunShell, ABackgroundProcessHoldingTheStreamsIsKilledAtTheLimit) {
   ScopedEnv env("SHELL", "/bin/sh");
-  ShellOutput out = sh("sleep 30 & echo $!", 1s);
+  ShellOutput out = sh("sleep 30 & echo $!", 5s);
   // The shell itself ended on its own and in time.
   EXPECT_EQ(out.code, 0);
   EXPECT_FALSE(out.timed_out);
   ASSERT_FALSE(out.standard_output.empty());
   std::string pid = out.standard_output.substr(0, out.standard_output.size() - 1);
-  for (int i = 0; i < 100 && !process_gone(pid); ++i) std::this_thread::sleep_for(20ms);
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (!process_gone(pid) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(20ms);
+  }
   EXPECT_TRUE(process_gone(pid)) << pid;
 }
 

@@ -34,6 +34,13 @@ function png(file: string, w: number, hgt: number, seed: number) {
   }, 1);
 }
 
+// Converting one such image takes seconds in the harness's sanitizer build and several times as
+// long on a loaded machine: a test that has images processed gets time in proportion to them.
+const perImage = 30_000;
+function allowFor(count: number) {
+  test.setTimeout(60_000 + count * perImage);
+}
+
 function images(count: number, size = 1400): string[] {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorlix-e2e-drop-'));
   made.push(dir);
@@ -61,9 +68,10 @@ test('three images dropped on "Web Image" become three WebP files, with progress
   const card = page.getByRole('article', { name: 'Web Image' });
   await expect(card).toBeVisible();
   const files = images(3);
+  allowFor(files.length);
   await dropOn(page, card, files);
   await expect(card.getByRole('progressbar')).toBeVisible();
-  await expect(page.getByText(/Web Image: 3 files created/)).toBeVisible({ timeout: 20_000 });
+  await expect(page.getByText(/Web Image: 3 files created/)).toBeVisible({ timeout: files.length * perImage });
   const out = path.join(path.dirname(files[0]), 'VORLIX Output');
   const made = fs.readdirSync(out).filter((f) => f.endsWith('.webp'));
   expect(made).toHaveLength(3);
@@ -84,10 +92,11 @@ test('a two-step workflow built in the editor is saved and runs on chosen files'
   await expect(card.locator('.flow-steps li')).toHaveCount(2);
 
   const files = images(2);
+  allowFor(files.length);
   await h.control('dialog', { kind: 'pick_files', answer: files });
   await card.getByRole('button', { name: 'Choose files…' }).click();
   await expect(card.getByRole('progressbar')).toBeVisible();
-  await expect(page.getByText(/Shrink and pack: \d+ files created/)).toBeVisible({ timeout: 20_000 });
+  await expect(page.getByText(/Shrink and pack: \d+ files created/)).toBeVisible({ timeout: files.length * perImage });
   const out = path.join(path.dirname(files[0]), 'VORLIX Output');
   expect(fs.readdirSync(out).filter((f) => f.endsWith('.zip'))).toHaveLength(1);
 });

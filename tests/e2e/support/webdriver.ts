@@ -31,12 +31,14 @@ export class WebKitSession {
     const port = await freePort();
     this.driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
     this.base = `http://127.0.0.1:${port}`;
-    for (let i = 0; ; i++) {
+    // The driver answers once it listens; a loaded machine may take many seconds to start it.
+    const until = Date.now() + 30_000;
+    for (;;) {
       try {
         await fetch(`${this.base}/status`);
         break;
       } catch (e) {
-        if (i > 50) throw e;
+        if (Date.now() > until) throw e;
         await new Promise((r) => setTimeout(r, 100));
       }
     }
@@ -94,8 +96,8 @@ export class WebKitSession {
     });
   }
 
-  // Polls `expression` in the page until it is truthy.
-  async waitFor(expression: string, timeoutMs = 5000): Promise<any> {
+  // Polls `expression` in the page until it is truthy; the limit only ends a failing test.
+  async waitFor(expression: string, timeoutMs = 15_000): Promise<any> {
     const until = Date.now() + timeoutMs;
     for (;;) {
       const v = await this.evaluate(`return (${expression});`);

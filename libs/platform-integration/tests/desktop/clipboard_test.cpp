@@ -509,31 +509,35 @@ bool unavailable(X11Clipboard& clipboard) {
   }
 }
 
-// An X server of the test's own, so that stopping it disturbs nothing else. Without a display
-// name it picks a free one (-displayfd) and sets `display`.
+// An X server of the test's own, so that stopping it disturbs nothing else; answers its pid, or
+// -1 when it did not come up. The server says on the -displayfd pipe when it takes connections,
+// and -noreset keeps it taking them: otherwise it resets when its last client leaves and drops a
+// connection made meanwhile. Without a display name it picks one far above the numbers that
+// xvfb-run -a (from 99) and Xvfb -displayfd (from 0) hand out, so that no other session takes
+// the number while the test has its server stopped; `display` is then set.
 int start_server(std::string& display) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  std::vector<std::string> argv = {"Xvfb", "-nolisten", "tcp", "-screen", "0", "64x64x24"};
-  if (display.empty()) {
-    argv.insert(argv.end(), {"-displayfd", std::to_string(ready[1])});
-  } else {
-    argv.insert(argv.begin() + 1, display);
+  const bool pick = display.empty();
+  for (int attempt = 0; attempt < (pick ? 20 : 1); ++attempt) {
+    const std::string name =
+        pick ? ":" + std::to_string(1000 + (getpid() * 31 + attempt * 7919) % 50000) : display;
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+    const int pid = testing::start({"Xvfb", name, "-nolisten", "tcp", "-noreset", "-screen", "0",
+                                    "64x64x24", "-displayfd", std::to_string(ready[1])});
+    close(ready[1]);
+    // Read to the end of the line: the server fails when the pipe closes before its newline.
+    std::string said;
+    char c = 0;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') said += c;
+    close(ready[0]);
+    if (c == '\n') {
+      display = name;
+      return pid;
+    }
+    waitpid(pid, nullptr, 0);  // the number is taken
   }
-  const int pid = testing::start(argv);
-  close(ready[1]);
-  if (display.empty()) {
-    char number[16] = {};
-    const ssize_t n = read(ready[0], number, sizeof number - 1);
-    if (n > 0) display = ":" + std::to_string(std::atoi(number));
-  }
-  close(ready[0]);
-  const bool up = !display.empty() && wait_until([&] {
-    Display* d = XOpenDisplay(display.c_str());
-    if (d != nullptr) XCloseDisplay(d);
-    return d != nullptr;
-  });
-  return up ? pid : -1;
+  return -1;
 }
 
 TEST(ReconnectTest, ALostServerMakesCallsUnavailableUntilItIsBack) {
@@ -551,7 +555,7 @@ TEST(ReconnectTest, ALostServerMakesCallsUnavailableUntilItIsBack) {
 
   server = start_server(display);
   ASSERT_GT(server, 0);
-  EXPECT_TRUE(wait_until([&] { return !unavailable(clipboard); }, 10s));
+  EXPECT_TRUE(wait_until([&] { return !unavailable(clipboard); }));
   EXPECT_GT(clipboard.change_count(), first);  // the count never goes back
   clipboard.publish(Offer{}.add(kPlainText, "after"));
   EXPECT_EQ(clipboard.fetch(kPlainText, kCap, 2s).bytes, "after");

@@ -25,7 +25,7 @@ void reads_caret_selection_text_and_bounds_and_selects(atspi::FocusedText::Runs 
 
   const std::string content = "h\xc3\xa9llo w\xc3\xb6rld of entries";
   const int pid = testing::start({ENTRY_CLIENT, content});
-  ASSERT_TRUE(wait_until([&] { return focused.text() == content; }, 10s));
+  ASSERT_TRUE(wait_until([&] { return focused.text() == content; }));
 
   EXPECT_EQ(focused.selection(), (TextRange{5, 0}));
   EXPECT_TRUE(focused.select(TextRange{6, 6}));

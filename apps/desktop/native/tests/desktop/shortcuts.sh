@@ -97,8 +97,9 @@ xdotool key ctrl+shift+v
 opened() { [[ -n $(window_sized 920 640) ]]; }
 wait_for 10 opened || fail "the palette shortcut did not open the island to 920x640"
 wait_for 10 active_is "$island" || fail "the opened island did not get the focus"
-eval "$(xdotool getwindowgeometry --shell "$island")"
-[[ $X -eq 340 && $Y -eq 0 ]] || fail "open island at $X,$Y, want 340,0"
+# Its new size and its new place may arrive one after the other.
+open_placed() { eval "$(xdotool getwindowgeometry --shell "$island")"; [[ $X -eq 340 && $Y -eq 0 ]]; }
+wait_for 30 open_placed || fail "open island at $X,$Y, want 340,0"
 ok "island mode: the palette shortcut opens the island 920x640 at the top centre, focused"
 sleep 0.3
 xdotool key ctrl+shift+v

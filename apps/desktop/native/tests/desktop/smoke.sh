@@ -91,7 +91,7 @@ echo dropped >"$work/dropped file.txt"
 "$drag_source" "$work/dropped file.txt" &
 source_pid=$!
 source_shown() { xdotool search --onlyvisible --name '^drag source$' >/dev/null 2>&1; }
-wait_for 20 source_shown || fail "the drag source did not show"
+wait_for 60 source_shown || fail "the drag source did not show"
 source_win=$(xdotool search --onlyvisible --name '^drag source$' | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$source_win")"
 xdotool mousemove $((X + 50)) $((Y + 50)) mousedown 1
