@@ -128,7 +128,7 @@ export default function IslandPage() {
         </div>
         <button type="button" class="island-face" aria-label={tr("Open VORLIX")}
           title={state === "app" ? tr("Close · Esc") : tr("Open VORLIX")} onClick={() => machine.face()}>
-          <FaceView mood={shown} />
+          <FaceView mood={shown} stir={snap} />
         </button>
         <div class="island-right">
           {state === "copied" && snap.lastCopied && <span class="island-copied-label">{itemLabel(snap.lastCopied)}</span>}
