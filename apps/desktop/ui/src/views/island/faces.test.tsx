@@ -62,17 +62,23 @@ describe("the face's beats", () => {
     (_, Face) => {
       const { rerender } = render(<Face mood="calm" stir={1} />);
       expect(vi.getTimerCount()).toBeGreaterThan(0);
-      act(() => vi.advanceTimersByTime(FACE_LIVELY_MS));
+      act(() => {
+        vi.advanceTimersByTime(FACE_LIVELY_MS);
+      });
       expect(vi.getTimerCount()).toBe(0);
 
       rerender(<Face mood="calm" stir={2} />);
       expect(vi.getTimerCount()).toBeGreaterThan(0);
 
       const visibility = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
-      act(() => document.dispatchEvent(new Event("visibilitychange")));
+      act(() => {
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
       expect(vi.getTimerCount()).toBe(0);
       visibility.mockReturnValue("visible");
-      act(() => document.dispatchEvent(new Event("visibilitychange")));
+      act(() => {
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
       expect(vi.getTimerCount()).toBeGreaterThan(0);
     },
   );
