@@ -121,5 +121,5 @@ settle() {
 stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=; }
 # copy_text TEXT / copy_file MIME FILE: another client takes the clipboard (xclip forks and stays
 # the owner until the next copy takes it over).
-copy_text() { printf '%s' "$1" | xclip -selection clipboard 2>/dev/null; }
-copy_file() { xclip -selection clipboard -t "$1" -i "$2" 2>/dev/null; }
+copy_text() { printf "%s" "$1" | xclip -selection clipboard >/dev/null 2>&1; }
+copy_file() { xclip -selection clipboard -t "$1" -i "$2" >/dev/null 2>&1; }
