@@ -9,10 +9,7 @@ source "$(dirname "$0")/lib.sh"
 export LANGUAGE= LANG=C.UTF-8 LC_ALL=C.UTF-8
 db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
 
-launch_app
-halt_app
-sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true,\"island\":false,\"peekOnCopy\":false}')"
-launch_app
+welcomed_start '"peekOnCopy":false'
 wait_for 120 logged "trace: page peek ready" || fail "the peek's page did not come up"
 told() { grep -E "trace: event (main|peek) history-changed delivered" "$log" | wc -l; }
 before=$(told)
