@@ -51,11 +51,18 @@ ticks_apart() {  # BEFORE AFTER (outputs of ticks_by_name)
   join -a 2 -e 0 -o 0,1.2,2.2 <(echo "$1") <(echo "$2") |
     awk '$3 - $2 > 0 {printf "%s%s %d", sep, $1, $3 - $2; sep = ", "} END {print ""}'
 }
-# Context switches of every thread of the measured processes: each one is a wake-up.
-wakeups() {
-  local p
-  for p in $(measured); do cat /proc/"$p"/task/*/status 2>/dev/null; done |
-    awk '/^(non)?voluntary_ctxt_switches:/ {n += $2} END {print n + 0}'
+# Context switches of each thread of the measured processes, "tid count" lines: each switch is a
+# wake-up. wakeups_since SNAPSHOT counts those since (threads that ended meanwhile are not counted).
+wakeup_snapshot() {
+  local p t
+  for p in $(measured); do
+    for t in /proc/"$p"/task/*; do
+      awk -v t="${t##*/}" '/^(non)?voluntary_ctxt_switches:/ {n += $2} END {print t, n + 0}' "$t"/status 2>/dev/null
+    done
+  done | sort
+}
+wakeups_since() {
+  join -a 2 -e 0 -o 0,1.2,2.2 <(echo "$1") <(wakeup_snapshot) | awk '{n += $3 - $2} END {print n + 0}'
 }
 pss_kib() {
   local sum=0 p kb
