@@ -311,6 +311,10 @@ int main(int argc, char** argv) {
   // GTK, WebKit and the desktop backend's threads all use Xlib: its thread support must be on
   // before the first display is opened.
   XInitThreads();
+  // WebKit's watch of the system's memory reads /proc every few seconds for as long as the program
+  // runs, which keeps an idle program waking; three small pages gain little from it. A value the
+  // user set is kept.
+  setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
   // The window class and the desktop entry's name match, so the desktop knows the windows.
   g_set_prgname("app.vorlix.desktop");
   g_set_application_name("VORLIX");

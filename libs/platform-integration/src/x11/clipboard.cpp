@@ -470,7 +470,8 @@ void X11Clipboard::run() {
     std::erase_if(owner->transfers, [&](const Owner::Transfer& t) { return t.deadline < now; });
     if (owner->conn.lost() || XPending(d) > 0) continue;
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    ::poll(fds, 2, owner->transfers.empty() ? 1000 : 250);
+    // Without a transfer to time out nothing but an event or a job needs the thread.
+    ::poll(fds, 2, owner->transfers.empty() ? -1 : 250);
     std::uint64_t drained = 0;
     [[maybe_unused]] auto n = ::read(wake_fd_, &drained, sizeof drained);
   }

@@ -169,8 +169,9 @@ void X11KeyTap::run() {
       XNextEvent(d, &event);
       handle(event);
     }
+    // Only an event, a job or the server's going away wakes the tap: it sleeps while idle.
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    ::poll(fds, 2, 1000);
+    ::poll(fds, 2, -1);
     std::uint64_t drained = 0;
     [[maybe_unused]] auto n = ::read(wake_fd_, &drained, sizeof drained);
   }

@@ -28,6 +28,9 @@ struct ShellWindow {
   // before that wait here and go out in order then.
   bool ready = false;
   std::deque<std::pair<std::string, std::string>> pending;
+  // Change events without a payload that came while the window was hidden, each name once: its
+  // page gets them when the window is shown, or before the next other event.
+  std::vector<std::string> held;
   // A drag of files over the view: whether "enter" was sent, and a drop under way.
   bool dragging = false;
   bool dropping = false;
@@ -64,6 +67,8 @@ struct GtkShell::Impl {
   void create_context();
   WebKitWebView* create_view(ShellWindow& w);
   void deliver_event(ShellWindow& w, std::string_view event, std::string_view payload);
+  void call_page(ShellWindow& w, std::string_view event, std::string_view payload);
+  void release_held(ShellWindow& w);
   void page_ready(ShellWindow& w);
 
   // dialogs.cpp: answers a "shell" request of the page in window `w`.

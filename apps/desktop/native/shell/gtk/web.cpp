@@ -1,5 +1,6 @@
 // The web side of the GTK shell: the context, the two schemes, the views with their shell object
 // and message handler, and events to the pages.
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
@@ -348,6 +349,11 @@ WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   if (!options.dev_tools) g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), data);
+  g_signal_connect(w.window, "map", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* vd = static_cast<ViewData*>(d);
+                     if (vd->window->ready) vd->impl->release_held(*vd->window);
+                   }),
+                   data);
   webkit_web_view_load_uri(view, kAppUrl);
   return view;
 }
@@ -362,6 +368,26 @@ void GtkShell::Impl::deliver_event(ShellWindow& w, std::string_view event,
     w.pending.emplace_back(event, payload);
     return;
   }
+  // A change event only makes a page read again what it shows: a hidden page reads once, when it
+  // is shown, however many copies came meanwhile, and the web process sleeps through them.
+  if (payload == "null" && event.ends_with("-changed") &&
+      !gtk_widget_get_visible(GTK_WIDGET(w.window))) {
+    if (std::find(w.held.begin(), w.held.end(), event) == w.held.end()) {
+      w.held.emplace_back(event);
+    }
+    return;
+  }
+  release_held(w);
+  call_page(w, event, payload);
+}
+
+void GtkShell::Impl::release_held(ShellWindow& w) {
+  std::vector<std::string> held;
+  held.swap(w.held);
+  for (const std::string& event : held) call_page(w, event, "null");
+}
+
+void GtkShell::Impl::call_page(ShellWindow& w, std::string_view event, std::string_view payload) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
   const std::string name(event);

@@ -63,13 +63,13 @@ launch_app() {
   wait_for 120 logged "trace: page main ready" || fail "the main page did not come up"
 }
 halt_app() { kill "$pid"; wait "$pid" 2>/dev/null; pid=; }
-# welcomed_start: a start with the user welcomed and the island off (a first start creates the
-# database the settings go into).
+# welcomed_start [MEMBERS]: a start with the user welcomed, the island off and any further
+# settings members given as JSON text (a first start creates the database the settings go into).
 welcomed_start() {
   local db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
   launch_app
   halt_app
-  sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true,\"island\":false}')"
+  sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true,\"island\":false${1:+,$1}}')"
   launch_app
 }
 # A compositor, as a user's desktop has one: the windows are see-through then. FRAME-WATCH is

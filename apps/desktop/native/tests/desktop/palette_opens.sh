@@ -41,14 +41,14 @@ for ((i = 1; i <= times; i++)); do
   changed=$(count "trace: event main history-changed delivered")
   printf 'hay %s' "$i" | xclip -selection clipboard -i >/dev/null 2>&1
   wait_for 10 stored $((i + 1)) || fail "open $i: the copy was not recorded"
-  # The hidden palette hears of the copy (and lists nothing until it is shown).
-  wait_for 10 more_than "trace: event main history-changed delivered" "$changed" ||
-    fail "open $i: the palette did not hear of the copy"
 
   drawn=$(grep -c '^drawn' "$work/frames")
   lists=$(count "trace: main history_list ok")
   xdotool key ctrl+shift+v
   wait_for 20 mapped "$main" || fail "open $i: the shortcut did not show the palette"
+  # The hidden palette hears of the copy once it is shown (and lists nothing until then).
+  wait_for 10 more_than "trace: event main history-changed delivered" "$changed" ||
+    fail "open $i: the palette did not hear of the copy"
   drawn_again() { [[ $(grep -c '^drawn' "$work/frames") -gt $drawn ]]; }
   wait_for 20 drawn_again || fail "open $i: the palette's page was not drawn"
   ms=$(grep '^drawn' "$work/frames" | tail -n 1 | cut -d' ' -f2)

@@ -35,3 +35,24 @@ export function onEventWhenSeen(name: string, work: () => void): () => void {
     deferred.dispose();
   };
 }
+
+/** Runs `start` while the document is visible; the function it returns stops it when the document
+ * is hidden or the returned function is called. */
+export function whileSeen(start: () => () => void, doc: Document = document): () => void {
+  let stop: (() => void) | null = null;
+  const update = () => {
+    if (pageHidden(doc)) {
+      stop?.();
+      stop = null;
+    } else if (!stop) {
+      stop = start();
+    }
+  };
+  update();
+  doc.addEventListener("visibilitychange", update);
+  return () => {
+    doc.removeEventListener("visibilitychange", update);
+    stop?.();
+    stop = null;
+  };
+}

@@ -1,6 +1,8 @@
-// The pixel and classic faces of the island, glancing and blinking on their own timers.
+// The pixel and classic faces of the island, glancing and blinking on their own timers for a
+// while after each stir, and only while the island is seen.
 import { useEffect, useState } from "preact/hooks";
-import { EYE_PATTERNS, EYE_X, LOOKS, pupilCell, uniform, type FaceMood } from "./faces";
+import { whileSeen } from "../../lib/seen";
+import { EYE_PATTERNS, EYE_X, FACE_LIVELY_MS, LOOKS, playBeats, pupilCell, type Beat, type FaceMood } from "./faces";
 
 interface Rhythm {
   lookFirst: number;
@@ -13,37 +15,30 @@ interface Rhythm {
 const PIXEL: Rhythm = { lookFirst: 800, look: [1300, 3500], blinkFirst: 1900, blink: [2600, 5800], blinkFor: 140 };
 const CLASSIC: Rhythm = { lookFirst: 900, look: [1400, 3800], blinkFirst: 2200, blink: [2800, 6300], blinkFor: 130 };
 
-/** Starts `step` after `first` ms and then again after a random pause in `range`; returns a stop function. */
-function every(first: number, range: [number, number], step: () => void): () => void {
-  let timer = setTimeout(function tick() {
-    step();
-    timer = setTimeout(tick, uniform(range[0], range[1]));
-  }, first);
-  return () => clearTimeout(timer);
+/** Face props: `stir` is anything that changes when something happens on the island. */
+interface FaceProps {
+  mood: FaceMood;
+  stir?: unknown;
 }
 
-function useEyes(rhythm: Rhythm) {
+// A hidden island has nobody to glance at, and an idle one rests: either way no timer runs.
+function useBeats(beats: () => Beat[], rest: () => void, deps: unknown[]) {
+  useEffect(() => whileSeen(() => playBeats(beats(), FACE_LIVELY_MS, rest)), deps);
+}
+
+function useEyes(rhythm: Rhythm, stir: unknown) {
   const [look, setLook] = useState(0);
   const [blinking, setBlinking] = useState(false);
-  useEffect(() => {
-    const timers: Array<ReturnType<typeof setTimeout>> = [];
-    const stops = [
-      every(rhythm.lookFirst, rhythm.look, () => setLook(LOOKS[Math.floor(Math.random() * LOOKS.length)])),
-      every(rhythm.blinkFirst, rhythm.blink, () => {
-        setBlinking(true);
-        timers.push(setTimeout(() => setBlinking(false), rhythm.blinkFor));
-      }),
-    ];
-    return () => {
-      stops.forEach((stop) => stop());
-      timers.forEach(clearTimeout);
-    };
-  }, [rhythm]);
+  useBeats(() => [
+    { first: rhythm.lookFirst, every: rhythm.look, act: () => setLook(LOOKS[Math.floor(Math.random() * LOOKS.length)]) },
+    { first: rhythm.blinkFirst, every: rhythm.blink, act: () => setBlinking(true), hold: rhythm.blinkFor,
+      undo: () => setBlinking(false) },
+  ], () => setLook(0), [rhythm, stir]);
   return { look, blinking };
 }
 
-export function PixelFace({ mood }: { mood: FaceMood }) {
-  const { look, blinking } = useEyes(PIXEL);
+export function PixelFace({ mood, stir }: FaceProps) {
+  const { look, blinking } = useEyes(PIXEL, stir);
   const pattern = mood === "happy" ? EYE_PATTERNS.happy : blinking ? EYE_PATTERNS.blink : EYE_PATTERNS.open;
   const colour = mood === "happy" ? "#f472b6" : "#fbbf24";
   const pupil = pupilCell(look, mood, blinking);
@@ -65,20 +60,12 @@ export function PixelFace({ mood }: { mood: FaceMood }) {
   );
 }
 
-export function ClassicFace({ mood }: { mood: FaceMood }) {
-  const { look, blinking } = useEyes(CLASSIC);
+export function ClassicFace({ mood, stir }: FaceProps) {
+  const { look, blinking } = useEyes(CLASSIC, stir);
   const [smiling, setSmiling] = useState(false);
-  useEffect(() => {
-    const timers: Array<ReturnType<typeof setTimeout>> = [];
-    const stop = every(6000, [9000, 18000], () => {
-      setSmiling(true);
-      timers.push(setTimeout(() => setSmiling(false), 1300));
-    });
-    return () => {
-      stop();
-      timers.forEach(clearTimeout);
-    };
-  }, []);
+  useBeats(() => [
+    { first: 6000, every: [9000, 18000], act: () => setSmiling(true), hold: 1300, undo: () => setSmiling(false) },
+  ], () => {}, [stir]);
   const curious = mood === "curious";
   const shift = curious ? 0 : 3 * look;
   const closed = mood === "happy" || smiling;

@@ -6,6 +6,7 @@ import { errorText, inDesktopShell, nativeDialogCount, onEvent } from "../../bri
 import { api } from "../../bridge/api";
 import type { Item, PasteOutcome, Settings } from "../../bridge/types";
 import { islandPinned } from "../../app/islandPinned";
+import { pageHidden } from "../../lib/seen";
 import { MainApp } from "../../app/MainApp";
 import { VIEWS } from "../../app/views";
 import { TooltipLayer } from "../../components/TooltipLayer";
@@ -70,8 +71,9 @@ export default function IslandPage() {
       onEvent("island-open-app", () => machine.openApp()),
       onEvent("island-collapse", () => machine.collapse()),
       onEvent("island-hover", (p) => machine.hover(p === true)),
+      // A hidden island (the island setting off) has no copy to show.
       onEvent("island-copied", (p) => {
-        if (typeof p === "number") void machine.copied(p);
+        if (typeof p === "number" && !pageHidden()) void machine.copied(p);
       }),
       onEvent("window-focus", (p) => {
         cancelFocusCheck();
@@ -128,7 +130,7 @@ export default function IslandPage() {
         </div>
         <button type="button" class="island-face" aria-label={tr("Open VORLIX")}
           title={state === "app" ? tr("Close · Esc") : tr("Open VORLIX")} onClick={() => machine.face()}>
-          <FaceView mood={shown} />
+          <FaceView mood={shown} stir={snap} />
         </button>
         <div class="island-right">
           {state === "copied" && snap.lastCopied && <span class="island-copied-label">{itemLabel(snap.lastCopied)}</span>}
