@@ -48,9 +48,11 @@ for ((i = 1; i <= times; i++)); do
   drawn=$(grep -c '^drawn' "$work/frames")
   lists=$(count "trace: main history_list ok")
   xdotool key ctrl+shift+v
-  wait_for 20 mapped "$main" || fail "open $i: the shortcut did not show the palette"
+  wait_for 60 mapped "$main" || fail "open $i: the shortcut did not show the palette"
   drawn_again() { [[ $(grep -c '^drawn' "$work/frames") -gt $drawn ]]; }
-  wait_for 20 drawn_again || fail "open $i: the palette's page was not drawn"
+  # The first showing composites the page for the first time: beside a CPU hog that
+  # oversubscribes the cores four times, that alone took more than 20 s.
+  wait_for 60 drawn_again || fail "open $i: the palette's page was not drawn"
   # The list it shows when opened, then the one the typed key asks for.
   wait_for 20 more_than "trace: main history_list ok" "$lists" || fail "open $i: no list"
   lists=$(count "trace: main history_list ok")
