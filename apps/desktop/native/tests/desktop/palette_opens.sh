@@ -39,7 +39,8 @@ for ((i = 1; i <= times; i++)); do
   front
   xdotool key ctrl+a BackSpace
   changed=$(count "trace: event main history-changed delivered")
-  printf 'hay %s' "$i" | xclip -selection clipboard -i >/dev/null 2>&1
+  # "qq" in every copy: had the first key typed been lost, "qq" would find the newest copy first.
+  printf 'qq hay %s' "$i" | xclip -selection clipboard -i >/dev/null 2>&1
   wait_for 10 stored $((i + 1)) || fail "open $i: the copy was not recorded"
   # The hidden palette hears of the copy (and lists nothing until it is shown).
   wait_for 10 more_than "trace: event main history-changed delivered" "$changed" ||
