@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "shell/autostart.hpp"
 #include "shell/gtk/impl.hpp"
@@ -69,6 +70,11 @@ gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer data) {
                     event->in ? R"({"focused":true})" : R"({"focused":false})");
   return FALSE;
 }
+
+struct WarmUp {
+  GtkShell::Impl* impl;
+  ShellWindow* window;  // windows are never destroyed
+};
 
 Rect scaled(const GdkRectangle& r, int scale) {
   return Rect{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
@@ -195,12 +201,77 @@ bool GtkShell::is_main_thread() const {
   return std::this_thread::get_id() == impl_->main_thread;
 }
 
+// ---- warm-up --------------------------------------------------------------------------------
+
+void GtkShell::Impl::warm_up(ShellWindow& w) {
+  // Only see-through windows composite; the island and peek are small and show unfocused anyway.
+  GtkWidget* widget = GTK_WIDGET(w.window);
+  if (!transparent || w.label != kMain || w.warming || gtk_widget_get_visible(widget)) return;
+  static bool done = false;  // once per process: later showings are quick
+  if (done) return;
+  done = true;
+  w.warming = true;
+  // Unmanaged, so that the window manager neither frames, focuses nor lists it, and off the
+  // screen: a compositor may still draw the shadow of a see-through window at opacity 0.
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  gdk_window_set_override_redirect(gdk, TRUE);
+  gdk_window_set_opacity(gdk, 0);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(w.window, &width, &height);
+  gtk_window_move(w.window, -2 * width - 100, -2 * height - 100);
+  if (options.trace) std::cerr << "trace: page " << w.label << " warming\n";
+  gtk_widget_show(widget);
+  // Two animation frames: the first one's paint has then been handed to the compositor.
+  auto* data = new WarmUp{this, &w};
+  webkit_web_view_call_async_javascript_function(
+      w.view,
+      "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;", -1,
+      nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer p) {
+        std::unique_ptr<WarmUp> d(static_cast<WarmUp*>(p));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) g_error_free(error);
+        d->impl->end_warm_up(*d->window);
+      },
+      data);
+}
+
+void GtkShell::Impl::end_warm_up(ShellWindow& w) {
+  if (!w.warming) return;
+  w.warming = false;
+  GtkWidget* widget = GTK_WIDGET(w.window);
+  // Hidden before it turns opaque, so that nothing flashes; a request to show it maps it again,
+  // managed this time.
+  gtk_widget_hide(widget);
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  gdk_window_set_opacity(gdk, 1);
+  gdk_window_set_override_redirect(gdk, FALSE);
+  // Back where its first showing would have put it: centred on the primary monitor.
+  GdkDisplay* display = gdk_window_get_display(gdk);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor != nullptr) {
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(w.window, &width, &height);
+    gtk_window_move(w.window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+  }
+  if (options.trace) std::cerr << "trace: page " << w.label << " warmed\n";
+}
+
 // ---- window requests ------------------------------------------------------------------------
 
 void GtkShell::show_window(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
     ShellWindow* w = impl_->find(label);
     if (w == nullptr) return;
+    impl_->end_warm_up(*w);
     if (w->label != kMain) gtk_window_stick(w->window);
     gtk_widget_show(GTK_WIDGET(w->window));
   });
@@ -208,13 +279,19 @@ void GtkShell::show_window(std::string_view label) {
 
 void GtkShell::hide_window(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
-    if (ShellWindow* w = impl_->find(label)) gtk_widget_hide(GTK_WIDGET(w->window));
+    if (ShellWindow* w = impl_->find(label)) {
+      impl_->end_warm_up(*w);
+      gtk_widget_hide(GTK_WIDGET(w->window));
+    }
   });
 }
 
 void GtkShell::unminimize_window(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
-    if (ShellWindow* w = impl_->find(label)) gtk_window_deiconify(w->window);
+    if (ShellWindow* w = impl_->find(label)) {
+      impl_->end_warm_up(*w);
+      gtk_window_deiconify(w->window);
+    }
   });
 }
 
@@ -222,6 +299,7 @@ void GtkShell::focus_window(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
     ShellWindow* w = impl_->find(label);
     if (w == nullptr) return;
+    impl_->end_warm_up(*w);
     guint32 time = gtk_get_current_event_time();
     if (time == GDK_CURRENT_TIME) {
       GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window));
@@ -243,6 +321,7 @@ void GtkShell::order_front(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
     ShellWindow* w = impl_->find(label);
     if (w == nullptr) return;
+    impl_->end_warm_up(*w);
     if (w->label != kMain) {
       gtk_window_set_accept_focus(w->window, FALSE);
       // The window manager forgets a withdrawn window's desktop; GTK does not always say it again.

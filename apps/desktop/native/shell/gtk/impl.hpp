@@ -35,6 +35,7 @@ struct ShellWindow {
   bool dragging = false;
   bool dropping = false;
   bool leave_pending = false;
+  bool warming = false;  // shown unseen once after start (see warm_up)
 };
 
 struct GtkShell::Impl {
@@ -62,6 +63,12 @@ struct GtkShell::Impl {
   void request(std::function<void()> apply);
   ShellWindow* find(std::string_view label);
   const ShellWindow* find(std::string_view label) const;
+  // A see-through view's first showing draws for seconds (over 20 s on a loaded machine), later
+  // ones in well under one: the palette is shown once at start where no one sees it (unmanaged,
+  // off the screen) and hidden once its page has drawn. Any request for the window ends the
+  // warm-up first, leaving it hidden.
+  void warm_up(ShellWindow& w);
+  void end_warm_up(ShellWindow& w);
 
   // web.cpp
   void create_context();

@@ -420,6 +420,7 @@ void GtkShell::Impl::page_ready(ShellWindow& w) {
   std::deque<std::pair<std::string, std::string>> waiting;
   waiting.swap(w.pending);
   for (const auto& [event, payload] : waiting) deliver_event(w, event, payload);
+  warm_up(w);
 }
 
 }  // namespace vorlix::shell

@@ -1,9 +1,11 @@
 /* Watches one window and prints a line each time it is mapped and each time its content first
- * looks drawn after that: "mapped" and "drawn MS" (milliseconds since the map). "Drawn" means
- * more than 24 distinct colours on a 6-pixel grid: a window whose page has not painted shows one
- * or two (its plain colour, the corners). It wakes on the window's Map and Damage events only.
- * Usage: frame_watch WINDOW-ID; or frame_watch composited, which answers by its exit status
- * whether a compositor runs on the screen. */
+ * looks drawn after that: "mapped" and "drawn MS AT" (milliseconds since the map, and the wall
+ * clock in milliseconds). "Drawn" means more than 24 distinct colours on a 6-pixel grid: a window
+ * whose page has not painted shows one or two (its plain colour, the corners). Given a region
+ * (X Y W H inside the window), it also prints "changed AT" each time that region's pixels change
+ * while the window is shown. It wakes on the window's Map and Damage events only.
+ * Usage: frame_watch WINDOW-ID [X Y W H]; or frame_watch composited, which answers by its exit
+ * status whether a compositor runs on the screen. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -16,6 +18,29 @@ static double now_ms(void) {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+static double wall_ms(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+/* FNV-1a over the region's pixels; 0 when the window is not shown. */
+static unsigned long long region_hash(Display* dpy, Window w, const int r[4]) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) return 0;
+  if (r[0] + r[2] > a.width || r[1] + r[3] > a.height) return 0;
+  XImage* img = XGetImage(dpy, w, r[0], r[1], r[2], r[3], AllPlanes, ZPixmap);
+  if (img == NULL) return 0;
+  unsigned long long h = 1469598103934665603ULL;
+  for (int y = 0; y < r[3]; ++y) {
+    for (int x = 0; x < r[2]; ++x) {
+      h = (h ^ XGetPixel(img, x, y)) * 1099511628211ULL;
+    }
+  }
+  XDestroyImage(img);
+  return h;
 }
 
 static int looks_drawn(Display* dpy, Window w) {
@@ -56,6 +81,10 @@ int main(int argc, char** argv) {
     return running ? 0 : 1;
   }
   Window w = (Window)strtoul(argv[1], NULL, 0);
+  int region[4] = {0, 0, 0, 0};
+  const int watch_region = argc >= 6;
+  for (int i = 0; watch_region && i < 4; ++i) region[i] = atoi(argv[2 + i]);
+  unsigned long long last_hash = 0;
   int damage_event, damage_error;
   if (!XDamageQueryExtension(dpy, &damage_event, &damage_error)) return 1;
   XSelectInput(dpy, w, StructureNotifyMask);
@@ -82,8 +111,16 @@ int main(int argc, char** argv) {
     }
     if (waiting && looks_drawn(dpy, w)) {
       waiting = 0;
-      printf("drawn %.0f\n", now_ms() - mapped_at);
+      printf("drawn %.0f %.0f\n", now_ms() - mapped_at, wall_ms());
       fflush(stdout);
+    }
+    if (watch_region) {
+      const unsigned long long h = region_hash(dpy, w, region);
+      if (h != 0 && h != last_hash) {
+        printf("changed %.0f\n", wall_ms());
+        fflush(stdout);
+      }
+      if (h != 0) last_hash = h;
     }
   }
 }

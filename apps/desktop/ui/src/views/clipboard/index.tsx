@@ -43,12 +43,16 @@ export default function ClipboardView() {
   const [menu, setMenu] = useState<ClipItem[] | null>(null);
   const [dialog, setDialog] = useState<ItemDialog | null>(null);
   const [fill, setFill] = useState<Snippet | null>(null);
+  // Enter pressed while the search is still answering runs on the rows of the answer.
+  const [waitingRun, setWaitingRun] = useState<RunMode | null>(null);
 
   useEffect(() => {
     api.actions().then((a) => setCatalogue(a as unknown as CatalogueAction[]), () => {});
   }, []);
   useLayoutEffect(() => {
-    if (app.shown !== 0) setMenu(null);
+    if (app.shown === 0) return;
+    setMenu(null);
+    setWaitingRun(null);
   }, [app.shown]);
 
   const tools = useMemo(() => pageTools(app.handleOutcome), [app.handleOutcome]);
@@ -130,6 +134,12 @@ export default function ClipboardView() {
     }
   }, [tools, list.ids, selected, items, app, menuTools.go, setQuery, setFilter, clearHistory, highlightOnly, useSnippet, pasteOnEnter]);
 
+  useEffect(() => {
+    if (waitingRun === null || search.pending) return;
+    setWaitingRun(null);
+    void runRow(activeRow, waitingRun);
+  }, [waitingRun, search.pending, activeRow, runRow]);
+
   const menuEntries = useCallback((targets: ClipItem[]) => itemActions(targets, catalogue, menuTools), [catalogue, menuTools]);
 
   const onKeyDown = (e: KeyboardEvent) => {
@@ -153,7 +163,8 @@ export default function ClipboardView() {
         list.page(effect.delta);
         break;
       case "run":
-        void runRow(activeRow, effect.mode);
+        if (search.pending) setWaitingRun(effect.mode);
+        else void runRow(activeRow, effect.mode);
         break;
       case "menu":
         setMenu(selected);

@@ -25,6 +25,7 @@ export interface Search {
   setFilter: (filter: string | null) => void;
   items: Item[];
   loaded: boolean; // the first answer has come
+  pending: boolean; // the list shown does not yet answer the query, filter or reload asked for
   rows: ResultRow[];
   reload: () => void; // asks for the list again
   input: RefObject<HTMLInputElement>;
@@ -39,6 +40,9 @@ export function useSearch(shown: number): Search {
   const [loaded, setLoaded] = useState(false);
   const [snippets, setSnippets] = useState<Snippet[]>([]);
   const [refresh, setRefresh] = useState(0);
+  // Which request the list shown answers, compared in the same render as the request's inputs.
+  const asked = JSON.stringify([listQuery(query, filter), refresh]);
+  const [answered, setAnswered] = useState<string | null>(null);
   const input = useRef<HTMLInputElement>(null);
   const latest = useRef(new LatestRequest<Item[]>());
 
@@ -97,10 +101,14 @@ export function useSearch(shown: number): Search {
       (answer) => {
         setItems(answer);
         setLoaded(true);
+        setAnswered(asked);
       },
-      (error) => notify({ text: errorText(error), tone: "error" }),
+      (error) => {
+        setAnswered(asked);
+        notify({ text: errorText(error), tone: "error" });
+      },
     );
-  }, [query, filter, refresh]);
+  }, [asked]);
 
   // The page benchmark times from a keystroke or a request to this mark.
   useLayoutEffect(() => {
@@ -112,5 +120,6 @@ export function useSearch(shown: number): Search {
     [query, items, snippets],
   );
 
-  return { query, setQuery, filter, setFilter, items, loaded, rows, reload, input, focus };
+  const pending = answered !== asked;
+  return { query, setQuery, filter, setFilter, items, loaded, pending, rows, reload, input, focus };
 }
