@@ -372,6 +372,7 @@ void GtkShell::Impl::deliver_event(ShellWindow& w, std::string_view event,
   // is shown, however many copies came meanwhile, and the web process sleeps through them.
   if (payload == "null" && event.ends_with("-changed") &&
       !gtk_widget_get_visible(GTK_WIDGET(w.window))) {
+    if (options.trace) std::cerr << "trace: event " << w.label << " " << event << " held\n";
     if (std::find(w.held.begin(), w.held.end(), event) == w.held.end()) {
       w.held.emplace_back(event);
     }

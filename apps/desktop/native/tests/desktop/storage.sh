@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A full disk (run it through scripts/desktop-session, as root: the data folder lives on a small
 # tmpfs of its own). Copies made while the file system is full are not saved and the user is told
-# once: the tray's title and one "monitor-changed" to the page, one line of each kind on standard
+# once: the tray's title and one "monitor-changed" to the page (held while the page is hidden and
+# given to it once when it is shown), one line of each kind on standard
 # error however many copies fail. When space returns the program recovers by itself: the title
 # comes back, the copy still on the clipboard is saved, later copies are saved, and the database
 # is sound with every earlier entry in it.
@@ -68,8 +69,8 @@ for n in 1 2 3 4; do
 done
 wait_for 30 title_is "VORLIX – disk full, copies not saved" || fail "tray title $(title)"
 ok "the tray's title says that copies are not saved"
-wait_for 30 logged "trace: event main monitor-changed delivered" || fail "the page was not told"
-ok "the page is told"
+wait_for 30 logged "trace: event main monitor-changed held" || fail "the page was not told"
+ok "the page is told (held for the hidden palette)"
 
 # Space returns: the last copy, still on the clipboard, is saved without another copy.
 rm -f "$XDG_DATA_HOME/filler" "$XDG_DATA_HOME/filler-rest"
@@ -82,8 +83,13 @@ ok "later copies are saved"
 
 [[ $(grep -c '^copies are not saved: ' "$log") == 1 ]] || fail "the full disk was told $(grep -c '^copies are not saved: ' "$log") times"
 [[ $(grep -c '^capture skipped: ' "$log") == 1 ]] || fail "$(grep -c '^capture skipped: ' "$log") capture lines for 4 refused copies"
-[[ $(grep -c 'trace: event main monitor-changed delivered' "$log") == 2 ]] || fail "the page was told $(grep -c 'trace: event main monitor-changed delivered' "$log") times"
+[[ $(grep -c 'trace: event main monitor-changed held' "$log") == 2 ]] || fail "the page was told $(grep -c 'trace: event main monitor-changed held' "$log") times"
 ok "one line of each kind on standard error, the page told once on and once off"
+xdotool key ctrl+shift+v
+wait_for 60 logged "trace: event main monitor-changed delivered" || fail "the shown palette was not told"
+told=$(grep -c 'trace: event main monitor-changed delivered' "$log")
+[[ $told == 1 ]] || fail "the shown palette was told $told times"
+ok "the palette hears of it once, when shown"
 
 stop_app
 [[ $(sqlite3 "$db" "PRAGMA integrity_check") == ok ]] || fail "integrity check: $(sqlite3 "$db" "PRAGMA integrity_check" | head -3)"

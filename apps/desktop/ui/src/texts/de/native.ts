@@ -102,7 +102,6 @@ export const NATIVE: Readonly<Record<string, string>> = {
     "Kopiert. Dieser Desktop lässt VORLIX keine Tasten drücken – zum Einfügen Strg+V drücken.",
   "VORLIX cannot paste for you: this desktop does not let programs press keys (XTest and XInput2 are needed). The content is on the clipboard – press Ctrl+V.":
     "VORLIX kann nicht für dich einfügen: Dieser Desktop lässt Programme keine Tasten drücken (XTest und XInput2 werden gebraucht). Der Inhalt liegt in der Ablage – drück Strg+V.",
-  "This desktop does not let VORLIX press keys": "Dieser Desktop lässt VORLIX keine Tasten drücken",
   "The paste stack is empty.": "Der Einfüge-Stapel ist leer.",
   "The stack has no text entries to combine.": "Der Stapel hat keine Texteinträge zum Zusammenfügen.",
   "The stack is empty.": "Der Stapel ist leer.",
