@@ -142,9 +142,9 @@ std::string World::control(std::string_view name, const json::Value& args) {
       fake_.desktop.set_front(std::nullopt);
     } else {
       pi::FrontApp app;
-      app.bundle_id = json::as_string(*id);
+      app.app_id = json::as_string(*id);
       const json::Value* n = r.non_null("name");
-      app.name = n != nullptr ? json::as_string(*n) : app.bundle_id;
+      app.name = n != nullptr ? json::as_string(*n) : app.app_id;
       fake_.desktop.set_front(app);
     }
     return "null";

@@ -26,7 +26,7 @@ class FakeKeysTest : public testing::Test {
       return swallow_answer;
     });
   }
-  Document editor() const { return *fake_.desktop.document(kEditor.bundle_id); }
+  Document editor() const { return *fake_.desktop.document(kEditor.app_id); }
 
   FakePlatform fake_;
   std::vector<KeyEvent> seen_;
@@ -34,7 +34,7 @@ class FakeKeysTest : public testing::Test {
 
 TEST_F(FakeKeysTest, TapSeesEveryKeyAndSwallowsOnlyGrabbedUserChords) {
   fake_.desktop.set_front(kEditor);
-  fake_.desktop.set_document(kEditor.bundle_id, {.text = "ab", .selection = {2, 0}});
+  fake_.desktop.set_document(kEditor.app_id, {.text = "ab", .selection = {2, 0}});
   fake_.desktop.external_copy(Offer{}.add(kPlainText, "X"));
   start_tap(/*swallow_answer=*/true);
 
@@ -84,7 +84,7 @@ TEST_F(FakeKeysTest, WithoutTrustNothingIsPostedAndNoTapStarts) {
 // The sequence that replaces the text just pasted, run against a text field.
 TEST_F(FakeKeysTest, TextFieldReactsToPasteSelectionAndUndo) {
   fake_.desktop.set_front(kEditor);
-  fake_.desktop.set_document(kEditor.bundle_id, {.text = "Grüße ", .selection = {6, 0}});
+  fake_.desktop.set_document(kEditor.app_id, {.text = "Grüße ", .selection = {6, 0}});
   Keys& keys = fake_.desktop.keys();
   Accessibility& ax = fake_.desktop.accessibility();
 
@@ -116,7 +116,7 @@ TEST_F(FakeKeysTest, TextFieldReactsToPasteSelectionAndUndo) {
   // Another application in front has no focused text; a field that refuses selection says so.
   fake_.desktop.set_front(kTerminal);
   EXPECT_EQ(ax.selection(), std::nullopt);
-  fake_.desktop.set_document(kTerminal.bundle_id, {.text = "$ ", .takes_selection = false});
+  fake_.desktop.set_document(kTerminal.app_id, {.text = "$ ", .takes_selection = false});
   EXPECT_FALSE(ax.select({0, 1}));
   EXPECT_EQ(ax.text(), "$ ");
 }
@@ -128,7 +128,7 @@ TEST_F(FakeKeysTest, ActivationReachesTheFrontOnlyWhenItsTimeHasCome) {
   fake_.desktop.set_activation_delay(milliseconds(50));
 
   EXPECT_FALSE(apps.activate("org.example.Gone"));
-  EXPECT_TRUE(apps.activate(kEditor.bundle_id));
+  EXPECT_TRUE(apps.activate(kEditor.app_id));
   EXPECT_EQ(apps.front(), kTerminal);
   fake_.clock.sleep(milliseconds(40));
   EXPECT_EQ(apps.front(), kTerminal);
@@ -136,8 +136,8 @@ TEST_F(FakeKeysTest, ActivationReachesTheFrontOnlyWhenItsTimeHasCome) {
   EXPECT_EQ(apps.front(), kEditor);
 
   fake_.desktop.refuse(Op::Activate);
-  EXPECT_FALSE(apps.activate(kTerminal.bundle_id));
-  fake_.desktop.quit(kEditor.bundle_id);
+  EXPECT_FALSE(apps.activate(kTerminal.app_id));
+  fake_.desktop.quit(kEditor.app_id);
   EXPECT_EQ(apps.front(), std::nullopt);
 
   EXPECT_THAT(fake_.log.lines(),

@@ -5,7 +5,7 @@
 namespace vorlix {
 
 AppRecord to_app_record(const platform_integration::FrontApp& app) {
-  return AppRecord{app.bundle_id, app.name.empty() ? app.bundle_id : app.name};
+  return AppRecord{app.app_id, app.name.empty() ? app.app_id : app.name};
 }
 
 bool is_own_app(std::string_view id) {
@@ -21,7 +21,7 @@ bool is_own_app(std::string_view id) {
 }
 
 bool is_own_app(const platform_integration::FrontApp& app) {
-  return is_own_app(app.bundle_id) || (app.pid != 0 && app.pid == ::getpid());
+  return is_own_app(app.app_id) || (app.pid != 0 && app.pid == ::getpid());
 }
 
 void write_json(foundation::json::Writer& w, const AppRecord& app) {

@@ -110,7 +110,7 @@ std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t
 
   // An excluded application's copy is never read, not even to be dropped.
   const std::optional<pi::FrontApp> front = platform_.apps.front();
-  if (front && (settings.is_excluded(front->bundle_id) || is_own_app(*front))) return std::nullopt;
+  if (front && (settings.is_excluded(front->app_id) || is_own_app(*front))) return std::nullopt;
 
   pi::Clipboard& clipboard = platform_.clipboard;
   const std::vector<std::string> types = offered_types(clipboard);

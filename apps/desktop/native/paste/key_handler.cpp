@@ -93,7 +93,7 @@ bool KeyHandler::decide(const pi::KeyEvent& event) {
   if (!state) return false;
   const Settings settings = state->settings();
   const std::optional<pi::FrontApp> front = platform_.apps.front();
-  if (!front || is_own_app(*front) || settings.is_excluded(front->bundle_id)) return false;
+  if (!front || is_own_app(*front) || settings.is_excluded(front->app_id)) return false;
   if (settings.after_paste == "open") {
     if (open_picker_) {
       open_picker_();

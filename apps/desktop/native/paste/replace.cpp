@@ -23,7 +23,7 @@ void bring_back_previous_app(AppState& state, pi::Platform& platform) {
   for (int i = 0; i < kActivationPolls; ++i) {
     platform.clock.sleep(kActivationPoll);
     const std::optional<pi::FrontApp> front = platform.apps.front();
-    if (front && front->bundle_id == previous->id) break;
+    if (front && front->app_id == previous->id) break;
   }
   platform.clock.sleep(kAfterActivation);
 }

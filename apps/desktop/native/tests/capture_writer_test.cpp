@@ -191,12 +191,12 @@ TEST_F(WriterTest, PasteGoesBackToThePreviousApplication) {
 
 TEST_F(WriterTest, PastedTextArrivesInThePreviousApplication) {
   h_.fake.desktop.set_front(kEditor);
-  h_.fake.desktop.set_document(kEditor.bundle_id, {.text = "say: ", .selection = {5, 0}});
+  h_.fake.desktop.set_document(kEditor.app_id, {.text = "say: ", .selection = {5, 0}});
   h_.fake.desktop.set_front(kTerminal);
   h_.state->set_previous_app(to_app_record(kEditor));
   h_.writer.write_text("hello");
   EXPECT_TRUE(h_.writer.paste_into_previous().pasted);
-  EXPECT_EQ(h_.fake.desktop.document(kEditor.bundle_id)->text, "say: hello");
+  EXPECT_EQ(h_.fake.desktop.document(kEditor.app_id)->text, "say: hello");
 }
 
 TEST(DesktopTest, KeysArePressedWithControlAloneAndOnlyWithPermission) {

@@ -106,7 +106,7 @@ TEST_F(KeyHandlerTest, DecisionTable) {
     EXPECT_EQ(fake_.desktop.user_press(c.chord, c.repeat), c.delivered);
     EXPECT_EQ(shell_.calls(), c.shell);
     EXPECT_EQ(list_.calls, c.list);
-    EXPECT_EQ(state_->previous_app()->id, c.records ? kEditor.bundle_id : "none");
+    EXPECT_EQ(state_->previous_app()->id, c.records ? kEditor.app_id : "none");
     EXPECT_EQ(fake_.spawner.run_all(), c.records ? 1u : 0u);
   }
 }
@@ -133,7 +133,7 @@ TEST_F(KeyHandlerTest, OwnKeysAndMissingStateNeverReachTheTable) {
 
 TEST_F(KeyHandlerTest, ListModeRecordsThePasteAndShowsTheListAtTheCaret) {
   fake_.desktop.set_front(kEditor);
-  fake_.desktop.set_document(kEditor.bundle_id, {"xy", {2, 0}});
+  fake_.desktop.set_document(kEditor.app_id, {"xy", {2, 0}});
   fake_.desktop.external_copy(pi::Offer{}.add(pi::kPlainText, "a\u00e9\U0001F600"));
 
   EXPECT_TRUE(fake_.desktop.user_press(kCtrlV));
@@ -153,7 +153,7 @@ TEST_F(KeyHandlerTest, ListModeRecordsThePasteAndShowsTheListAtTheCaret) {
   EXPECT_TRUE(fake_.desktop.user_press(kCtrlV));
   fake_.spawner.run_all();
   EXPECT_EQ(paste::last_paste(), std::nullopt);
-  fake_.desktop.set_document(kEditor.bundle_id, {"", {0, 0}, true, false});
+  fake_.desktop.set_document(kEditor.app_id, {"", {0, 0}, true, false});
   fake_.desktop.external_copy(pi::Offer{}.add(pi::kPlainText, "q"));
   EXPECT_TRUE(fake_.desktop.user_press(kCtrlV));
   fake_.spawner.run_all();
@@ -168,17 +168,17 @@ TEST(CaretInfoTest, BoundsOfTheCharacterBeforeTheCaret) {
   EXPECT_EQ(paste::caret_info(p.permission, p.accessibility), std::nullopt);
   EXPECT_FALSE(paste::focused_text_element(p.accessibility));
 
-  fake.desktop.set_document(kEditor.bundle_id, {"abc", {1, 1}});
+  fake.desktop.set_document(kEditor.app_id, {"abc", {1, 1}});
   std::optional<paste::CaretInfo> info = paste::caret_info(p.permission, p.accessibility);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->caret, 2);
   EXPECT_EQ(info->bounds, (pi::Rect{108, 100, 8, 16}));
   // At the start the caret's own box is asked for.
-  fake.desktop.set_document(kEditor.bundle_id, {"abc", {0, 0}});
+  fake.desktop.set_document(kEditor.app_id, {"abc", {0, 0}});
   info = paste::caret_info(p.permission, p.accessibility);
   EXPECT_EQ(info->caret, 0);
   // A box at the origin is what broken elements answer.
-  fake.desktop.set_document(kEditor.bundle_id, {"abc", {1, 0}, true, true, 0, 0});
+  fake.desktop.set_document(kEditor.app_id, {"abc", {1, 0}, true, true, 0, 0});
   EXPECT_EQ(paste::caret_info(p.permission, p.accessibility)->bounds, std::nullopt);
   fake.desktop.set_trusted(false);
   EXPECT_EQ(paste::caret_info(p.permission, p.accessibility), std::nullopt);

@@ -24,7 +24,7 @@ class PasteCommandsTest : public testing::CommandTest {
   PasteCommandsTest() {
     commands::register_paste_commands(*dispatcher_, {platform_writer_, fake_.desktop.permission()});
     fake_.desktop.set_front(kEditor);
-    fake_.desktop.set_document(kEditor.bundle_id, {});
+    fake_.desktop.set_document(kEditor.app_id, {});
     fake_.desktop.set_front(std::nullopt);
     state_->set_previous_app(to_app_record(kEditor));
   }
@@ -47,7 +47,7 @@ TEST_F(PasteCommandsTest, ItemPasteWritesMarksAnnouncesThenPastes) {
                                        .add(pi::kHtml, paste::html_document("<b>bold</b>"))
                                        .add(pi::kPlainText, "bold"));
   EXPECT_GT(item(id).used_at, used);
-  EXPECT_EQ(fake_.desktop.document(kEditor.bundle_id)->text, "bold");
+  EXPECT_EQ(fake_.desktop.document(kEditor.app_id)->text, "bold");
   // The event reaches the page before the answer, and the windows are cleared for the paste.
   EXPECT_THAT(shell_.calls(),
               ElementsAre("emit history-changed null", "hide main", "hide peek",
@@ -88,7 +88,7 @@ TEST_F(PasteCommandsTest, PasteTextLeavesTheHistoryAlone) {
   EXPECT_EQ(ok("paste_text", R"({"text":""})"), kPasted);
   EXPECT_EQ(fake_.desktop.offer(), pi::Offer{}.add(pi::kPlainText, ""));
   EXPECT_EQ(ok("paste_text", R"({"text":"héllo"})"), kPasted);
-  EXPECT_EQ(fake_.desktop.document(kEditor.bundle_id)->text, "héllo");
+  EXPECT_EQ(fake_.desktop.document(kEditor.app_id)->text, "héllo");
   EXPECT_EQ(item_count(), before);
   EXPECT_THAT(events(), ElementsAre("emit_to island island-collapse null",
                                     "emit_to island island-collapse null"));

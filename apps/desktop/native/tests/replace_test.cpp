@@ -78,7 +78,7 @@ TEST_F(ReplaceTest, LadderOfSelectionMethods) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fake_.desktop.set_document(kEditor.bundle_id, c.document);
+    fake_.desktop.set_document(kEditor.app_id, c.document);
     fake_.desktop.set_front(std::nullopt);
     fake_.desktop.external_copy(pi::Offer{}.add(pi::kPlainText, "NEW"));
     paste::set_last_paste(c.last);
@@ -87,7 +87,7 @@ TEST_F(ReplaceTest, LadderOfSelectionMethods) {
     EXPECT_EQ(commands::to_json(replace("NEW")), kPasted);
     EXPECT_EQ(steps(), c.steps);
     if (c.text_after) {
-      EXPECT_EQ(fake_.desktop.document(kEditor.bundle_id)->text, *c.text_after);
+      EXPECT_EQ(fake_.desktop.document(kEditor.app_id)->text, *c.text_after);
     }
     if (c.last) {
       ASSERT_TRUE(paste::last_paste());
@@ -100,7 +100,7 @@ TEST_F(ReplaceTest, LadderOfSelectionMethods) {
 }
 
 TEST_F(ReplaceTest, TheRecordFollowsTheReplacement) {
-  fake_.desktop.set_document(kEditor.bundle_id, {"1234abcd", {8, 0}});
+  fake_.desktop.set_document(kEditor.app_id, {"1234abcd", {8, 0}});
   paste::set_last_paste(paste::measure_paste("abcd", 8));
   replace("0123456789");
   EXPECT_EQ(paste::last_paste()->caret, 14);  // six further right
@@ -114,7 +114,7 @@ TEST_F(ReplaceTest, TheRecordFollowsTheReplacement) {
 }
 
 TEST_F(ReplaceTest, FailuresAndAbsentPreviousApp) {
-  fake_.desktop.set_document(kEditor.bundle_id, {"abc", {3, 0}});
+  fake_.desktop.set_document(kEditor.app_id, {"abc", {3, 0}});
   fake_.desktop.set_front(kEditor);
   paste::set_last_paste(paste::measure_paste("c", 3));
 
@@ -155,12 +155,12 @@ TEST_F(ReplaceTest, FailuresAndAbsentPreviousApp) {
 TEST_F(ReplaceTest, CommandPutsTheEntryOnTheClipboardFirst) {
   const std::int64_t id = add_text("fresh", std::nullopt, "<b>fresh</b>");
   const std::int64_t used = item(id).used_at;
-  fake_.desktop.set_document(kEditor.bundle_id, {"old", {3, 0}});
+  fake_.desktop.set_document(kEditor.app_id, {"old", {3, 0}});
   paste::set_last_paste(paste::measure_paste("old", 3));
   shell_.clear_calls();
 
   EXPECT_EQ(ok("paste_replace", R"({"id":)" + std::to_string(id) + "}"), kPasted);
-  EXPECT_EQ(fake_.desktop.document(kEditor.bundle_id)->text, "fresh");
+  EXPECT_EQ(fake_.desktop.document(kEditor.app_id)->text, "fresh");
   EXPECT_NE(fake_.desktop.offer().find(pi::kHtml), nullptr);
   EXPECT_GT(item(id).used_at, used);
   EXPECT_THAT(events(), ElementsAre("emit history-changed null"));

@@ -54,12 +54,12 @@ TEST_F(WindowCommandsTest, CollapsedReturnsToThePreviousAppOnlyFromAFocusedIslan
   fake_.desktop.set_front(pi::FrontApp{"org.example.Other", "Other", 0});
   state_->set_previous_app(AppRecord{"org.gnome.TextEditor", "Text Editor"});
   ok("island_collapsed");  // the user clicked elsewhere: nothing is activated
-  EXPECT_EQ(fake_.desktop.apps().front()->bundle_id, "org.example.Other");
+  EXPECT_EQ(fake_.desktop.apps().front()->app_id, "org.example.Other");
 
   shell_.set_focused(std::string(shell::kIsland));
   ok("island_collapsed");
   fake_.clock.advance(std::chrono::seconds(1));
-  EXPECT_EQ(fake_.desktop.apps().front()->bundle_id, "org.gnome.TextEditor");
+  EXPECT_EQ(fake_.desktop.apps().front()->app_id, "org.gnome.TextEditor");
 }
 
 TEST_F(WindowCommandsTest, PinnedFlagFollowsThePage) {

@@ -15,8 +15,8 @@ namespace platform_integration {
 struct FrontApp {
   // The desktop-file id when it can be resolved (e.g. "org.gnome.TextEditor"), else the
   // WM_CLASS class; empty when the window tells neither.
-  std::string bundle_id{};
-  // The desktop entry's Name, else the class; `bundle_id` when there is neither. Never a window
+  std::string app_id{};
+  // The desktop entry's Name, else the class; `app_id` when there is neither. Never a window
   // title, which may show a document's contents.
   std::string name{};
   // The process id the window reports (_NET_WM_PID), 0 when unknown. Lets the program know its
@@ -36,7 +36,7 @@ class Apps {
   // Asks the desktop to bring the first running application with this identifier to the front.
   // Answers false when none runs or the request could not be made; never throws. The switch may
   // take a moment: callers that must know wait for front() to report it.
-  virtual bool activate(std::string_view bundle_id) = 0;
+  virtual bool activate(std::string_view app_id) = 0;
 };
 
 }  // namespace platform_integration

@@ -17,17 +17,17 @@ std::optional<FrontApp> FakeApps::front() {
   return s_.front;
 }
 
-bool FakeApps::activate(std::string_view bundle_id) {
+bool FakeApps::activate(std::string_view app_id) {
   std::lock_guard lock(s_.mutex);
   s_.settle_locked();
-  std::string id(bundle_id);
+  std::string id(app_id);
   if (s_.failing_locked(Op::Activate)) {
     s_.note_locked(Event::Kind::Activate, id, "refused");
     return false;
   }
   auto it = std::find_if(s_.running.begin(), s_.running.end(),
-                         [&](const FrontApp& app) { return app.bundle_id == bundle_id; });
-  if (bundle_id.empty() || it == s_.running.end()) {
+                         [&](const FrontApp& app) { return app.app_id == app_id; });
+  if (app_id.empty() || it == s_.running.end()) {
     s_.note_locked(Event::Kind::Activate, id, "not running");
     return false;
   }
@@ -46,7 +46,7 @@ void FakeDesktop::set_front(std::optional<FrontApp> app) {
   if (app) {
     auto& running = state_->running;
     auto it = std::find_if(running.begin(), running.end(), [&](const FrontApp& a) {
-      return a.bundle_id == app->bundle_id && a.pid == app->pid;
+      return a.app_id == app->app_id && a.pid == app->pid;
     });
     if (it == running.end()) {
       running.push_back(*app);
@@ -57,11 +57,11 @@ void FakeDesktop::set_front(std::optional<FrontApp> app) {
   state_->front = std::move(app);
 }
 
-void FakeDesktop::quit(std::string_view bundle_id) {
+void FakeDesktop::quit(std::string_view app_id) {
   std::lock_guard lock(state_->mutex);
-  std::erase_if(state_->running, [&](const FrontApp& app) { return app.bundle_id == bundle_id; });
-  if (state_->front && state_->front->bundle_id == bundle_id) state_->front.reset();
-  if (state_->activation && state_->activation->app.bundle_id == bundle_id) {
+  std::erase_if(state_->running, [&](const FrontApp& app) { return app.app_id == app_id; });
+  if (state_->front && state_->front->app_id == app_id) state_->front.reset();
+  if (state_->activation && state_->activation->app.app_id == app_id) {
     state_->activation.reset();
   }
 }

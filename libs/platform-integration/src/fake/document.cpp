@@ -36,7 +36,7 @@ Document DocumentState::snapshot() const {
 DocumentState* State::front_document_locked() {
   settle_locked();
   if (!front) return nullptr;
-  auto it = documents.find(front->bundle_id);
+  auto it = documents.find(front->app_id);
   return it == documents.end() ? nullptr : &it->second;
 }
 
@@ -133,7 +133,7 @@ std::optional<Rect> FakeAccessibility::bounds(TextRange range) {
               static_cast<double>(range.length) * kCellWidth, kLineHeight};
 }
 
-void FakeDesktop::set_document(const std::string& bundle_id, Document document) {
+void FakeDesktop::set_document(const std::string& app_id, Document document) {
   std::lock_guard lock(state_->mutex);
   std::int64_t length = length_of(document.text);
   std::int64_t start = std::clamp<std::int64_t>(document.selection.start, 0, length);
@@ -142,12 +142,12 @@ void FakeDesktop::set_document(const std::string& bundle_id, Document document) 
   doc.document = std::move(document);
   doc.anchor = start;
   doc.focus = end;
-  state_->documents.insert_or_assign(bundle_id, std::move(doc));
+  state_->documents.insert_or_assign(app_id, std::move(doc));
 }
 
-std::optional<Document> FakeDesktop::document(std::string_view bundle_id) const {
+std::optional<Document> FakeDesktop::document(std::string_view app_id) const {
   std::lock_guard lock(state_->mutex);
-  auto it = state_->documents.find(bundle_id);
+  auto it = state_->documents.find(app_id);
   if (it == state_->documents.end()) return std::nullopt;
   return it->second.snapshot();
 }

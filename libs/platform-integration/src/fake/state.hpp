@@ -46,7 +46,7 @@ class FakeApps final : public Apps {
  public:
   explicit FakeApps(State& s) : s_(s) {}
   std::optional<FrontApp> front() override;
-  bool activate(std::string_view bundle_id) override;
+  bool activate(std::string_view app_id) override;
 
  private:
   State& s_;

@@ -217,14 +217,14 @@ std::optional<FrontApp> X11Apps::front() {
   return front_;
 }
 
-bool X11Apps::activate(std::string_view bundle_id) {
-  if (bundle_id.empty()) return false;
+bool X11Apps::activate(std::string_view app_id) {
+  if (app_id.empty()) return false;
   std::lock_guard lock(mutex_);
   if (conn_.lost()) return false;
   Window target = None;
   for (Window window : client_list(conn_)) {
     const WindowInfo info = window_info(conn_, window);
-    if (info.exists && describe(info).bundle_id == bundle_id) target = window;
+    if (info.exists && describe(info).app_id == app_id) target = window;
   }
   if (target == None) return false;
   XEvent event{};

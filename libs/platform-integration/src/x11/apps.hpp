@@ -40,7 +40,7 @@ class X11Apps final : public Apps {
   ~X11Apps() override;
 
   std::optional<FrontApp> front() override;
-  bool activate(std::string_view bundle_id) override;
+  bool activate(std::string_view app_id) override;
 
  private:
   // The installed desktop entries, read again at most every 10 s when a class is not found.

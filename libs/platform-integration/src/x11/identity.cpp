@@ -45,12 +45,12 @@ FrontApp describe_app(const std::vector<DesktopEntry>& entries, std::string_view
   FrontApp app;
   app.pid = pid;
   if (std::optional<DesktopEntry> entry = find_entry(entries, res_name, res_class)) {
-    app.bundle_id = entry->id;
+    app.app_id = entry->id;
     app.name = entry->name.empty() ? entry->id : entry->name;
     return app;
   }
-  app.bundle_id = std::string(res_class.empty() ? res_name : res_class);
-  app.name = app.bundle_id;
+  app.app_id = std::string(res_class.empty() ? res_name : res_class);
+  app.name = app.app_id;
   return app;
 }
 

@@ -107,10 +107,10 @@ class FakeDesktop {
   void set_fetch_hook(std::function<void(const std::string& type)> hook);
 
   // Applications. The user brings `app` to the front (starting it when it does not run yet; the
-  // same bundle_id and pid is the same application); nothing: the desktop itself has the focus.
+  // same app_id and pid is the same application); nothing: the desktop itself has the focus.
   void set_front(std::optional<FrontApp> app);
   // Every application with this identifier ends; the front goes to nothing when it was one.
-  void quit(std::string_view bundle_id);
+  void quit(std::string_view app_id);
   // activate() brings the application to the front this long after the call, on the clock.
   void set_activation_delay(std::chrono::milliseconds delay);
 
@@ -122,8 +122,8 @@ class FakeDesktop {
 
   // Focused text: the document of the application with this identifier, shown while it is in
   // front. document() reads back the current text and selection.
-  void set_document(const std::string& bundle_id, Document document);
-  std::optional<Document> document(std::string_view bundle_id) const;
+  void set_document(const std::string& app_id, Document document);
+  std::optional<Document> document(std::string_view app_id) const;
 
   // Permission; granted at the start.
   void set_trusted(bool trusted);
