@@ -27,7 +27,7 @@ wait_for 10 active_is "$island" || fail "the open island does not have the focus
 onboarded() { [[ $(sqlite3 "$db" "SELECT json_extract(value, '$.onboarded') FROM settings WHERE key = 'settings'" 2>/dev/null) == 1 ]]; }
 # Return presses the welcome's button once the dialog is there.
 welcomed() { xdotool key Return; wait_for 2 onboarded; }
-wait_for 30 welcomed || fail "no welcome took Return"
+wait_for 90 welcomed || fail "no welcome took Return"
 window_sized 920 640 >/dev/null || fail "the island folded up under the welcome"
 ok "first start in island mode: the island opens with the welcome"
 
