@@ -129,7 +129,8 @@ TEST(RenderCommand, QuotesForThePlaceTheTemplatePutsThePlaceholder) {
   }
 }
 
-ShellOutput sh(std::string_view command, std::chrono::milliseconds limit = 10s,
+// The limit only stops a script that hangs: under load one of forty lines took over 10 s.
+ShellOutput sh(std::string_view command, std::chrono::milliseconds limit = 120s,
                std::string_view dir = "") {
   std::atomic<bool> cancel{false};
   return run_shell(command, dir, limit, cancel);
@@ -289,7 +290,7 @@ TEST(RenderCommand, HostileFileNamesNeverRunAsCode) {
         expected += ">" + value + "<\n";
       }
       if (script.empty()) continue;
-      ShellOutput out = sh(script, 10s, cwd.path());
+      ShellOutput out = sh(script, 120s, cwd.path());
       EXPECT_EQ(out.standard_output, expected) << shell << ": " << c.tmpl;
       EXPECT_EQ(out.standard_error, "") << shell << ": " << c.tmpl;
       EXPECT_EQ(out.code, 0) << shell << ": " << c.tmpl;
@@ -430,10 +431,10 @@ TEST(RunShell, RunsInTheWorkingFolderOnlyWhenItIsAFolder) {
   std::ofstream(dir / "file.txt") << "x";
   const std::string own = std::filesystem::current_path().string();
   std::string canonical = std::filesystem::canonical(dir.path()).string();
-  EXPECT_EQ(sh("pwd -P", 10s, dir.path()).standard_output, canonical + "\n");
-  EXPECT_EQ(sh("pwd -P", 10s, dir / "missing").standard_output, own + "\n");
-  EXPECT_EQ(sh("pwd -P", 10s, dir / "file.txt").standard_output, own + "\n");
-  EXPECT_EQ(sh("pwd -P", 10s, "").standard_output, own + "\n");
+  EXPECT_EQ(sh("pwd -P", 120s, dir.path()).standard_output, canonical + "\n");
+  EXPECT_EQ(sh("pwd -P", 120s, dir / "missing").standard_output, own + "\n");
+  EXPECT_EQ(sh("pwd -P", 120s, dir / "file.txt").standard_output, own + "\n");
+  EXPECT_EQ(sh("pwd -P", 120s, "").standard_output, own + "\n");
 }
 
 TEST(RunShell, WithoutShellUsesTheUsersShellFromThePasswordDatabase) {

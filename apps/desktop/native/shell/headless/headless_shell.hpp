@@ -46,9 +46,10 @@ class HeadlessShell final : public Shell {
   // ---- the main-thread queue (call on the main thread) ----
   // Runs everything queued, including what those tasks queue; answers how many ran.
   std::size_t run_pending();
-  // Runs queued tasks as they arrive until `done()` is true; false on timeout.
+  // Runs queued tasks as they arrive until `done()` is true; false on timeout. The limit only
+  // ends a wait that will never be met: a task's answer took over 40 s beside stress-ng.
   bool run_until(const std::function<bool()>& done,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                 std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
   // ---- the model the test arranges ----
   void add_window(std::string label);
