@@ -286,9 +286,7 @@ void register_history_commands(Dispatcher& d, HistoryServices services) {
   platform_integration::Permission& permission = services.permission;
   d.add("history_list", list);
   d.add("item_get", get);
-  if (ClipboardWriter* writer = services.writer) {
-    d.add("item_copy", [writer](Call& call) { return copy(call, *writer); });
-  }
+  add_if(d, "item_copy", services.writer, copy);
   d.add("item_set_pinned",
         [](Call& call) { return set_flag(call, &clipboard_core::Store::set_pinned); });
   d.add("item_set_favorite",
