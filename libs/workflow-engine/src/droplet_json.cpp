@@ -32,23 +32,10 @@ Droplet droplet_from(const json::Value& v) {
   Droplet d;
   const detail::Shape shape{droplet_fields, "struct Droplet with 8 elements",
                             detail::Extra::FewerElements};
-  detail::read_fields(detail::Members::of(v), shape, [&](std::size_t i, const json::Value& m) {
-    if (detail::read_head(i, m, d)) return;
-    switch (i) {
-      case 4:
-        d.accepts = accepts_from(m);
-        break;
-      case 5:
-        d.steps = detail::steps_from(m);
-        break;
-      case 6:
-        d.output = detail::output_target_from(m);
-        break;
-      default:
-        d.builtin = json::as_bool(m);
-        break;
-    }
-  });
+  detail::read_into(detail::Members::of(v), shape, d.id, d.name, d.icon, d.description,
+                    detail::via(d.accepts, accepts_from),
+                    detail::via(d.steps, detail::Readers<detail::step_from>::list),
+                    detail::via(d.output, detail::output_target_from), d.builtin);
   return d;
 }
 
@@ -91,22 +78,6 @@ Accepts parse_accepts(std::string_view text) {
   return json::decode_text(text, accepts_from);
 }
 
-using DropletReaders = detail::Readers<droplet_from>;
-
-Droplet read_droplet(const json::Value& v) {
-  return DropletReaders::read(v);
-}
-
-std::vector<Droplet> read_droplets(const json::Value& v) {
-  return DropletReaders::read_all(v);
-}
-
-Droplet parse_droplet(std::string_view text) {
-  return DropletReaders::parse(text);
-}
-
-std::vector<Droplet> parse_droplets(std::string_view text) {
-  return DropletReaders::parse_all(text);
-}
+WORKFLOW_ENGINE_DEFINE_READERS(droplet_from, droplet, droplets)
 
 }  // namespace workflow_engine

@@ -40,95 +40,41 @@ StepSource source_from(const json::Value& v) {
       detail::read_unit_variant(v, source_names, detail::one_of(source_names), true));
 }
 
-FlowStep image_step(const detail::Members& m) {
-  FlowStep step;
-  FlowStep::Image s;
-  // Every member has a default, so the short-array message is never used.
-  detail::read_fields(m, shape(image_fields, ""), [&](std::size_t i, const json::Value& v) {
-    switch (i) {
-      case 0:
-        step.source = source_from(v);
-        break;
-      case 1:
-        s.max_width = json::as_u32(v);
-        break;
-      case 2:
-        s.max_height = json::as_u32(v);
-        break;
-      case 3:
-        s.format = detail::read_format(v);
-        break;
-      case 4:
-        s.quality = json::as_u8(v);
-        break;
-      case 5:
-        s.target_kb = detail::as_optional_u32(v);
-        break;
-      default:
-        s.suffix = json::as_string(v);
-        break;
-    }
-  });
-  step.kind = std::move(s);
-  return step;
-}
-
-// A kind made of "source" and one text member.
-template <class Kind>
-FlowStep text_step(const detail::Members& m, std::span<const Field> fields,
-                   std::string_view short_expectation, std::string Kind::*text) {
+// A kind whose members follow "source".
+template <class Kind, class... Member>
+FlowStep kind(const detail::Members& m, std::span<const Field> fields,
+              std::string_view short_expectation, Member Kind::*... members) {
   FlowStep step;
   Kind s;
-  detail::read_fields(m, shape(fields, short_expectation),
-                      [&](std::size_t i, const json::Value& v) {
-                        if (i == 0) {
-                          step.source = source_from(v);
-                        } else {
-                          s.*text = json::as_string(v);
-                        }
-                      });
-  step.kind = std::move(s);
-  return step;
-}
-
-FlowStep shell_step(const detail::Members& m) {
-  FlowStep step;
-  FlowStep::Shell s;
-  detail::read_fields(m, shape(shell_fields, "struct variant FlowStep::Shell with 3 elements"),
-                      [&](std::size_t i, const json::Value& v) {
-                        if (i == 0) {
-                          step.source = source_from(v);
-                        } else if (i == 1) {
-                          s.command = json::as_string(v);
-                        } else {
-                          s.per_file = json::as_bool(v);
-                        }
-                      });
+  detail::read_into(m, shape(fields, short_expectation), detail::via(step.source, source_from),
+                    s.*members...);
   step.kind = std::move(s);
   return step;
 }
 
 FlowStep read_kind(std::size_t tag, const detail::Members& m) {
+  using F = FlowStep;
   switch (tag) {
     case 0:
-      return image_step(m);
+      // Every member has a default, so the short-array message is never used.
+      return kind(m, image_fields, "", &F::Image::max_width, &F::Image::max_height,
+                  &F::Image::format, &F::Image::quality, &F::Image::target_kb, &F::Image::suffix);
     case 1:
-      return text_step(m, name_fields, "struct variant FlowStep::Pdf with 2 elements",
-                       &FlowStep::Pdf::name);
+      return kind(m, name_fields, "struct variant FlowStep::Pdf with 2 elements", &F::Pdf::name);
     case 2:
-      return text_step(m, name_fields, "struct variant FlowStep::Zip with 2 elements",
-                       &FlowStep::Zip::name);
+      return kind(m, name_fields, "struct variant FlowStep::Zip with 2 elements", &F::Zip::name);
     case 3:
-      return text_step(m, pattern_fields, "struct variant FlowStep::Rename with 2 elements",
-                       &FlowStep::Rename::pattern);
+      return kind(m, pattern_fields, "struct variant FlowStep::Rename with 2 elements",
+                  &F::Rename::pattern);
     case 4:
-      return text_step(m, action_fields, "struct variant FlowStep::CleanText with 2 elements",
-                       &FlowStep::CleanText::action);
+      return kind(m, action_fields, "struct variant FlowStep::CleanText with 2 elements",
+                  &F::CleanText::action);
     case 5:
-      return text_step(m, folder_fields, "struct variant FlowStep::CopyTo with 2 elements",
-                       &FlowStep::CopyTo::folder);
+      return kind(m, folder_fields, "struct variant FlowStep::CopyTo with 2 elements",
+                  &F::CopyTo::folder);
     default:
-      return shell_step(m);
+      return kind(m, shell_fields, "struct variant FlowStep::Shell with 3 elements",
+                  &F::Shell::command, &F::Shell::per_file);
   }
 }
 
@@ -173,23 +119,7 @@ void write_json(json::Writer& w, const FlowStep& step) {
   w.end_object();
 }
 
-using FlowStepReaders = detail::Readers<detail::flow_step_from>;
-
-FlowStep read_flow_step(const json::Value& v) {
-  return FlowStepReaders::read(v);
-}
-
-std::vector<FlowStep> read_flow_steps(const json::Value& v) {
-  return FlowStepReaders::read_all(v);
-}
-
-FlowStep parse_flow_step(std::string_view text) {
-  return FlowStepReaders::parse(text);
-}
-
-std::vector<FlowStep> parse_flow_steps(std::string_view text) {
-  return FlowStepReaders::parse_all(text);
-}
+WORKFLOW_ENGINE_DEFINE_READERS(detail::flow_step_from, flow_step, flow_steps)
 
 }  // namespace flow
 
@@ -198,10 +128,6 @@ namespace detail {
 FlowStep flow_step_from(const json::Value& v) {
   Tagged t = read_tagged(v, "internally tagged enum FlowStep", tags);
   return read_kind(t.tag, t.rest);
-}
-
-std::vector<FlowStep> flow_steps_from(const json::Value& v) {
-  return Readers<flow_step_from>::list(v);
 }
 
 }  // namespace detail

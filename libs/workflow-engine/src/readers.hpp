@@ -1,8 +1,6 @@
 // The record readers with positions kept, shared by the readers of the records that hold them.
 #pragma once
 
-#include <vector>
-
 #include "foundation/json.hpp"
 #include "workflow_engine/droplet.hpp"
 #include "workflow_engine/flow_step.hpp"
@@ -14,8 +12,6 @@ namespace workflow_engine::detail {
 
 OutputTarget output_target_from(const foundation::json::Value& v);
 Step step_from(const foundation::json::Value& v);
-std::vector<Step> steps_from(const foundation::json::Value& v);
 flow::FlowStep flow_step_from(const foundation::json::Value& v);
-std::vector<flow::FlowStep> flow_steps_from(const foundation::json::Value& v);
 
 }  // namespace workflow_engine::detail

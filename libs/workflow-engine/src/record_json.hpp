@@ -62,15 +62,6 @@ void write_head(json::Writer& w, const Record& r) {
   w.key("description").string(r.description);
 }
 
-// Reads member `i` when it is one of those four (fields 0 to 3); false for any other.
-template <class Record>
-bool read_head(std::size_t i, const json::Value& m, Record& r) {
-  std::string* heads[] = {&r.id, &r.name, &r.icon, &r.description};
-  if (i >= std::size(heads)) return false;
-  *heads[i] = json::as_string(m);
-  return true;
-}
-
 // The public readers of a record read by `From` (a reader that keeps positions): from a parsed
 // value without positions, from text with them; one record or a list that fails as a whole.
 template <auto From>
@@ -85,3 +76,20 @@ struct Readers {
 };
 
 }  // namespace workflow_engine::detail
+
+// Defines the public readers `read_{one}`, `read_{many}`, `parse_{one}` and `parse_{many}` of the
+// record `From` reads, in the namespace that declares them.
+#define WORKFLOW_ENGINE_DEFINE_READERS(From, one, many)                         \
+  using one##_readers = ::workflow_engine::detail::Readers<From>;               \
+  one##_readers::T read_##one(const foundation::json::Value& v) {               \
+    return one##_readers::read(v);                                              \
+  }                                                                             \
+  std::vector<one##_readers::T> read_##many(const foundation::json::Value& v) { \
+    return one##_readers::read_all(v);                                          \
+  }                                                                             \
+  one##_readers::T parse_##one(std::string_view text) {                         \
+    return one##_readers::parse(text);                                          \
+  }                                                                             \
+  std::vector<one##_readers::T> parse_##many(std::string_view text) {           \
+    return one##_readers::parse_all(text);                                      \
+  }

@@ -29,6 +29,28 @@ std::size_t find_name(std::span<const std::string_view> names, std::string_view 
 
 constexpr std::string_view format_names[] = {"keep", "png", "jpeg", "webp"};
 
+std::uint16_t as_u16(const json::Value& v) {
+  constexpr std::string_view wanted = "u16";
+  if (v.type != json::Type::Number || v.number_kind == json::NumberKind::Float) {
+    json::invalid_type(v, wanted);
+  }
+  const char* first = v.text.data();
+  const char* last = first + v.text.size();
+  if (v.number_kind == json::NumberKind::Negative) {
+    std::int64_t n = 0;
+    auto r = std::from_chars(first, last, n);
+    // Beyond 64 bits the value is described as the float it is.
+    if (r.ec != std::errc() || r.ptr != last) json::invalid_type(v, wanted);
+    if (n != 0) json::invalid_value(v, wanted);
+    return 0;
+  }
+  std::uint64_t n = 0;
+  auto r = std::from_chars(first, last, n);
+  if (r.ec != std::errc() || r.ptr != last) json::invalid_type(v, wanted);
+  if (n > std::numeric_limits<std::uint16_t>::max()) json::invalid_value(v, wanted);
+  return static_cast<std::uint16_t>(n);
+}
+
 }  // namespace
 
 void fail(const json::Value& at, std::string message) {
@@ -152,35 +174,28 @@ Tagged read_tagged(const json::Value& v, std::string_view expecting,
   return out;
 }
 
-std::uint16_t as_u16(const json::Value& v) {
-  constexpr std::string_view wanted = "u16";
-  if (v.type != json::Type::Number || v.number_kind == json::NumberKind::Float) {
-    json::invalid_type(v, wanted);
-  }
-  const char* first = v.text.data();
-  const char* last = first + v.text.size();
-  if (v.number_kind == json::NumberKind::Negative) {
-    std::int64_t n = 0;
-    auto r = std::from_chars(first, last, n);
-    // Beyond 64 bits the value is described as the float it is.
-    if (r.ec != std::errc() || r.ptr != last) json::invalid_type(v, wanted);
-    if (n != 0) json::invalid_value(v, wanted);
-    return 0;
-  }
-  std::uint64_t n = 0;
-  auto r = std::from_chars(first, last, n);
-  if (r.ec != std::errc() || r.ptr != last) json::invalid_type(v, wanted);
-  if (n > std::numeric_limits<std::uint16_t>::max()) json::invalid_value(v, wanted);
-  return static_cast<std::uint16_t>(n);
+void read_value(std::string& to, const json::Value& v) {
+  to = json::as_string(v);
 }
 
-std::optional<std::uint32_t> as_optional_u32(const json::Value& v) {
-  if (v.is_null()) return std::nullopt;
-  return json::as_u32(v);
+void read_value(bool& to, const json::Value& v) {
+  to = json::as_bool(v);
 }
 
-image_tools::OutFormat read_format(const json::Value& v) {
-  return static_cast<image_tools::OutFormat>(
+void read_value(std::uint8_t& to, const json::Value& v) {
+  to = json::as_u8(v);
+}
+
+void read_value(std::uint16_t& to, const json::Value& v) {
+  to = as_u16(v);
+}
+
+void read_value(std::uint32_t& to, const json::Value& v) {
+  to = json::as_u32(v);
+}
+
+void read_value(image_tools::OutFormat& to, const json::Value& v) {
+  to = static_cast<image_tools::OutFormat>(
       read_unit_variant(v, format_names, one_of(format_names), true));
 }
 

@@ -5,6 +5,7 @@
 // readers of parsed values drop the position, those of text keep it.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -78,13 +79,59 @@ struct Tagged {
 Tagged read_tagged(const json::Value& v, std::string_view expecting,
                    std::span<const std::string_view> tags);
 
-std::uint16_t as_u16(const json::Value& v);
-// null gives none.
-std::optional<std::uint32_t> as_optional_u32(const json::Value& v);
-// "keep", "png", "jpeg", "webp". Formats only occur in steps, whose members a tag set aside, so
-// {"webp":{}} names a format as well as {"webp":null}.
-image_tools::OutFormat read_format(const json::Value& v);
 void write_format(json::Writer& w, image_tools::OutFormat f);
+
+// Reads `v` into `to` by the target's type: text, a flag, an unsigned number of that width, an
+// optional number or text (null for none), an image format ("keep", "png", "jpeg", "webp"; formats
+// only occur in steps, whose members a tag set aside, so {"webp":{}} names one as well as
+// {"webp":null}).
+void read_value(std::string& to, const json::Value& v);
+void read_value(bool& to, const json::Value& v);
+void read_value(std::uint8_t& to, const json::Value& v);
+void read_value(std::uint16_t& to, const json::Value& v);
+void read_value(std::uint32_t& to, const json::Value& v);
+void read_value(image_tools::OutFormat& to, const json::Value& v);
+template <class T>
+void read_value(std::optional<T>& to, const json::Value& v) {
+  if (v.is_null()) {
+    to.reset();
+  } else {
+    read_value(to.emplace(), v);
+  }
+}
+
+// A target read by a reader of its own (enumerations and nested records).
+template <class T, class Read>
+struct Via {
+  T& to;
+  Read read;
+};
+template <class T, class Read>
+Via<T, Read> via(T& to, Read read) {
+  return {to, read};
+}
+template <class T, class Read>
+void read_value(const Via<T, Read>& target, const json::Value& v) {
+  target.to = target.read(v);
+}
+
+// Reads a record's members into `targets`, one for each field of `shape` in the same order.
+template <class... Targets>
+void read_into(const Members& members, const Shape& shape, Targets&&... targets) {
+  assert(shape.fields.size() == sizeof...(targets));
+  read_fields(members, shape, [&](std::size_t i, const json::Value& v) {
+    std::size_t k = 0;
+    ((k++ == i ? read_value(targets, v) : void()), ...);
+  });
+}
+
+// A record whose every member is one of `Kind`'s, read as read_into does.
+template <class Kind, class... Member>
+Kind read_record(const Members& members, const Shape& shape, Member Kind::*... fields) {
+  Kind k;
+  read_into(members, shape, k.*fields...);
+  return k;
+}
 
 // Runs `read(v)` and rethrows its error without a position: a parsed value's message is about
 // the value, not about a text the caller may have parsed it from.

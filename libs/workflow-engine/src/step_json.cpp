@@ -26,67 +26,36 @@ constexpr Field rename_fields[] = {{"pattern", true, true}};
 constexpr Field clean_text_fields[] = {{"action", true, true}};
 constexpr Field name_fields[] = {{"name", true, true}};
 
-// A kind made of one member, which `read(kind, value)` reads.
-template <class Kind, class Read>
-Step one_member(const detail::Members& m, std::span<const Field> fields,
-                std::string_view short_expectation, Read read) {
-  Kind s;
-  detail::read_fields(m, shape(fields, short_expectation),
-                      [&](std::size_t, const json::Value& v) { read(s, v); });
-  return {s};
-}
-
-void read_text(std::string& to, const json::Value& v) {
-  to = json::as_string(v);
+template <class Kind, class... Member>
+Step kind(const detail::Members& m, std::span<const Field> fields,
+          std::string_view short_expectation, Member Kind::*... members) {
+  return {detail::read_record(m, shape(fields, short_expectation), members...)};
 }
 
 Step read_kind(std::size_t tag, const detail::Members& m) {
   switch (tag) {
-    case 0: {
-      Step::Resize s;
-      detail::read_fields(m, shape(resize_fields, "struct variant Step::Resize with 2 elements"),
-                          [&](std::size_t i, const json::Value& v) {
-                            (i == 0 ? s.max_width : s.max_height) = json::as_u32(v);
-                          });
-      return {s};
-    }
+    case 0:
+      return kind(m, resize_fields, "struct variant Step::Resize with 2 elements",
+                  &Step::Resize::max_width, &Step::Resize::max_height);
     case 1:
-      return one_member<Step::Convert>(
-          m, convert_fields, "struct variant Step::Convert with 1 element",
-          [](Step::Convert& s, const json::Value& v) { s.format = detail::read_format(v); });
-    case 2: {
-      Step::Compress s;
-      detail::read_fields(m,
-                          shape(compress_fields, "struct variant Step::Compress with 2 elements"),
-                          [&](std::size_t i, const json::Value& v) {
-                            if (i == 0) {
-                              s.quality = json::as_u8(v);
-                            } else {
-                              s.target_kb = detail::as_optional_u32(v);
-                            }
-                          });
-      return {s};
-    }
+      return kind(m, convert_fields, "struct variant Step::Convert with 1 element",
+                  &Step::Convert::format);
+    case 2:
+      return kind(m, compress_fields, "struct variant Step::Compress with 2 elements",
+                  &Step::Compress::quality, &Step::Compress::target_kb);
     case 3:
-      return one_member<Step::Rotate>(
-          m, rotate_fields, "struct variant Step::Rotate with 1 element",
-          [](Step::Rotate& s, const json::Value& v) { s.degrees = detail::as_u16(v); });
+      return kind(m, rotate_fields, "struct variant Step::Rotate with 1 element",
+                  &Step::Rotate::degrees);
     case 4:
-      return one_member<Step::Rename>(
-          m, rename_fields, "struct variant Step::Rename with 1 element",
-          [](Step::Rename& s, const json::Value& v) { read_text(s.pattern, v); });
+      return kind(m, rename_fields, "struct variant Step::Rename with 1 element",
+                  &Step::Rename::pattern);
     case 5:
-      return one_member<Step::CleanText>(
-          m, clean_text_fields, "struct variant Step::CleanText with 1 element",
-          [](Step::CleanText& s, const json::Value& v) { read_text(s.action, v); });
+      return kind(m, clean_text_fields, "struct variant Step::CleanText with 1 element",
+                  &Step::CleanText::action);
     case 6:
-      return one_member<Step::Zip>(
-          m, name_fields, "struct variant Step::Zip with 1 element",
-          [](Step::Zip& s, const json::Value& v) { read_text(s.name, v); });
+      return kind(m, name_fields, "struct variant Step::Zip with 1 element", &Step::Zip::name);
     default:
-      return one_member<Step::Pdf>(
-          m, name_fields, "struct variant Step::Pdf with 1 element",
-          [](Step::Pdf& s, const json::Value& v) { read_text(s.name, v); });
+      return kind(m, name_fields, "struct variant Step::Pdf with 1 element", &Step::Pdf::name);
   }
 }
 
@@ -129,28 +98,8 @@ Step step_from(const json::Value& v) {
   return read_kind(t.tag, t.rest);
 }
 
-std::vector<Step> steps_from(const json::Value& v) {
-  return Readers<step_from>::list(v);
-}
-
 }  // namespace detail
 
-using StepReaders = detail::Readers<detail::step_from>;
-
-Step read_step(const json::Value& v) {
-  return StepReaders::read(v);
-}
-
-std::vector<Step> read_steps(const json::Value& v) {
-  return StepReaders::read_all(v);
-}
-
-Step parse_step(std::string_view text) {
-  return StepReaders::parse(text);
-}
-
-std::vector<Step> parse_steps(std::string_view text) {
-  return StepReaders::parse_all(text);
-}
+WORKFLOW_ENGINE_DEFINE_READERS(detail::step_from, step, steps)
 
 }  // namespace workflow_engine

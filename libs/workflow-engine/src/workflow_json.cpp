@@ -25,27 +25,9 @@ Workflow workflow_from(const json::Value& v) {
   }
   Workflow wf;
   const detail::Shape shape{workflow_fields, "", detail::Extra::FewerElements};
-  detail::read_fields(detail::Members::of(v), shape, [&](std::size_t i, const json::Value& m) {
-    if (detail::read_head(i, m, wf)) return;
-    switch (i) {
-      case 4:
-        wf.steps = detail::flow_steps_from(m);
-        break;
-      case 5:
-        wf.output = detail::output_target_from(m);
-        break;
-      case 6:
-        wf.builtin = json::as_bool(m);
-        break;
-      default:
-        if (m.is_null()) {
-          wf.prompt.reset();
-        } else {
-          wf.prompt = json::as_string(m);
-        }
-        break;
-    }
-  });
+  detail::read_into(detail::Members::of(v), shape, wf.id, wf.name, wf.icon, wf.description,
+                    detail::via(wf.steps, detail::Readers<detail::flow_step_from>::list),
+                    detail::via(wf.output, detail::output_target_from), wf.builtin, wf.prompt);
   return wf;
 }
 
@@ -71,22 +53,6 @@ std::string to_json(const std::vector<Workflow>& workflows) {
   return detail::text_of(workflows);
 }
 
-using WorkflowReaders = detail::Readers<workflow_from>;
-
-Workflow read_workflow(const json::Value& v) {
-  return WorkflowReaders::read(v);
-}
-
-std::vector<Workflow> read_workflows(const json::Value& v) {
-  return WorkflowReaders::read_all(v);
-}
-
-Workflow parse_workflow(std::string_view text) {
-  return WorkflowReaders::parse(text);
-}
-
-std::vector<Workflow> parse_workflows(std::string_view text) {
-  return WorkflowReaders::parse_all(text);
-}
+WORKFLOW_ENGINE_DEFINE_READERS(workflow_from, workflow, workflows)
 
 }  // namespace workflow_engine::flow

@@ -129,4 +129,12 @@ class Dispatcher {
   WorkerPool pool_;  // last: destroyed first, while the members above still stand
 };
 
+// Registers `name` served by `body(call, *service)` when `service` is given; without it the
+// command is not served ("Command {name} not found").
+template <class Service>
+void add_if(Dispatcher& d, std::string_view name, Service* service,
+            std::string (*body)(Call&, Service&)) {
+  if (service != nullptr) d.add(name, [service, body](Call& call) { return body(call, *service); });
+}
+
 }  // namespace vorlix::commands

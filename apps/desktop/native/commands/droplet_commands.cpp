@@ -1,7 +1,6 @@
 #include "commands/droplet_commands.hpp"
 
 #include <algorithm>
-#include <exception>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -9,7 +8,6 @@
 #include <vector>
 
 #include "app/settings_table.hpp"
-#include "foundation/time.hpp"
 #include "foundation/utf8.hpp"
 #include "workflow_engine/builtins.hpp"
 #include "workflow_engine/run.hpp"
@@ -37,28 +35,8 @@ Runs& runs() {
   return r;
 }
 
-// ---- stored lists ---------------------------------------------------------------------------
-
-// Throws the store's error: a list written back after a failed read would erase the others.
-std::vector<Droplet> read_saved(clipboard_core::Store& store) {
-  if (auto list = load_value(store, kDropletsKey, we::parse_droplets)) return std::move(*list);
-  return {};
-}
-
-std::vector<Droplet> load_saved(AppState& state) {
-  try {
-    auto store = state.lock_store();
-    return read_saved(*store);
-  } catch (const std::exception&) {
-    // A database that cannot be read has nothing to show.
-  }
-  return {};
-}
-
-void save_list(clipboard_core::Store& store, const std::vector<Droplet>& list) {
-  save_value(store, kDropletsKey, we::to_json(list),
-             [](std::string_view text) { we::parse_droplets(text); });
-}
+constexpr detail::SavedRecords<Droplet> droplets{kDropletsKey, kHiddenDropletsKey, "custom-",
+                                                 we::builtin_droplets, we::parse_droplets};
 
 // ---- commands -------------------------------------------------------------------------------
 
@@ -69,23 +47,13 @@ std::string list(Call& call) {
 std::string save(Call& call) {
   Droplet droplet = call.args().record("droplet", we::read_droplet);
   we::validate(droplet);
-  auto store = call.state().lock_store();
-  std::vector<Droplet> saved = read_saved(*store);
-  detail::give_identity(droplet, "custom-", foundation::now_ms(), saved, we::builtin_droplets());
-  std::erase_if(saved, [&](const Droplet& d) { return d.id == droplet.id; });
-  saved.push_back(droplet);
-  save_list(*store, saved);
-  return we::to_json(droplet);
+  return we::to_json(droplets.save(call.state(), std::move(droplet)));
 }
 
 std::string remove(Call& call) {
   const std::string id = call.args().text("id");
   const bool hide = call.args().flag("remove");
-  auto store = call.state().lock_store();
-  std::vector<Droplet> saved = read_saved(*store);
-  std::erase_if(saved, [&](const Droplet& d) { return d.id == id; });
-  save_list(*store, saved);
-  if (hide && detail::has_id(we::builtin_droplets(), id)) hide_id(*store, kHiddenDropletsKey, id);
+  droplets.remove(call.state(), id, hide);
   return "null";
 }
 
@@ -105,29 +73,17 @@ std::string restore(Call& call) {
   return "null";
 }
 
-// The chosen folder with "~" expanded as for workflows, else "VORLIX Output" beside the first
-// path.
-std::string output_folder(const Droplet& droplet, const std::vector<std::string>& paths) {
-  if (const auto* folder = std::get_if<we::OutputTarget::Folder>(&droplet.output.kind)) {
-    if (!foundation::utf8::is_blank(folder->path)) return we::flow::expand_home(folder->path);
-  }
-  return we::resolve_output(droplet.output, paths);
-}
-
 std::string run(Call& call) {
   const std::string id = call.args().text("id");
   const std::vector<std::string> paths = call.args().texts("paths");
-  std::vector<Droplet> droplets = load_droplets(call.state());
-  auto it =
-      std::find_if(droplets.begin(), droplets.end(), [&](const Droplet& d) { return d.id == id; });
-  if (it == droplets.end()) throw CommandError("droplet not found");
+  const Droplet droplet = droplets.find(call.state(), id, "droplet not found");
   if (paths.empty()) throw CommandError("Drop files onto the droplet to run it.");
-  const std::string out = output_folder(*it, paths);
+  const std::string out = detail::output_folder(droplet.output, paths);
   RunFlag flag(call.state(), call.order());
   shell::Shell& shell = call.shell();
   // Already on a pool thread: the run blocks nobody, and its events are queued before the answer.
   return we::to_json(we::run(
-      *it, paths, out, we::today_utc(), flag.flag(),
+      droplet, paths, out, we::today_utc(), flag.flag(),
       [&shell](const we::RunProgress& p) { shell.emit("droplet-progress", we::to_json(p)); }));
 }
 
@@ -159,9 +115,7 @@ void cancel_runs(AppState& state, std::uint64_t asked) {
 }
 
 std::vector<Droplet> load_droplets(AppState& state) {
-  const std::vector<Droplet> saved = load_saved(state);
-  return detail::merge_builtins(we::builtin_droplets(), saved,
-                                load_hidden_ids(state, kHiddenDropletsKey));
+  return droplets.merged(state);
 }
 
 std::vector<std::string> load_hidden_ids(AppState& state, std::string_view key) {
@@ -180,6 +134,17 @@ void save_hidden_ids(AppState& state, std::string_view key, const std::vector<st
   auto store = state.lock_store();
   save_string_list(*store, key, ids);
 }
+
+namespace detail {
+
+std::string output_folder(const we::OutputTarget& output, const std::vector<std::string>& paths) {
+  if (const auto* folder = std::get_if<we::OutputTarget::Folder>(&output.kind)) {
+    if (!foundation::utf8::is_blank(folder->path)) return we::flow::expand_home(folder->path);
+  }
+  return we::resolve_output(output, paths);
+}
+
+}  // namespace detail
 
 void register_droplet_commands(Dispatcher& d) {
   d.add("droplets_list", list);

@@ -23,17 +23,23 @@
 // built-in), then the saved records not flagged built-in, in stored order.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/settings_table.hpp"
 #include "app/state.hpp"
 #include "commands/dispatcher.hpp"
+#include "foundation/time.hpp"
 #include "foundation/utf8.hpp"
 #include "workflow_engine/droplet.hpp"
+#include "workflow_engine/output.hpp"
 
 namespace vorlix::commands {
 
@@ -134,6 +140,73 @@ void give_identity(Record& r, std::string_view prefix, std::int64_t now_ms,
     r.builtin = false;
   }
 }
+
+// The records of one kind the user saves beside its built-ins: the list under `key` in the
+// settings table, the hidden built-in ids under `hidden_key`, "{id_prefix}{ms}" for new ids.
+template <class Record>
+struct SavedRecords {
+  std::string_view key;
+  std::string_view hidden_key;
+  std::string_view id_prefix;
+  std::vector<Record> (*builtins)();
+  std::vector<Record> (*parse)(std::string_view text);
+
+  // Throws the store's error: a list written back after a failed read would erase the others.
+  std::vector<Record> read(clipboard_core::Store& store) const {
+    if (auto list = load_value(store, key, parse)) return std::move(*list);
+    return {};
+  }
+
+  void write(clipboard_core::Store& store, const std::vector<Record>& list) const {
+    save_value(store, key, to_json(list), [read = parse](std::string_view text) { read(text); });
+  }
+
+  // The merged list. Never fails: unreadable or unavailable settings count as none saved.
+  std::vector<Record> merged(AppState& state) const {
+    std::vector<Record> saved;
+    try {
+      auto store = state.lock_store();
+      saved = read(*store);
+    } catch (const std::exception&) {
+      // A database that cannot be read has nothing to show.
+    }
+    return merge_builtins(builtins(), saved, load_hidden_ids(state, hidden_key));
+  }
+
+  // The record of `id` in the merged list; CommandError(`not_found`) when there is none.
+  Record find(AppState& state, std::string_view id, const char* not_found) const {
+    std::vector<Record> all = merged(state);
+    auto it = std::find_if(all.begin(), all.end(), [&](const Record& r) { return r.id == id; });
+    if (it == all.end()) throw CommandError(not_found);
+    return std::move(*it);
+  }
+
+  // Saves `r` (given its identity) at the end of the saved list, in place of the saved records
+  // of its id; answers it as stored.
+  Record save(AppState& state, Record r) const {
+    auto store = state.lock_store();
+    std::vector<Record> saved = read(*store);
+    give_identity(r, id_prefix, foundation::now_ms(), saved, builtins());
+    std::erase_if(saved, [&](const Record& s) { return s.id == r.id; });
+    saved.push_back(r);
+    write(*store, saved);
+    return r;
+  }
+
+  // Removes the saved records of `id`; with `hide` also hides the built-in of that id.
+  void remove(AppState& state, const std::string& id, bool hide) const {
+    auto store = state.lock_store();
+    std::vector<Record> saved = read(*store);
+    std::erase_if(saved, [&](const Record& s) { return s.id == id; });
+    write(*store, saved);
+    if (hide && has_id(builtins(), id)) hide_id(*store, hidden_key, id);
+  }
+};
+
+// Where a droplet or workflow run writes: the chosen folder with "~" expanded, else
+// "VORLIX Output" beside the first path.
+std::string output_folder(const workflow_engine::OutputTarget& output,
+                          const std::vector<std::string>& paths);
 
 }  // namespace detail
 

@@ -126,9 +126,7 @@ void register_file_commands(Dispatcher& d, LaunchServices services) {
   d.add("open_path", [&launcher](Call& call) { return open_path(call, launcher); });
   d.add("reveal_path", [&launcher](Call& call) { return reveal_path(call, launcher); });
   d.add("open_terminal", [&launcher](Call& call) { return open_terminal(call, launcher); });
-  if (ClipboardWriter* writer = services.writer) {
-    d.add("copy_text", [writer](Call& call) { return copy_text(call, *writer); });
-  }
+  add_if(d, "copy_text", services.writer, copy_text);
   d.add("files_rename_plan", rename_plan);
   d.add("files_rename_apply", rename_apply);
 }

@@ -98,16 +98,25 @@ std::string update_text(Call& call) {
   return null_answer();
 }
 
-std::string delete_items(Call& call) {
-  const std::vector<std::int64_t> ids = call.args().ids("ids");
-  AppState& state = call.state();
+// Deletes entries by `remove` (a store call answering what it deleted), then the files only
+// they used; the freed pages are overwritten soon after.
+template <class Remove>
+clipboard_core::DeletedItems delete_entries(AppState& state, Remove&& remove) {
   clipboard_core::DeletedItems removed;
   {
     auto store = state.lock_store();
-    removed = store->delete_items(ids);
+    removed = remove(*store);
   }
   state.delete_files(removed.files);
   state.scrub_soon();
+  return removed;
+}
+
+std::string delete_items(Call& call) {
+  const std::vector<std::int64_t> ids = call.args().ids("ids");
+  AppState& state = call.state();
+  const clipboard_core::DeletedItems removed =
+      delete_entries(state, [&](clipboard_core::Store& store) { return store.delete_items(ids); });
   {
     auto stack = state.lock_stack();
     stack->remove_ids(ids);
@@ -120,13 +129,8 @@ std::string delete_items(Call& call) {
 std::string clear(Call& call) {
   const bool keep_saved = call.args().flag("keepSaved");
   AppState& state = call.state();
-  clipboard_core::DeletedItems removed;
-  {
-    auto store = state.lock_store();
-    removed = store->clear(keep_saved);
-  }
-  state.delete_files(removed.files);
-  state.scrub_soon();
+  const clipboard_core::DeletedItems removed =
+      delete_entries(state, [&](clipboard_core::Store& store) { return store.clear(keep_saved); });
   if (!keep_saved) {
     try {
       auto store = state.lock_store();
@@ -282,9 +286,7 @@ void register_history_commands(Dispatcher& d, HistoryServices services) {
   platform_integration::Permission& permission = services.permission;
   d.add("history_list", list);
   d.add("item_get", get);
-  if (ClipboardWriter* writer = services.writer) {
-    d.add("item_copy", [writer](Call& call) { return copy(call, *writer); });
-  }
+  add_if(d, "item_copy", services.writer, copy);
   d.add("item_set_pinned",
         [](Call& call) { return set_flag(call, &clipboard_core::Store::set_pinned); });
   d.add("item_set_favorite",
@@ -307,7 +309,10 @@ void register_history_commands(Dispatcher& d, HistoryServices services) {
 
 void copy_item(Call& call, ClipboardWriter& writer) {
   const std::int64_t id = call.args().id("id");
-  const bool plain = call.args().optional_flag("plain");
+  copy_entry(call, writer, id, call.args().optional_flag("plain"));
+}
+
+ClipItem copy_entry(Call& call, ClipboardWriter& writer, std::int64_t id, bool plain) {
   AppState& state = call.state();
   ClipItem item;
   {
@@ -319,8 +324,10 @@ void copy_item(Call& call, ClipboardWriter& writer) {
     auto store = state.lock_store();
     store->touch(id);
   } catch (const std::exception&) {
+    // The entry is on the clipboard, which is what the user asked for.
   }
   call.shell().emit("history-changed");
+  return item;
 }
 
 }  // namespace vorlix::commands

@@ -9,8 +9,8 @@
 // stack are both held (clearing) the store is locked first.
 #pragma once
 
-#include "commands/app_hooks.hpp"
 #include "base/clipboard_writer.hpp"
+#include "commands/app_hooks.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform_integration/accessibility.hpp"
 
@@ -27,9 +27,14 @@ struct HistoryServices {
 
 void register_history_commands(Dispatcher& d, HistoryServices services);
 
-// The common part of item_copy and item_paste: puts the entry `id` (and the flag `plain`) of the
-// call's arguments on the clipboard, marks it used and sends "history-changed". A failure to mark
-// it used is ignored: the entry is on the clipboard, which is what the user asked for.
+// The common part of item_copy and item_paste: copy_entry of the entry `id` (and the flag
+// `plain`) of the call's arguments.
 void copy_item(Call& call, ClipboardWriter& writer);
+
+// Puts the entry `id` on the clipboard (as plain text with `plain`), marks it used and sends
+// "history-changed"; answers the entry. A failure to mark it used is ignored: the entry is on the
+// clipboard, which is what the user asked for.
+clipboard_core::ClipItem copy_entry(Call& call, ClipboardWriter& writer, std::int64_t id,
+                                    bool plain);
 
 }  // namespace vorlix::commands

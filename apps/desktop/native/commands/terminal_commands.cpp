@@ -110,9 +110,7 @@ void register_terminal_commands(Dispatcher& d, LaunchServices services) {
   d.add("command_run", run);
   d.add("command_cancel", cancel);
   d.add("command_open_terminal", [&launcher](Call& call) { return open_terminal(call, launcher); });
-  if (ClipboardWriter* writer = services.writer) {
-    d.add("command_paste", [writer](Call& call) { return paste(call, *writer); });
-  }
+  add_if(d, "command_paste", services.writer, paste);
 }
 
 }  // namespace vorlix::commands

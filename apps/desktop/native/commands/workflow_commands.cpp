@@ -2,22 +2,16 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "app/settings_table.hpp"
 #include "commands/droplet_commands.hpp"
-#include "foundation/time.hpp"
-#include "foundation/utf8.hpp"
 #include "workflow_engine/builtins.hpp"
 #include "workflow_engine/flow_run.hpp"
 #include "workflow_engine/run.hpp"
-#include "workflow_engine/shell.hpp"
 #include "workflow_engine/validate.hpp"
 
 namespace vorlix::commands {
@@ -27,28 +21,9 @@ namespace {
 namespace we = workflow_engine;
 using we::flow::Workflow;
 
-// Throws the store's error: a list written back after a failed read would erase the others.
-std::vector<Workflow> read_saved(clipboard_core::Store& store) {
-  if (auto list = load_value(store, kWorkflowsKey, we::flow::parse_workflows)) {
-    return std::move(*list);
-  }
-  return {};
-}
-
-std::vector<Workflow> load_saved(AppState& state) {
-  try {
-    auto store = state.lock_store();
-    return read_saved(*store);
-  } catch (const std::exception&) {
-    // A database that cannot be read has nothing to show.
-  }
-  return {};
-}
-
-void save_list(clipboard_core::Store& store, const std::vector<Workflow>& list) {
-  save_value(store, kWorkflowsKey, we::flow::to_json(list),
-             [](std::string_view text) { we::flow::parse_workflows(text); });
-}
+constexpr detail::SavedRecords<Workflow> workflows{kWorkflowsKey, kHiddenWorkflowsKey, "wf-",
+                                                   we::flow::builtin_workflows,
+                                                   we::flow::parse_workflows};
 
 std::string list(Call& call) {
   return we::flow::to_json(load_workflows(call.state()));
@@ -57,15 +32,7 @@ std::string list(Call& call) {
 std::string save(Call& call) {
   Workflow workflow = call.args().record("workflow", we::flow::read_workflow);
   we::flow::validate_workflow(workflow);
-  {
-    auto store = call.state().lock_store();
-    std::vector<Workflow> saved = read_saved(*store);
-    detail::give_identity(workflow, "wf-", foundation::now_ms(), saved,
-                          we::flow::builtin_workflows());
-    std::erase_if(saved, [&](const Workflow& w) { return w.id == workflow.id; });
-    saved.push_back(workflow);
-    save_list(*store, saved);
-  }
+  workflow = workflows.save(call.state(), std::move(workflow));
   call.shell().emit("workflows-changed");
   return we::flow::to_json(workflow);
 }
@@ -73,15 +40,7 @@ std::string save(Call& call) {
 std::string remove(Call& call) {
   const std::string id = call.args().text("id");
   const bool hide = call.args().flag("remove");
-  {
-    auto store = call.state().lock_store();
-    std::vector<Workflow> saved = read_saved(*store);
-    std::erase_if(saved, [&](const Workflow& w) { return w.id == id; });
-    save_list(*store, saved);
-    if (hide && detail::has_id(we::flow::builtin_workflows(), id)) {
-      hide_id(*store, kHiddenWorkflowsKey, id);
-    }
-  }
+  workflows.remove(call.state(), id, hide);
   call.shell().emit("workflows-changed");
   return "null";
 }
@@ -96,27 +55,17 @@ std::vector<std::string> existing(const std::vector<std::string>& paths) {
   return kept;
 }
 
-std::string output_folder(const Workflow& workflow, const std::vector<std::string>& paths) {
-  if (const auto* folder = std::get_if<we::OutputTarget::Folder>(&workflow.output.kind)) {
-    if (!foundation::utf8::is_blank(folder->path)) return we::flow::expand_home(folder->path);
-  }
-  return we::resolve_output(workflow.output, paths);
-}
-
 std::string run(Call& call) {
   const std::optional<std::string> id = call.args().optional_text("id");
   std::optional<Workflow> workflow = call.args().optional_record("draft", we::flow::read_workflow);
   const std::vector<std::string> paths = call.args().texts("paths");
   if (!workflow) {
     if (!id) throw CommandError("nothing to run");
-    std::vector<Workflow> all = load_workflows(call.state());
-    auto it = std::find_if(all.begin(), all.end(), [&](const Workflow& w) { return w.id == *id; });
-    if (it == all.end()) throw CommandError("workflow not found");
-    workflow = std::move(*it);
+    workflow = workflows.find(call.state(), *id, "workflow not found");
   }
   const std::vector<std::string> kept = existing(paths);
   if (kept.empty()) throw CommandError("Drop files on the workflow (or choose files) to run it.");
-  const std::string out = output_folder(*workflow, kept);
+  const std::string out = detail::output_folder(workflow->output, kept);
   RunFlag flag(call.state(), call.order());
   shell::Shell& shell = call.shell();
   // Already on a pool thread: the run blocks nobody, and its events are queued before the answer.
@@ -128,9 +77,7 @@ std::string run(Call& call) {
 }  // namespace
 
 std::vector<Workflow> load_workflows(AppState& state) {
-  const std::vector<Workflow> saved = load_saved(state);
-  return detail::merge_builtins(we::flow::builtin_workflows(), saved,
-                                load_hidden_ids(state, kHiddenWorkflowsKey));
+  return workflows.merged(state);
 }
 
 void register_workflow_commands(Dispatcher& d) {

@@ -76,20 +76,23 @@ bool HeadlessShell::is_main_thread() const {
   return std::this_thread::get_id() == main_thread_;
 }
 
+bool HeadlessShell::run_next() {
+  std::function<void()> task;
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return false;
+    task = std::move(queue_.front());
+    queue_.pop_front();
+  }
+  task();
+  return true;
+}
+
 std::size_t HeadlessShell::run_pending() {
   if (!is_main_thread()) foundation::fatal("HeadlessShell::run_pending off the main thread");
   std::size_t ran = 0;
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(mutex_);
-      if (queue_.empty()) return ran;
-      task = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    task();
-    ++ran;
-  }
+  while (run_next()) ++ran;
+  return ran;
 }
 
 bool HeadlessShell::run_until(const std::function<bool()>& done,
@@ -223,9 +226,13 @@ void HeadlessShell::send_event(std::string_view window, std::string_view event,
     std::lock_guard lock(mutex_);
     if (fail_events_) throw ShellError("event delivery failed");
   }
-  std::string line = window.empty() ? join("emit", event) : join(join("emit_to", window), event);
-  line = join(line, payload);
-  request([this, line = std::move(line)]() mutable { record(std::move(line)); });
+  request([this, line = join(event_line(window, event), payload)]() mutable {
+    record(std::move(line));
+  });
+}
+
+std::string HeadlessShell::event_line(std::string_view window, std::string_view event) {
+  return window.empty() ? join("emit", event) : join(join("emit_to", window), event);
 }
 
 // ---- window requests ----------------------------------------------------------------------

@@ -12,6 +12,9 @@
 //   unregister_shortcuts   register_shortcut CommandOrControl+Shift+V
 //   launch_at_login on   show_in_taskbar off   exit 0
 // Numbers are written shortest (168, 0.5). Failed requests are recorded too, with " failed".
+//
+// A subclass may run the queue from a main loop of its own (run_next) and deliver events
+// elsewhere (send_event, recording event_line).
 #pragma once
 
 #include <chrono>
@@ -31,7 +34,7 @@
 
 namespace vorlix::shell {
 
-class HeadlessShell final : public Shell {
+class HeadlessShell : public Shell {
  public:
   // Windows that exist from the start (hidden, not focused, 1920x1080 monitor at scale 1).
   explicit HeadlessShell(std::vector<std::string> windows = {std::string(kMain), std::string(kPeek),
@@ -105,8 +108,16 @@ class HeadlessShell final : public Shell {
   void exit(int code) override;
 
  protected:
+  // Records "emit{_to window} event payload" and fails while fail_events is on.
   void send_event(std::string_view window, std::string_view event,
                   std::string_view payload) override;
+
+  // "emit event" for every window, "emit_to window event" for one.
+  static std::string event_line(std::string_view window, std::string_view event);
+  // Runs `apply` now on the main thread, else posts it.
+  void request(std::function<void()> apply);
+  // Runs the oldest queued task (main thread); false when none is queued.
+  bool run_next();
 
  private:
   struct Window {
@@ -114,8 +125,6 @@ class HeadlessShell final : public Shell {
     double x = 0, y = 0, width = 800, height = 600;  // logical
   };
 
-  // Runs `apply` now on the main thread, else posts it.
-  void request(std::function<void()> apply);
   void record(std::string line);
   void check_query_thread() const;
   Window* find(std::string_view label);
