@@ -64,14 +64,16 @@ wakeup_snapshot() {
 wakeups_since() {
   join -a 2 -e 0 -o 0,1.2,2.2 <(echo "$1") <(wakeup_snapshot) | awk '{n += $3 - $2} END {print n + 0}'
 }
-pss_kib() {
+# A field of smaps_rollup (Pss, Pss_Anon) summed over the measured processes, in KiB.
+rollup_kib() {
   local sum=0 p kb
   for p in $(measured); do
-    kb=$(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null)
+    kb=$(awk -v f="$1:" '$1 == f {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null)
     [[ -n "$kb" ]] && sum=$((sum + kb))
   done
   echo "$sum"
 }
+pss_kib() { rollup_kib Pss; }
 pss_parts() {
   local p kb
   for p in $(measured); do
@@ -79,7 +81,13 @@ pss_parts() {
     [[ -n "$kb" ]] && echo "$(cat /proc/"$p"/comm 2>/dev/null) $((kb / 1024))"
   done | paste -sd, - | sed 's/,/, /g'
 }
-pss_mib() { local kb; kb=$(pss_kib); echo "$((kb / 1024)) MiB ($(pss_parts))"; }
+# PSS also holds the processes' share of library pages, which shrinks as other programs on the
+# machine map the same libraries (WebKit, Mesa): the private part is printed beside it.
+pss_mib() {
+  local kb
+  kb=$(pss_kib)
+  echo "$((kb / 1024)) MiB ($(pss_parts); $(($(rollup_kib Pss_Anon) / 1024)) MiB of it private)"
+}
 load() { cut -d' ' -f1 /proc/loadavg; }
 wait_log() {
   local deadline=$((SECONDS + 120))

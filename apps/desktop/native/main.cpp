@@ -3,8 +3,10 @@
 //   display and desktop -> data folder (0700) and images -> lock -> the main window (its page
 //   loads meanwhile; its commands wait until start-up is done) -> database -> settings (defaults
 //   on any failure, nothing written back) -> state -> taskbar hint -> retention -> image sweep and
-//   "tmp" -> commands -> clipboard monitor -> windows and the island's pointer watch -> theme ->
-//   tray -> global shortcuts -> key tap -> palette when the user has not been welcomed yet.
+//   "tmp" -> commands -> clipboard monitor -> the floating windows the settings use and the
+//   island's pointer watch -> theme -> tray -> global shortcuts -> key tap -> palette when the
+//   user has not been welcomed yet. The peek and the island exist only while the settings use
+//   them (each page costs the web process memory); a settings change creates or destroys them.
 // A second launch makes the running copy show its palette and ends with status 0. What the program
 // cannot run without ends it with one line on standard error and status 1; what it can do without
 // (the tray on a desktop without a StatusNotifier host, a shortcut another program holds) is
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -63,9 +66,10 @@ bool env_flag(const char* name) {
 class DesktopHooks final : public commands::AppHooks {
  public:
   DesktopHooks(shell::Shell& shell, Palette& palette, Tray& tray, commands::Dispatcher& dispatcher,
-               paste::PlatformWriter& writer, std::shared_ptr<AppState> state)
+               paste::PlatformWriter& writer, std::shared_ptr<AppState> state,
+               std::function<void(const Settings&)> arrange)
       : shell_(shell), palette_(palette), tray_(tray), dispatcher_(dispatcher), writer_(writer),
-        state_(std::move(state)) {}
+        state_(std::move(state)), arrange_(std::move(arrange)) {}
   void register_shortcuts(const Settings& settings) override {
     vorlix::register_shortcuts(
         shell_, settings,
@@ -78,6 +82,11 @@ class DesktopHooks final : public commands::AppHooks {
         });
   }
   void apply_theme(std::string_view theme) override { palette_.apply_theme(theme); }
+  void arrange_windows(const Settings& settings) override {
+    // Queued, so that a window whose own page saved the settings goes after its answer; the
+    // island's showing, queued next, finds it created.
+    shell_.post([this, settings] { arrange_(settings); });
+  }
   void set_island_visible(bool visible) override {
     shell_.post([this, visible] { vorlix::set_island_visible(shell_, visible); });
   }
@@ -91,6 +100,7 @@ class DesktopHooks final : public commands::AppHooks {
   commands::Dispatcher& dispatcher_;
   paste::PlatformWriter& writer_;
   std::shared_ptr<AppState> state_;
+  std::function<void(const Settings&)> arrange_;
 };
 
 // The island's pointer watch polls only from the pointer's entering the island window until the
@@ -140,6 +150,35 @@ void create_floating(Program& p, std::string_view label) {
     p.shell->create_window(label);
   } catch (const std::exception& e) {
     std::cerr << label << " window: " << e.what() << '\n';
+  }
+}
+
+// The peek shows the copy notice (island off, peekOnCopy on) and the paste list (afterPaste
+// "list", in island mode too); the island shows in island mode.
+bool uses_peek(const Settings& s) {
+  return (!s.island && s.peek_on_copy) || s.after_paste == "list";
+}
+
+// Creates the peek and the island when `settings` use them and destroys them when not. A new
+// window's page loads at once, so that it is ready when first shown.
+void arrange_floating_windows(Program& p, const Settings& settings) {
+  if (uses_peek(settings)) {
+    if (!p.shell->has_window(shell::kPeek)) create_floating(p, shell::kPeek);
+  } else {
+    p.shell->destroy_window(shell::kPeek);
+  }
+  HoverWatch& w = p.hover_watch;
+  if (settings.island) {
+    if (p.shell->has_window(shell::kIsland)) return;
+    create_floating(p, shell::kIsland);
+    p.shell->watch_pointer(shell::kIsland, [w = &w](bool inside) { island_crossed(*w, inside); });
+  } else if (p.shell->has_window(shell::kIsland)) {
+    p.shell->destroy_window(shell::kIsland);
+    // The pointer watch ends with the window.
+    if (w.timer != 0) g_source_remove(w.timer);
+    w.timer = 0;
+    w.inside = false;
+    w.hover->poll();
   }
 }
 
@@ -232,23 +271,21 @@ void wire_commands(Program& p, pi::Platform platform) {
   p.palette->set_state(p.state);
   p.dispatcher = std::make_unique<commands::Dispatcher>(p.state, *p.shell);
   p.writer = std::make_unique<paste::PlatformWriter>(*p.state, *p.shell, platform);
-  p.hooks = std::make_unique<DesktopHooks>(*p.shell, *p.palette, *p.tray, *p.dispatcher,
-                                           *p.writer, p.state);
+  p.hooks = std::make_unique<DesktopHooks>(
+      *p.shell, *p.palette, *p.tray, *p.dispatcher, *p.writer, p.state,
+      [&p](const Settings& settings) { arrange_floating_windows(p, settings); });
   register_commands(*p.dispatcher, CommandServices{platform, *p.writer, *p.hooks});
   p.shell->set_message_handler(
       [d = p.dispatcher.get()](shell::PageMessage m) { d->handle(std::move(m)); });
 }
 
-// The peek and island windows, the island's hover, the theme.
+// The peek and island windows the settings use, the island's hover, the theme.
 void create_floating_windows(Program& p, const Settings& settings, pi::Platform platform) {
-  create_floating(p, shell::kPeek);
-  create_floating(p, shell::kIsland);
   p.palette->set_island_opener([shell = p.shell.get()] { open_island_app(*shell); });
   p.hover = std::make_unique<IslandHover>(*p.shell, platform.apps);
   p.hover->set_state(p.state);
   p.hover_watch.hover = p.hover.get();
-  p.shell->watch_pointer(shell::kIsland,
-                         [w = &p.hover_watch](bool inside) { island_crossed(*w, inside); });
+  arrange_floating_windows(p, settings);
   if (settings.island) set_island_visible(*p.shell, true);
   p.palette->apply_theme(settings.theme);
 }

@@ -47,7 +47,11 @@ void IslandHover::set_state(std::shared_ptr<AppState> state) {
 }
 
 void IslandHover::poll() {
-  if (!shell_.has_window(kIsland)) return;
+  // A removed island ends the hover; a new one starts without it.
+  if (!shell_.has_window(kIsland)) {
+    over_ = false;
+    return;
+  }
   const std::optional<bool> visible = shell_.is_window_visible(kIsland);
   if (!visible || !*visible) {
     over_ = false;

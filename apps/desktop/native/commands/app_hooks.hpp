@@ -20,6 +20,9 @@ class AppHooks {
   // Sets the native appearance of the windows for the theme setting ("light", "dark", else the
   // system's). Never fails.
   virtual void apply_theme(std::string_view theme) = 0;
+  // Creates the floating windows whose page `settings` use and removes the others, before the
+  // island is shown or hidden for them. Never fails.
+  virtual void arrange_windows(const Settings& settings) { (void)settings; }
   // Shows the collapsed island or hides it. Never fails.
   virtual void set_island_visible(bool visible) = 0;
   // Rebuilds the tray menu and tooltip for the paused state in the current language. Never fails.

@@ -86,6 +86,10 @@ std::string set_settings(Call& call, AppHooks& hooks) {
     }
   }
   if (next.theme != old.theme) hooks.apply_theme(next.theme);
+  if (next.island != old.island || next.peek_on_copy != old.peek_on_copy ||
+      next.after_paste != old.after_paste) {
+    hooks.arrange_windows(next);
+  }
   if (next.island != old.island) hooks.set_island_visible(next.island);
   state.replace_settings(next);
   if (next.history_limit != old.history_limit || next.retention_days != old.retention_days) {

@@ -55,6 +55,7 @@ class ShellHooks final : public commands::AppHooks {
   void apply_theme(std::string_view theme) override {
     shell_.note("apply_theme " + std::string(theme));
   }
+  void arrange_windows(const Settings&) override { shell_.note("arrange_windows"); }
   void set_island_visible(bool visible) override {
     shell_.note(visible ? "island on" : "island off");
   }

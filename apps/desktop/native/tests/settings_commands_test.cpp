@@ -89,7 +89,10 @@ TEST_F(SettingsCommandsTest, AppliesEachChangedMemberInOrder) {
         "register_shortcut Control+Alt+Q"}},
       {R"("showInDock":false)", {"show_in_taskbar off"}},
       {R"("theme":"dark")", {"apply_theme dark"}},
-      {R"("island":false)", {"island off"}},
+      {R"("island":false)", {"arrange_windows", "island off"}},
+      // The members that decide which floating windows have a page.
+      {R"("peekOnCopy":false)", {"arrange_windows"}},
+      {R"("afterPaste":"off")", {"arrange_windows"}},
       {R"("launchAtLogin":true)", {"launch_at_login on"}},
       {R"("historyLimit":5)", {"emit history-changed null"}},
       {R"("retentionDays":0)", {"emit history-changed null"}},
@@ -97,12 +100,13 @@ TEST_F(SettingsCommandsTest, AppliesEachChangedMemberInOrder) {
       // A language that normalises to the old one changes nothing.
       {R"("language":"fr")", {}},
       // Members without a step of their own only reach the pages.
-      {R"("peekOnCopy":false,"excludedApps":[],"opacity":90)", {}},
+      {R"("peekStyle":"card","excludedApps":[],"opacity":90)", {}},
       {R"("language":"en","retentionDays":7,"launchAtLogin":true,"island":false,)"
        R"("theme":"light","showInDock":false,"shortcut":"Alt+X")",
        {"unregister_shortcuts", "register_shortcut Alt+X",
         "register_shortcut CommandOrControl+Alt+V", "launch_at_login on", "show_in_taskbar off",
-        "apply_theme light", "island off", "emit history-changed null", "update_tray running"}},
+        "apply_theme light", "arrange_windows", "island off", "emit history-changed null",
+        "update_tray running"}},
   };
   for (const Case& c : cases) {
     state_->replace_settings(Settings{});

@@ -121,6 +121,12 @@ void GtkShell::Impl::watch_drops(ShellWindow& w) {
   g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), d);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), d);
   g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data), d);
+  w.teardown.emplace_back([view, d] {
+    g_signal_handlers_disconnect_by_data(view, d);
+    while (g_idle_remove_by_data(d)) {
+    }
+    delete d;
+  });
 }
 
 }  // namespace vorlix::shell

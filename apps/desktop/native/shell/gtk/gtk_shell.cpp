@@ -73,7 +73,7 @@ gboolean on_focus(GtkWidget*, GdkEventFocus* event, gpointer data) {
 
 struct WarmUp {
   GtkShell::Impl* impl;
-  ShellWindow* window;  // windows are never destroyed
+  ShellWindow* window;  // "main", which is never destroyed
 };
 
 Rect scaled(const GdkRectangle& r, int scale) {
@@ -179,6 +179,10 @@ void GtkShell::create_window(std::string_view label) {
   auto* focus = new FocusData{this, w.label};  // lives as long as the window
   g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus), focus);
   g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus), focus);
+  w.teardown.emplace_back([widget, focus] {
+    g_signal_handlers_disconnect_by_data(widget, focus);
+    delete focus;
+  });
 
   w.view = impl_->create_view(w);
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(w.view));
@@ -186,6 +190,17 @@ void GtkShell::create_window(std::string_view label) {
   impl_->watch_drops(w);
   // Realised now so that queries (frame, monitor) answer before the first show.
   gtk_widget_realize(widget);
+}
+
+void GtkShell::destroy_window(std::string_view label) {
+  auto it = impl_->windows.find(label);
+  if (it == impl_->windows.end() || label == kMain) return;
+  ShellWindow& w = it->second;
+  if (impl_->options.trace) std::cerr << "trace: window " << w.label << " destroyed\n";
+  // Handlers first, so that nothing the destruction emits reaches data that is gone.
+  for (auto undo = w.teardown.rbegin(); undo != w.teardown.rend(); ++undo) (*undo)();
+  gtk_widget_destroy(GTK_WIDGET(w.window));
+  impl_->windows.erase(it);
 }
 
 void GtkShell::post(std::function<void()> task) {
@@ -272,6 +287,7 @@ void GtkShell::show_window(std::string_view label) {
     ShellWindow* w = impl_->find(label);
     if (w == nullptr) return;
     impl_->end_warm_up(*w);
+    w->show_when_ready = false;
     if (w->label != kMain) gtk_window_stick(w->window);
     gtk_widget_show(GTK_WIDGET(w->window));
   });
@@ -281,6 +297,7 @@ void GtkShell::hide_window(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
     if (ShellWindow* w = impl_->find(label)) {
       impl_->end_warm_up(*w);
+      w->show_when_ready = false;
       gtk_widget_hide(GTK_WIDGET(w->window));
     }
   });
@@ -300,6 +317,7 @@ void GtkShell::focus_window(std::string_view label) {
     ShellWindow* w = impl_->find(label);
     if (w == nullptr) return;
     impl_->end_warm_up(*w);
+    w->show_when_ready = false;
     guint32 time = gtk_get_current_event_time();
     if (time == GDK_CURRENT_TIME) {
       GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window));
@@ -322,6 +340,11 @@ void GtkShell::order_front(std::string_view label) {
     ShellWindow* w = impl_->find(label);
     if (w == nullptr) return;
     impl_->end_warm_up(*w);
+    // A window created moments ago (its setting just turned on) shows once its page is ready.
+    if (!w->ready) {
+      w->show_when_ready = true;
+      return;
+    }
     if (w->label != kMain) {
       gtk_window_set_accept_focus(w->window, FALSE);
       // The window manager forgets a withdrawn window's desktop; GTK does not always say it again.

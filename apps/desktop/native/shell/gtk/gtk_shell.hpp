@@ -5,8 +5,8 @@
 // Windows: all hidden at creation, undecorated, RGBA when the screen is composited (else opaque,
 // and the page is told through `transparent`); "main" 920x600 (at least 720x440) centred and
 // resizable; "peek" 430x118 and "island" 168x32 fixed, kept above, on every desktop, outside the
-// taskbar and pager, never taking the focus when shown. A close request hides a window; no
-// window is destroyed while the program runs.
+// taskbar and pager, never taking the focus when shown. A close request hides a window; "peek"
+// and "island" are created and destroyed as the settings come to use them or stop using them.
 //
 // Web: one context with persistent website data in the data folder (the pages share local
 // storage) and the three views related, so they share one web process. "vorlix://app/" serves
@@ -54,6 +54,9 @@ class GtkShell final : public Shell {
 
   // Creates the window and starts loading its page. Throws ShellError when it cannot.
   void create_window(std::string_view label);
+  // Destroys the window with its page, and what the shell keeps for it (held and waiting events,
+  // pointer and drop watches). A window that does not exist, and "main", are left alone.
+  void destroy_window(std::string_view label);
   // Calls `crossed` on the main thread with true when the pointer enters the window and false
   // when it leaves it or the window is hidden (pointer.cpp).
   void watch_pointer(std::string_view label, std::function<void(bool inside)> crossed);

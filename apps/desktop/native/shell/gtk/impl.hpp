@@ -36,6 +36,11 @@ struct ShellWindow {
   bool dropping = false;
   bool leave_pending = false;
   bool warming = false;  // shown unseen once after start (see warm_up)
+  // Asked to the front before its page was ready: shown once it is, so that no empty frame shows.
+  bool show_when_ready = false;
+  // Undoes what the shell attached to the window and its view (signal handlers and their data);
+  // run, in reverse order, when the window is destroyed.
+  std::vector<std::function<void()>> teardown;
 };
 
 struct GtkShell::Impl {

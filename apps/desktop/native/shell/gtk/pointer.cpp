@@ -36,6 +36,10 @@ void GtkShell::watch_pointer(std::string_view label, std::function<void(bool)> c
   g_signal_connect(widget, "enter-notify-event", G_CALLBACK(on_crossing), data);
   g_signal_connect(widget, "leave-notify-event", G_CALLBACK(on_crossing), data);
   g_signal_connect(widget, "unmap", G_CALLBACK(on_unmap), data);
+  w->teardown.emplace_back([widget, data] {
+    g_signal_handlers_disconnect_by_data(widget, data);
+    delete data;
+  });
 }
 
 }  // namespace vorlix::shell

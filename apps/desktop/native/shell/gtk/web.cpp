@@ -306,7 +306,7 @@ WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
       nullptr, nullptr);
   webkit_user_content_manager_add_script(w.content, user_script);
   webkit_user_script_unref(user_script);
-  auto* data = new ViewData{this, &w};  // lives as long as the window, which is never destroyed
+  auto* data = new ViewData{this, &w};  // lives as long as the window
   g_signal_connect(w.content, "script-message-with-reply-received::vorlix", G_CALLBACK(on_message),
                    data);
   webkit_user_content_manager_register_script_message_handler_with_reply(w.content, kHandler,
@@ -354,6 +354,14 @@ WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
                      if (vd->window->ready) vd->impl->release_held(*vd->window);
                    }),
                    data);
+  w.teardown.emplace_back([content = w.content, view, window = w.window, data] {
+    g_signal_handlers_disconnect_by_data(content, data);
+    g_signal_handlers_disconnect_by_data(view, data);
+    g_signal_handlers_disconnect_by_data(window, data);
+    webkit_user_content_manager_unregister_script_message_handler(content, kHandler);
+    g_object_unref(content);
+    delete data;
+  });
   webkit_web_view_load_uri(view, kAppUrl);
   return view;
 }
@@ -422,6 +430,10 @@ void GtkShell::Impl::page_ready(ShellWindow& w) {
   waiting.swap(w.pending);
   for (const auto& [event, payload] : waiting) deliver_event(w, event, payload);
   warm_up(w);
+  if (w.show_when_ready) {
+    w.show_when_ready = false;
+    shell.order_front(w.label);
+  }
 }
 
 }  // namespace vorlix::shell

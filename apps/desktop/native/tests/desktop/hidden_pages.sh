@@ -18,8 +18,8 @@ for i in 1 2 3; do
   printf 'quiet %s' "$i" | xclip -selection clipboard -i >/dev/null 2>&1
   wait_for 30 stored "$i" || fail "copy $i was not recorded"
 done
-# The island's notice of each copy goes out with the change events: once it has, so had they.
-wait_for 30 more_than "trace: event island island-copied delivered" 2 || fail "the copies were not announced"
+# Each copy's change event reaches the hidden palette, which holds it.
+wait_for 30 more_than "trace: event main history-changed held" 2 || fail "the copies were not announced"
 [[ $(told) -eq $before ]] || fail "hidden pages were told of copies: $(($(told) - before)) events"
 ok "three copies woke neither the hidden palette nor the hidden peek"
 
