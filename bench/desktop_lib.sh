@@ -47,7 +47,18 @@ ticks_by_name() {
     [[ ${#f[@]} -gt 12 ]] && echo "$(cat /proc/"$p"/comm 2>/dev/null) $((f[11] + f[12]))"
   done | awk '{t[$1] += $2} END {for (n in t) print n, t[n]}' | sort
 }
-ticks_apart() {  # BEFORE AFTER (outputs of ticks_by_name)
+# The same per thread, "process/thread ticks" (names as the kernel keeps them, 15 characters), so
+# that a figure tells which thread of which process the time went to.
+ticks_by_thread() {
+  local p t f
+  for p in $(measured); do
+    for t in /proc/"$p"/task/*; do
+      read -r -a f < <(sed 's/^.*) //' "$t"/stat 2>/dev/null)
+      [[ ${#f[@]} -gt 12 ]] && echo "$(cat /proc/"$p"/comm 2>/dev/null)/$(tr ' ' _ <"$t"/comm 2>/dev/null) $((f[11] + f[12]))"
+    done
+  done | awk '{t[$1] += $2} END {for (n in t) print n, t[n]}' | sort
+}
+ticks_apart() {  # BEFORE AFTER (outputs of ticks_by_name or ticks_by_thread)
   join -a 2 -e 0 -o 0,1.2,2.2 <(echo "$1") <(echo "$2") |
     awk '$3 - $2 > 0 {printf "%s%s %d", sep, $1, $3 - $2; sep = ", "} END {print ""}'
 }

@@ -386,7 +386,9 @@ void GtkShell::Impl::deliver_event(ShellWindow& w, std::string_view event,
     }
     return;
   }
-  release_held(w);
+  // A hidden page keeps them until it is shown (the map handler gives them): what it gets
+  // meanwhile (the island's notice of a copy) it does not act on while unseen.
+  if (gtk_widget_get_visible(GTK_WIDGET(w.window))) release_held(w);
   call_page(w, event, payload);
 }
 
