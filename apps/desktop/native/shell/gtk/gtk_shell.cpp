@@ -400,7 +400,16 @@ void GtkShell::order_front(std::string_view label) {
       gtk_window_stick(w->window);
     }
     gtk_widget_show(GTK_WIDGET(w->window));
-    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window))) gdk_window_raise(gdk);
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window));
+    if (gdk != nullptr) gdk_window_raise(gdk);
+#ifdef GDK_WINDOWING_X11
+    // Refusing the focus does not let go of a focus held (the island folded up with no
+    // application to go back to): the keyboard goes back to where the pointer is.
+    if (w->label != kMain && gdk != nullptr && GDK_IS_X11_WINDOW(gdk) &&
+        impl_->x_focus_within(w->window)) {
+      XSetInputFocus(GDK_WINDOW_XDISPLAY(gdk), PointerRoot, RevertToPointerRoot, CurrentTime);
+    }
+#endif
   });
 }
 
