@@ -15,6 +15,9 @@ void reactivate_previous(Call& call, platform_integration::Apps& apps) {
   if (shell.is_window_focused(shell::kIsland) != true) return;
   const std::optional<AppRecord> previous = call.state().previous_app();
   if (previous && !previous->id.empty()) apps.activate(previous->id);
+  // Folded, the island takes no keys again; with no application to go back to it would keep the
+  // keyboard, and the palette shortcut, which folds a focused island, could not open it again.
+  shell.order_front(shell::kIsland);
 }
 
 }  // namespace

@@ -29,6 +29,13 @@ struct WindowSpec {
   bool floating;  // kept above, on every desktop, outside the taskbar, never focused on show
 };
 
+// How long a hidden palette's page may take to read what changed before it is shown anyway (a
+// slow store must not keep the palette unseen), and how long the window stays see-through at
+// most when its page does not draw at all (a frame may take a second on a loaded machine; until
+// it comes, the page would show the frame it had when hidden).
+constexpr int kCatchUpLimitMs = 1000;
+constexpr guint kRevealCapMs = 4000;
+
 constexpr WindowSpec kSpecs[] = {
     {kMain, 920, 600, false},
     {kPeek, 430, 118, true},
@@ -280,6 +287,68 @@ void GtkShell::Impl::end_warm_up(ShellWindow& w) {
   if (options.trace) std::cerr << "trace: page " << w.label << " warmed\n";
 }
 
+// ---- showing a hidden palette ----------------------------------------------------------------
+
+void GtkShell::Impl::reveal(ShellWindow& w) {
+  // Through the widget, which GTK applies again whenever it maps the window. Without a compositor
+  // there is no opacity and no old frame kept either: the page still catches up as early as it can.
+  if (transparent) gtk_widget_set_opacity(GTK_WIDGET(w.window), 0);
+  const unsigned round = ++w.reveal_round;
+  // What it missed first, then the request to catch up: calls reach the page in order.
+  release_held(w);
+  struct Pending {
+    Impl* impl;
+    ShellWindow* window;  // windows are never destroyed
+    unsigned round;
+    gint64 started;
+  };
+  // Two animation frames after the page has caught up (or given up on it): the first one's paint
+  // has then been handed to the compositor. They come only once the window is mapped, just
+  // below. The answer is how long catching up took.
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "limit", g_variant_new_int32(kCatchUpLimitMs));
+  webkit_web_view_call_async_javascript_function(
+      w.view,
+      "const start = performance.now();"
+      " const caughtUp = window.__vorlixBeforeShow ? window.__vorlixBeforeShow() : null;"
+      " await Promise.race([caughtUp, new Promise(r => setTimeout(r, limit))]);"
+      " const took = Math.round(performance.now() - start);"
+      " await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+      " return took;",
+      -1, g_variant_builder_end(&args), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer p) {
+        std::unique_ptr<Pending> d(static_cast<Pending*>(p));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (d->impl->options.trace && d->window->reveal_round == d->round) {
+          std::cerr << "trace: page " << d->window->label << " caught up in "
+                    << (value != nullptr ? jsc_value_to_int32(value) : -1) << " ms, drawn in "
+                    << (g_get_monotonic_time() - d->started) / 1000 << " ms\n";
+        }
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) g_error_free(error);
+        d->impl->end_reveal(*d->window, d->round, true);
+      },
+      new Pending{this, &w, round, g_get_monotonic_time()});
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kRevealCapMs,
+      [](gpointer p) -> gboolean {
+        auto* d = static_cast<Pending*>(p);
+        d->impl->end_reveal(*d->window, d->round, false);
+        return G_SOURCE_REMOVE;
+      },
+      new Pending{this, &w, round, 0}, [](gpointer p) { delete static_cast<Pending*>(p); });
+}
+
+void GtkShell::Impl::end_reveal(ShellWindow& w, unsigned round, bool drawn) {
+  if (w.reveal_round != round) return;  // a later showing, or already revealed
+  ++w.reveal_round;
+  if (!drawn && options.trace) std::cerr << "trace: page " << w.label << " revealed undrawn\n";
+  if (transparent) gtk_widget_set_opacity(GTK_WIDGET(w.window), 1);
+}
+
 // ---- window requests ------------------------------------------------------------------------
 
 void GtkShell::show_window(std::string_view label) {
@@ -289,6 +358,9 @@ void GtkShell::show_window(std::string_view label) {
     impl_->end_warm_up(*w);
     w->show_when_ready = false;
     if (w->label != kMain) gtk_window_stick(w->window);
+    if (w->label == kMain && w->ready && !gtk_widget_get_visible(GTK_WIDGET(w->window))) {
+      impl_->reveal(*w);
+    }
     gtk_widget_show(GTK_WIDGET(w->window));
   });
 }
@@ -351,7 +423,16 @@ void GtkShell::order_front(std::string_view label) {
       gtk_window_stick(w->window);
     }
     gtk_widget_show(GTK_WIDGET(w->window));
-    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window))) gdk_window_raise(gdk);
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window));
+    if (gdk != nullptr) gdk_window_raise(gdk);
+#ifdef GDK_WINDOWING_X11
+    // Refusing the focus does not let go of a focus held (the island folded up with no
+    // application to go back to): the keyboard goes back to where the pointer is.
+    if (w->label != kMain && gdk != nullptr && GDK_IS_X11_WINDOW(gdk) &&
+        impl_->x_focus_within(w->window)) {
+      XSetInputFocus(GDK_WINDOW_XDISPLAY(gdk), PointerRoot, RevertToPointerRoot, CurrentTime);
+    }
+#endif
   });
 }
 

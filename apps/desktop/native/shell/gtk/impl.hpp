@@ -41,6 +41,7 @@ struct ShellWindow {
   // Undoes what the shell attached to the window and its view (signal handlers and their data);
   // run, in reverse order, when the window is destroyed.
   std::vector<std::function<void()>> teardown;
+  unsigned reveal_round = 0;  // the latest showing that waits to be revealed (see reveal)
 };
 
 struct GtkShell::Impl {
@@ -74,6 +75,13 @@ struct GtkShell::Impl {
   // warm-up first, leaving it hidden.
   void warm_up(ShellWindow& w);
   void end_warm_up(ShellWindow& w);
+  // A see-through view shown again first puts up the frame it had when hidden, and draws what
+  // changed meanwhile only after that: a hidden palette is shown at opacity 0 (mapped, focused,
+  // taking keys), its page is given what it missed and asked to catch up (`__vorlixBeforeShow`)
+  // (for kCatchUpLimitMs at most) and to draw, and the window turns opaque once it has drawn, or
+  // after kRevealCapMs if it does not.
+  void reveal(ShellWindow& w);
+  void end_reveal(ShellWindow& w, unsigned round, bool drawn);
 
   // web.cpp
   void create_context();

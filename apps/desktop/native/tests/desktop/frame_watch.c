@@ -1,9 +1,11 @@
 /* Watches one window and prints a line each time it is mapped and each time its content first
- * looks drawn after that: "mapped" and "drawn MS AT" (milliseconds since the map, and the wall
- * clock in milliseconds). "Drawn" means more than 24 distinct colours on a 6-pixel grid: a window
+ * looks drawn after that while it can be seen (not at opacity 0): "mapped" and "drawn MS AT"
+ * (milliseconds since the map, and the wall clock in milliseconds). "Drawn" means more than 24 distinct colours on a 6-pixel grid: a window
  * whose page has not painted shows one or two (its plain colour, the corners). Given a region
  * (X Y W H inside the window), it also prints "changed AT" each time that region's pixels change
- * while the window is shown. It wakes on the window's Map and Damage events only.
+ * while the window is shown. With FRAME_WATCH_COLOUR=RRGGBB in the environment, each "drawn" line
+ * ends with how many pixels of that drawn frame (on a 2-pixel grid) have about that colour, so a
+ * test can tell what the first frame showed. It wakes on the window's Map and Damage events only.
  * Usage: frame_watch WINDOW-ID [X Y W H]; or frame_watch composited, which answers by its exit
  * status whether a compositor runs on the screen. */
 #include <X11/Xlib.h>
@@ -43,7 +45,50 @@ static unsigned long long region_hash(Display* dpy, Window w, const int r[4]) {
   return h;
 }
 
+/* Pixels near `rgb` on a 2-pixel grid, colours taken back from the see-through window's
+ * premultiplied alpha (the panel may still be fading in). */
+static long colour_count(Display* dpy, Window w, unsigned long rgb) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) return 0;
+  XImage* img = XGetImage(dpy, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (img == NULL) return 0;
+  const int want[3] = {(int)(rgb >> 16) & 255, (int)(rgb >> 8) & 255, (int)rgb & 255};
+  long n = 0;
+  for (int y = 0; y < a.height; y += 2) {
+    for (int x = 0; x < a.width; x += 2) {
+      const unsigned long p = XGetPixel(img, x, y);
+      const int alpha = a.depth == 32 ? (int)(p >> 24) & 255 : 255;
+      if (alpha < 64) continue;
+      int near = 1;
+      for (int c = 0; c < 3; ++c) {
+        const int v = ((int)(p >> (16 - 8 * c)) & 255) * 255 / alpha;
+        near &= abs(v - want[c]) <= 40;
+      }
+      n += near;
+    }
+  }
+  XDestroyImage(img);
+  return n;
+}
+
+/* Whether the window is at opacity 0 (a window shown before its page has drawn is). */
+static int transparent(Display* dpy, Window w) {
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = NULL;
+  const Atom opacity = XInternAtom(dpy, "_NET_WM_WINDOW_OPACITY", False);
+  if (XGetWindowProperty(dpy, w, opacity, 0, 1, False, AnyPropertyType, &type, &format, &n, &after,
+                         &data) != Success) {
+    return 0;
+  }
+  const int zero = data != NULL && n == 1 && format == 32 && *(unsigned long*)data == 0;
+  if (data != NULL) XFree(data);
+  return zero;
+}
+
 static int looks_drawn(Display* dpy, Window w) {
+  if (transparent(dpy, w)) return 0;
   XWindowAttributes a;
   if (!XGetWindowAttributes(dpy, w, &a) || a.map_state != IsViewable) return 0;
   XImage* img = XGetImage(dpy, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
@@ -85,9 +130,11 @@ int main(int argc, char** argv) {
   const int watch_region = argc >= 6;
   for (int i = 0; watch_region && i < 4; ++i) region[i] = atoi(argv[2 + i]);
   unsigned long long last_hash = 0;
+  const char* colour = getenv("FRAME_WATCH_COLOUR");
+  const unsigned long rgb = colour != NULL ? strtoul(colour, NULL, 16) : 0;
   int damage_event, damage_error;
   if (!XDamageQueryExtension(dpy, &damage_event, &damage_error)) return 1;
-  XSelectInput(dpy, w, StructureNotifyMask);
+  XSelectInput(dpy, w, StructureNotifyMask | PropertyChangeMask);
   XDamageCreate(dpy, w, XDamageReportNonEmpty);
   XSync(dpy, False);
   printf("watching\n");
@@ -104,6 +151,8 @@ int main(int argc, char** argv) {
       fflush(stdout);
     } else if (e.type == UnmapNotify) {
       waiting = 0;
+    } else if (e.type == PropertyNotify) {
+      if (e.xproperty.atom != XInternAtom(dpy, "_NET_WM_WINDOW_OPACITY", False)) continue;
     } else if (e.type == damage_event + XDamageNotify) {
       XDamageSubtract(dpy, ((XDamageNotifyEvent*)&e)->damage, None, None);
     } else {
@@ -111,7 +160,11 @@ int main(int argc, char** argv) {
     }
     if (waiting && looks_drawn(dpy, w)) {
       waiting = 0;
-      printf("drawn %.0f %.0f\n", now_ms() - mapped_at, wall_ms());
+      if (colour != NULL) {
+        printf("drawn %.0f %.0f %ld\n", now_ms() - mapped_at, wall_ms(), colour_count(dpy, w, rgb));
+      } else {
+        printf("drawn %.0f %.0f\n", now_ms() - mapped_at, wall_ms());
+      }
       fflush(stdout);
     }
     if (watch_region) {

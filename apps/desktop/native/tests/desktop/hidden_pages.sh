@@ -1,35 +1,80 @@
 #!/usr/bin/env bash
-# Copies wake no hidden page (run it through scripts/desktop-session): with the island and the
-# peek off, copies reach neither the hidden palette's page nor the peek's, and the hidden island
-# hears only the notice of each copy, not the change events; the palette, once shown, hears of
-# them once and lists the newest.
-# Usage: hidden_pages.sh PATH-TO-VORLIX
+# Copies wake no hidden page, and the palette shows the newest of them from its first frame on
+# (run it through scripts/desktop-session): with the island and the peek off, copies reach neither
+# the hidden palette's page nor the peek's; the palette, once shown, hears of them once, and the
+# first frame it draws after the shortcut already lists the newest copy. The newest copy of each
+# round is a colour no other part of the palette has, so its swatch tells the fresh list from the
+# one the palette had when hidden.
+# Usage: hidden_pages.sh PATH-TO-VORLIX PATH-TO-FRAME-WATCH
 set -uo pipefail
 app=$1
+frame_watch=$2
 source "$(dirname "$0")/lib.sh"
 export LANGUAGE= LANG=C.UTF-8 LC_ALL=C.UTF-8
 db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
 
+start_compositor "$frame_watch"
 welcomed_start '"peekOnCopy":false'
 wait_for 120 logged "trace: page peek ready" || fail "the peek's page did not come up"
+# The palette is drawn once, unseen, at start; it is hidden again after that.
+wait_for 120 logged "trace: page main warmed" || fail "the palette was not warmed"
+main=$(window_of 920 600) || fail "no palette window"
 told() { grep -E "trace: event (main|peek|island) history-changed delivered" "$log" | wc -l; }
+stored() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items WHERE text LIKE '$1'" 2>/dev/null) -eq $2 ]]; }
+# watch COLOUR: the frame watch, reporting how much of COLOUR each first drawn frame shows.
+watch() {
+  [[ -n ${watcher:-} ]] && kill "$watcher" 2>/dev/null
+  FRAME_WATCH_COLOUR=$1 "$frame_watch" "$main" >"$work/frames" 2>&1 &
+  watcher=$!
+  helpers+=($watcher)
+  wait_for 10 grep -q watching "$work/frames" || fail "the frame watch did not start"
+}
+# first_frame_shows COLOUR ROUND: after the shortcut, the palette's first drawn frame holds the
+# colour's swatch (its row, and the preview of the highlighted first row).
+first_frame_shows() {
+  wait_for 60 grep -q '^drawn' "$work/frames" || fail "round $2: the palette's page was not drawn"
+  local seen
+  seen=$(awk '/^drawn/ { print $4; exit }' "$work/frames")
+  ((seen >= 40)) || fail "round $2: the first frame after the shortcut lacks the newest copy (#$1: $seen pixels)"
+}
+
+# Round 1: the palette was never shown since start.
+watch 00ff00
 before=$(told)
-stored() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items WHERE text LIKE 'quiet %'" 2>/dev/null) -eq $1 ]]; }
 for i in 1 2 3; do
   printf 'quiet %s' "$i" | xclip -selection clipboard -i >/dev/null 2>&1
-  wait_for 30 stored "$i" || fail "copy $i was not recorded"
+  wait_for 30 stored "quiet $i" 1 || fail "copy $i was not recorded"
 done
+printf '#00ff00' | xclip -selection clipboard -i >/dev/null 2>&1
+wait_for 30 stored '#00ff00' 1 || fail "the colour was not recorded"
 # Each copy's change event reaches the hidden palette, which holds it.
-wait_for 30 more_than "trace: event main history-changed held" 2 || fail "the copies were not announced"
+wait_for 30 more_than "trace: event main history-changed held" 3 || fail "the copies were not announced"
 [[ $(told) -eq $before ]] || fail "hidden pages were told of copies: $(($(told) - before)) events"
-ok "three copies woke neither the hidden palette nor the hidden peek, and the hidden island only with their notices"
+ok "four copies woke neither the hidden palette nor the hidden peek"
 
 lists=$(count "trace: main history_list ok")
 xdotool key ctrl+shift+v
 wait_for 30 more_than "trace: event main history-changed delivered" 0 ||
   fail "the palette, shown, did not hear of the copies"
+first_frame_shows 00ff00 1
 [[ $(count "trace: event main history-changed delivered") -eq 1 ]] ||
   fail "the palette heard of the copies $(count "trace: event main history-changed delivered") times"
 wait_for 30 more_than "trace: main history_list ok" "$lists" || fail "the palette listed nothing"
-ok "the palette, shown, hears of the copies once"
+ok "the palette, shown, hears of the copies once and shows the newest from its first frame"
+
+# Rounds 2 and 3: the palette was shown before and hidden with the older list on it.
+round=2
+for colour in ff00ff ffff00; do
+  xdotool key Escape
+  wait_for 30 unmapped "$main" || fail "round $round: Escape did not hide the palette"
+  watch "$colour"
+  printf 'quiet round %s' "$round" | xclip -selection clipboard -i >/dev/null 2>&1
+  wait_for 30 stored "quiet round $round" 1 || fail "round $round: the copy was not recorded"
+  printf '#%s' "$colour" | xclip -selection clipboard -i >/dev/null 2>&1
+  wait_for 30 stored "#$colour" 1 || fail "round $round: the colour was not recorded"
+  xdotool key ctrl+shift+v
+  first_frame_shows "$colour" "$round"
+  ((round++))
+done
+ok "shown again after copies, the palette's first frame lists the newest each time"
 echo "desktop hidden pages: all passed"

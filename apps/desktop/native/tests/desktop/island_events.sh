@@ -2,7 +2,7 @@
 # Events sent to the island's page before it is ready reach it (run it through
 # scripts/desktop-session): a first start in island mode opens the island with the welcome,
 # which takes Return and is not shown again; the tray's "Settings…" in island mode opens the
-# island on the settings.
+# island on the settings; the palette shortcut folds the focused island and opens it again.
 # Usage: island_events.sh PATH-TO-VORLIX PATH-TO-SNI-WATCHER
 set -uo pipefail
 app=$1
@@ -52,4 +52,16 @@ gdbus call --session --dest "$sender" --object-path "$menu" \
 wait_for 30 more_than "trace: island history_stats ok" "$stats" ||
   fail "the tray's Settings… did not open the settings in the island"
 ok "the tray's Settings… in island mode opens the island on the settings"
+
+# The palette shortcut folds the focused island up; with no other application to take the
+# keyboard back, the folded island lets it go, so that the shortcut pressed again opens it.
+collapsed=$(count "trace: island island_collapsed ok")
+opened=$(count "trace: event island island-open-app delivered")
+xdotool key ctrl+shift+v
+wait_for 30 more_than "trace: island island_collapsed ok" "$collapsed" ||
+  fail "the shortcut did not fold the focused island up"
+xdotool key ctrl+shift+v
+wait_for 30 more_than "trace: event island island-open-app delivered" "$opened" ||
+  fail "the shortcut pressed again did not open the folded island"
+ok "the palette shortcut folds the focused island and, pressed again, opens it"
 echo "desktop island events: all passed"

@@ -15,6 +15,7 @@ declare global {
   interface Window {
     __VORLIX_SHELL__?: ShellInfo;
     __vorlixEvent?: (name: string, json: string) => void;
+    __vorlixBeforeShow?: () => Promise<void>;
     webkit?: { messageHandlers?: Record<string, { postMessage(message: unknown): Promise<unknown> }> };
   }
 }

@@ -56,3 +56,21 @@ export function whileSeen(start: () => () => void, doc: Document = document): ()
     stop = null;
   };
 }
+
+// Before the desktop shell shows a hidden palette it asks the page to catch up
+// (window.__vorlixBeforeShow) and shows the window once the answer comes: the first frame seen is
+// then current, not the one left from when it was hidden.
+const catchUps = new Set<() => Promise<unknown>>();
+
+/** Registers what to bring up to date before the window is shown; the function returned ends it. */
+export function onBeforeShow(catchUp: () => Promise<unknown>): () => void {
+  catchUps.add(catchUp);
+  return () => catchUps.delete(catchUp);
+}
+
+/** Settles once every registered catch-up has (failures count as done). */
+export function beforeShow(): Promise<void> {
+  return Promise.allSettled([...catchUps].map(async (catchUp) => catchUp())).then(() => undefined);
+}
+
+if (typeof window !== "undefined") window.__vorlixBeforeShow = beforeShow;

@@ -81,3 +81,23 @@ describe("ClipboardView: Enter while the search answers", () => {
     await vi.waitFor(() => expect(server.pasted).toEqual([3]), { timeout: 3000 });
   });
 });
+
+describe("ClipboardView: caught up before the palette is shown", () => {
+  it("starts over and answers only once the fresh list is on screen", async () => {
+    const { field } = await openView([1, 2]);
+    fireEvent.input(field, { target: { value: "old" } });
+    await answer("old", [2]);
+
+    let caughtUp = false;
+    const catchUp = window.__vorlixBeforeShow!().then(() => {
+      caughtUp = true;
+    });
+    await vi.waitFor(() => expect(server.lists.at(-1)?.query).toBe(""), { timeout: 3000 });
+    expect(field.value).toBe("");
+    expect(caughtUp).toBe(false);
+
+    await answer("", [9, 1, 2]);
+    await catchUp;
+    expect(document.body.textContent).toContain("entry 9");
+  });
+});

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { RefObject } from "preact";
 import { errorText, onEvent } from "../../bridge";
-import { pageHidden } from "../../lib/seen";
+import { onBeforeShow, pageHidden } from "../../lib/seen";
 import { api } from "../../bridge/api";
 import type { Item } from "../../bridge/types";
 import { notify } from "../../components/notices";
@@ -76,21 +76,43 @@ export function useSearch(shown: number): Search {
     };
   }, [reload, loadSnippets, focus]);
 
+  const startOver = useCallback(() => {
+    setQuery("");
+    setFilter(null);
+    loadSnippets();
+    reload();
+  }, [reload, loadSnippets]);
+
   // Each showing starts over before the keys typed into the new palette are handled (a later
   // effect would undo them), with the search focused at once (a window that has not drawn its
   // first frame yet runs no animation-frame callback) and again on the first frame (the window's
   // activation may take the focus away meanwhile).
   useLayoutEffect(() => {
     if (shown === 0) return;
-    setQuery("");
-    setFilter(null);
-    loadSnippets();
-    reload();
+    startOver();
     if (!document.querySelector('[role="dialog"]')) input.current?.focus();
     focus();
-  }, [shown, reload, loadSnippets, focus]);
+  }, [shown, startOver, focus]);
 
+  // A hidden palette about to be shown starts over already, and says so once the fresh list is
+  // rendered, so that its first frame does not show the list it had when hidden.
+  const caughtUp = useRef<(() => void)[]>([]);
   useEffect(() => {
+    const off = onBeforeShow(
+      () =>
+        new Promise<void>((resolve) => {
+          caughtUp.current.push(resolve);
+          startOver();
+        }),
+    );
+    return () => {
+      off();
+      caughtUp.current.splice(0).forEach((resolve) => resolve());
+    };
+  }, [startOver]);
+
+  // A layout effect, so that the request goes out in a hidden page too (which draws no frames).
+  useLayoutEffect(() => {
     const q = listQuery(query, filter);
     latest.current.schedule(
       query ? SEARCH_DELAY_MS : 0,
@@ -121,5 +143,8 @@ export function useSearch(shown: number): Search {
   );
 
   const pending = answered !== asked;
+  useLayoutEffect(() => {
+    if (!pending) caughtUp.current.splice(0).forEach((resolve) => resolve());
+  }, [pending]);
   return { query, setQuery, filter, setFilter, items, loaded, pending, rows, reload, input, focus };
 }
