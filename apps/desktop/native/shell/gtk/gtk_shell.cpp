@@ -298,7 +298,7 @@ void GtkShell::Impl::reveal(ShellWindow& w) {
   release_held(w);
   struct Pending {
     Impl* impl;
-    ShellWindow* window;  // windows are never destroyed
+    ShellWindow* window;  // the palette's window is never destroyed
     unsigned round;
     gint64 started;
   };

@@ -24,10 +24,10 @@ stored() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items" 2>/dev/null) -eq $1 ]
 for i in 1 2 3 4 5; do
   printf 'Entry %s: a longer text, so that the preview fills a few lines of the box on the right' "$i" |
     xclip -selection clipboard -i >/dev/null 2>&1
-  wait_for 10 stored "$i" || fail "copy $i was not recorded"
+  wait_for 30 stored "$i" || fail "copy $i was not recorded"
 done
 printf '#ff8800' | xclip -selection clipboard -i >/dev/null 2>&1
-wait_for 10 stored 6 || fail "the colour was not recorded"
+wait_for 30 stored 6 || fail "the colour was not recorded"
 halt_app
 sqlite3 "$db" "UPDATE items SET created_at = created_at - 259200000, used_at = used_at - 259200000"
 xdotool mousemove 5 995  # the pointer's hover would highlight a row
@@ -37,15 +37,17 @@ open_palette() {
   local drawn
   drawn=$(grep -c '^drawn' "$work/frames")
   xdotool key ctrl+shift+v
-  wait_for 20 mapped "$main" || fail "the shortcut did not show the palette"
+  wait_for 60 mapped "$main" || fail "the shortcut did not show the palette"
   drawn_again() { [[ $(grep -c '^drawn' "$work/frames") -gt $drawn ]]; }
-  wait_for 20 drawn_again || fail "the palette's page was not drawn"
+  # Beside stress-ng the first drawing after start took over 20 s.
+  wait_for 90 drawn_again || fail "the palette's page was not drawn"
 }
 # settled FILE: a shot of the palette once three in a row are the same (animations have ended).
+# The limit only ends a wait that will never be met: under load a late redraw can take seconds.
 settled() {
-  local n=0 same=0
+  local same=0 until=$((SECONDS + 180))
   import -window "$main" "$work/a.png"
-  while ((n++ < 100 && same < 2)); do
+  while ((SECONDS < until && same < 2)); do
     import -window "$main" "$work/b.png"
     if [[ $(compare -metric AE -fuzz 2% "$work/a.png" "$work/b.png" null: 2>&1) == 0 ]]; then
       ((same++))
@@ -62,15 +64,15 @@ settled() {
 launch
 "$frame_watch" "$main" >"$work/frames" 2>&1 &
 helpers+=($!)
-wait_for 10 grep -q watching "$work/frames" || fail "the frame watch did not start"
+wait_for 30 grep -q watching "$work/frames" || fail "the frame watch did not start"
 open_palette
 stats=$(count "trace: main history_stats ok")
 xdotool key ctrl+comma
-wait_for 20 more_than "trace: main history_stats ok" "$stats" || fail "the settings did not open"
+wait_for 60 more_than "trace: main history_stats ok" "$stats" || fail "the settings did not open"
 settled "$work/settings.png"
 lists=$(count "trace: main history_list ok")
 xdotool key ctrl+1
-wait_for 20 more_than "trace: main history_list ok" "$lists" || fail "the clipboard view did not come back"
+wait_for 60 more_than "trace: main history_list ok" "$lists" || fail "the clipboard view did not come back"
 settled "$work/back.png"
 for key in Down Down Up Up; do
   xdotool key $key
@@ -83,7 +85,7 @@ halt_app
 launch
 "$frame_watch" "$main" >"$work/frames" 2>&1 &
 helpers+=($!)
-wait_for 10 grep -q watching "$work/frames" || fail "the frame watch did not start"
+wait_for 30 grep -q watching "$work/frames" || fail "the frame watch did not start"
 open_palette
 settled "$work/fresh.png"
 halt_app
