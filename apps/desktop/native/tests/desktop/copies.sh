@@ -13,7 +13,9 @@ stored() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items WHERE text = '$1'" 2>/
 owned_by_xclip() { [[ $(xclip -o -selection clipboard 2>/dev/null) == "$1" ]]; }
 # xclip_copy TEXT: xclip takes the clipboard and keeps it until the next copy takes it over.
 # Waiting until it owns the clipboard keeps the copies in order on a loaded machine (a forked
-# xclip may take it late); the gap of 25 ms then follows.
+# xclip may take it late): that wait is on the event, polled every 5 ms (wait_for's 100 ms would
+# space the copies far wider than the stream under test) with a 30 s limit. The 25 ms after it is
+# not a wait but the pace of the stream itself: the copies come at least that far apart.
 xclip_copy() {
   local deadline=$((SECONDS + 30))
   printf %s "$1" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
