@@ -42,14 +42,18 @@ open_palette() {
   # Beside stress-ng the first drawing after start took over 20 s.
   wait_for 90 drawn_again || fail "the palette's page was not drawn"
 }
-# settled FILE: a shot of the palette once three in a row are the same (animations have ended).
-# The limit only ends a wait that will never be met: under load a late redraw can take seconds.
+# settled FILE: a shot of the palette once three in a row are the same but for the search field's
+# blinking caret (some tens of pixels; a view or highlight still fading differs in thousands): its
+# animations have ended. Under load a shot takes long enough that three in a row rarely catch the
+# caret in one phase. The limit only ends a wait that will never be met: under load a late redraw
+# can take seconds.
 settled() {
-  local same=0 until=$((SECONDS + 180))
+  local same=0 until=$((SECONDS + 180)) differ
   import -window "$main" "$work/a.png"
   while ((SECONDS < until && same < 2)); do
     import -window "$main" "$work/b.png"
-    if [[ $(compare -metric AE -fuzz 2% "$work/a.png" "$work/b.png" null: 2>&1) == 0 ]]; then
+    differ=$(compare -metric AE -fuzz 2% "$work/a.png" "$work/b.png" null: 2>&1)
+    if [[ $differ =~ ^[0-9]+$ ]] && ((differ <= 100)); then
       ((same++))
     else
       same=0
