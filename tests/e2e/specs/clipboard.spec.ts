@@ -99,6 +99,8 @@ test('Control+K runs an action on three selected items', async ({ page }) => {
 test('an edited text and a title stay after a reload', async ({ page }) => {
   await h.control('copy', { text: 'draft text' });
   await openWindow(page, h);
+  // The actions act on the highlighted entry: a Control+K before the list is in opens nothing.
+  await expect(rows(page)).toHaveCount(1);
   await search(page).press('Control+k');
   await page.getByRole('option', { name: 'Edit Text…' }).click();
   const editor = page.getByRole('dialog', { name: 'Edit text' }).locator('textarea');
@@ -124,6 +126,7 @@ test('an edited text and a title stay after a reload', async ({ page }) => {
 test('deleting five entries asks first; three go without a question', async ({ page }) => {
   for (let i = 0; i < 8; i++) await h.control('copy', { text: `entry ${i}` });
   await openWindow(page, h);
+  await expect(rows(page)).toHaveCount(8);
   for (let i = 0; i < 4; i++) await search(page).press('Shift+ArrowDown');
   await expect(page.getByText('5 selected').first()).toBeVisible();
   // No answer scripted: the question is declined and nothing goes.
@@ -216,6 +219,7 @@ test('the rename dialog renames real files and never applies a stale plan', asyn
   for (const n of ['a.txt', 'b.txt']) fs.writeFileSync(path.join(dir, n), n);
   await h.control('copy', { files: [path.join(dir, 'a.txt'), path.join(dir, 'b.txt')] });
   await openWindow(page, h);
+  await expect(rows(page)).toHaveCount(1);
   await search(page).press('Control+k');
   await page.getByRole('option', { name: 'Batch Rename…' }).click();
   const dialog = page.getByRole('dialog', { name: 'Batch rename 2 files' });

@@ -36,6 +36,8 @@ test('the rename dialog keeps typed numbers through the plan answer and a list r
   await h.control('copy', { files: [path.join(dir, 'a.txt'), path.join(dir, 'b.txt')] });
   await openWindow(page, h);
   const search = page.getByRole('textbox', { name: 'Search clipboard and commands' });
+  // The actions act on the highlighted entry: a Control+K before the list is in opens nothing.
+  await expect(page.locator('.result-list .item-row')).toHaveCount(1);
   await search.press('Control+k');
   await page.getByRole('option', { name: 'Batch Rename…' }).click();
   const dialog = page.getByRole('dialog', { name: 'Batch rename 2 files' });
