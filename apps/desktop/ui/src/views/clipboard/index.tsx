@@ -238,7 +238,6 @@ export default function ClipboardView() {
             aria-label={tr("Search clipboard and commands")}
             spellcheck={false}
             autocomplete="off"
-            autoFocus
             onInput={(e) => setQuery((e.target as HTMLInputElement).value)}
           />
         </label>

@@ -69,6 +69,9 @@ export function useSearch(shown: number): Search {
       onEvent("collections-changed", loadSnippets),
     ];
     const pending = latest.current;
+    // Focused here rather than by the field's autofocus, which the engine applies on a later
+    // frame and which would take the focus from a dialog opened meanwhile (the welcome).
+    if (!document.querySelector('[role="dialog"]')) input.current?.focus();
     focus();
     return () => {
       offs.forEach((off) => off());
