@@ -80,6 +80,42 @@ test('arrow keys and Enter paste the highlighted item into the previous applicat
     .toMatch(/publish[\s\S]*keys/);
 });
 
+test('a long history draws the rows in view; keys and scrolling reach every entry', async ({ page }) => {
+  for (let i = 0; i < 150; i++) await h.control('copy', { text: `entry ${i}` });
+  await openWindow(page, h);
+  const list = page.getByRole('listbox', { name: 'Results' });
+  const highlighted = list.locator('.item-row.is-highlighted');
+  await expect(highlighted).toContainText('entry 149');
+  expect(await rows(page).count()).toBeLessThan(60);
+  // The highlighted row lies wholly inside the list's box.
+  const inView = async () => {
+    const [row, box] = [await highlighted.boundingBox(), await list.boundingBox()];
+    return !!row && !!box && row.y >= box.y - 1 && row.y + row.height <= box.y + box.height + 1;
+  };
+
+  // Eight rows a page: ten pages down is the 81st entry, out of the rows first drawn.
+  for (let i = 0; i < 10; i++) await search(page).press('PageDown');
+  await expect(highlighted).toContainText('entry 69');
+  await expect(highlighted).toHaveAttribute('aria-posinset', '81');
+  await expect.poll(inView).toBe(true);
+  for (let i = 0; i < 3; i++) await search(page).press('ArrowUp');
+  await expect(highlighted).toContainText('entry 72');
+  await expect.poll(inView).toBe(true);
+
+  // Scrolled to the end, the oldest entry is drawn and takes a click.
+  await list.evaluate((e) => e.scrollTo(0, e.scrollHeight));
+  await expect(rows(page).last()).toContainText('entry 0');
+  await expect(rows(page).last()).toBeInViewport();
+  await rows(page).last().click();
+  await expect(highlighted).toContainText('entry 0');
+  await expect(highlighted).toHaveAttribute('aria-posinset', '150');
+  // Back to the top by a new query: the first row is highlighted and in view again, under its heading.
+  await search(page).fill('entry 1');
+  await expect(highlighted).toContainText('entry 149');
+  await expect.poll(inView).toBe(true);
+  await expect(list.locator('.section-heading', { hasText: 'Clipboard' })).toBeInViewport();
+});
+
 test('Control+K runs an action on three selected items', async ({ page }) => {
   for (const t of ['one', 'two', 'three', 'four']) await h.control('copy', { text: t });
   await openWindow(page, h);

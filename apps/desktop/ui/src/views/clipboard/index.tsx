@@ -21,15 +21,17 @@ import { EmptyList } from "./EmptyList";
 import { FilterChips } from "./FilterChips";
 import { itemActions } from "./itemActions";
 import { itemRunCommand, keyEffect, type RunMode } from "./keys";
+import { ROW_HEIGHT } from "./listWindow";
 import { runPaletteCommand } from "./paletteRun";
 import { placeholderNames } from "./placeholders";
 import { PreviewPane } from "./PreviewPane";
-import { sectionAt } from "./rows";
+import { firstItemRow, sectionAt } from "./rows";
 import { LIST_LIMIT, nextFilter } from "./search";
 import { SnippetFillDialog, type Snippet } from "./SnippetFillDialog";
 import { pageTools } from "./tools";
 import { usePreview } from "./usePreview";
 import { useSearch, type ResultRow } from "./useSearch";
+import { useListWindow } from "./useListWindow";
 import { useSelection } from "./useSelection";
 import "./clipboard.css";
 
@@ -221,6 +223,36 @@ export default function ClipboardView() {
     targets.length > 1 ? tr("{n} entries", { n: targets.length }) : targets[0]?.title || targets[0]?.preview || tr("Actions");
   const enterLabel = pasteOnEnter ? tr("Paste") : tr("Copy");
 
+  // Commands and snippets come first and are always drawn; of the history rows after them only
+  // those in view and near it are (./listWindow).
+  const lead = firstItemRow(rows);
+  const drawn = useListWindow(list.listBox, rows.length - lead, active - lead, rows, lead === 0);
+  const renderRow = (row: ResultRow, i: number, head: string | null) => {
+    const isActive = i === active;
+    return (
+      <div key={row.key}>
+        {head && <div class="section-heading">{tr(head)}</div>}
+        {row.type === "command" && (
+          <CommandRow hit={row.hit} active={isActive} onPress={(e) => onRowPress(i, e)} onRun={() => void runRow(row, "default")} />
+        )}
+        {row.type === "snippet" && (
+          <SnippetRow snippet={row.snippet} positions={row.positions} active={isActive} onPress={(e) => onRowPress(i, e)} onRun={() => void runRow(row, "default")} />
+        )}
+        {row.type === "item" && (
+          <ItemRow
+            item={row.item}
+            active={isActive}
+            selected={list.ids.has(row.item.id)}
+            onClick={(e) => onRowPress(i, e)}
+            onDoubleClick={() => void runRow(row, "default")}
+            onDelete={() => deleteOne(row.item.id)}
+            rowProps={{ "aria-setsize": rows.length, "aria-posinset": i + 1 }}
+          />
+        )}
+      </div>
+    );
+  };
+
   return (
     <div class="clipboard-view" onKeyDown={onKeyDown}>
       <ViewHeader>
@@ -255,31 +287,13 @@ export default function ClipboardView() {
       <div class="clipboard-body">
         <div class="result-list scroll" ref={list.listBox} role="listbox" aria-label={tr("Results")}>
           {loaded && rows.length === 0 && <EmptyList query={query} filter={filter} />}
-          {rows.map((row, i) => {
-            const head = sectionAt(rows, i, query);
-            const isActive = i === active;
-            return (
-              <div key={row.key}>
-                {head && <div class="section-heading">{tr(head)}</div>}
-                {row.type === "command" && (
-                  <CommandRow hit={row.hit} active={isActive} onPress={(e) => onRowPress(i, e)} onRun={() => void runRow(row, "default")} />
-                )}
-                {row.type === "snippet" && (
-                  <SnippetRow snippet={row.snippet} positions={row.positions} active={isActive} onPress={(e) => onRowPress(i, e)} onRun={() => void runRow(row, "default")} />
-                )}
-                {row.type === "item" && (
-                  <ItemRow
-                    item={row.item}
-                    active={isActive}
-                    selected={list.ids.has(row.item.id)}
-                    onClick={(e) => onRowPress(i, e)}
-                    onDoubleClick={() => void runRow(row, "default")}
-                    onDelete={() => deleteOne(row.item.id)}
-                  />
-                )}
-              </div>
-            );
-          })}
+          {rows.slice(0, lead).map((row, i) => renderRow(row, i, sectionAt(rows, i, query)))}
+          {lead < rows.length && sectionAt(rows, lead, query) && (
+            <div class="section-heading">{tr(sectionAt(rows, lead, query)!)}</div>
+          )}
+          <div ref={drawn.top} style={{ height: `${drawn.start * ROW_HEIGHT}px` }} />
+          {rows.slice(lead + drawn.start, lead + drawn.end).map((row, j) => renderRow(row, lead + drawn.start + j, null))}
+          <div style={{ height: `${(rows.length - lead - drawn.end) * ROW_HEIGHT}px` }} />
         </div>
         <PreviewPane
           row={activeRow}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildRows, sectionAt } from "./rows";
+import { buildRows, firstItemRow, sectionAt } from "./rows";
 
 // A stand-in for the palette's scorer: a contiguous case-insensitive match scores 30 + length.
 function score(query: string, text: string) {
@@ -41,5 +41,12 @@ describe("buildRows", () => {
     const rows = buildRows("res", items, snippets, { commands, fuzzyScore: score });
     const heads = rows.map((_, i) => sectionAt(rows, i, "res"));
     expect(heads).toEqual(["Commands", null, null, null, "Snippets", null, null, "Clipboard", null]);
+  });
+
+  it("finds where the history rows begin", () => {
+    const withQuery = buildRows("res", items, snippets, { commands, fuzzyScore: score });
+    expect(firstItemRow(withQuery)).toBe(7);
+    expect(firstItemRow(buildRows("", items, snippets, { commands, fuzzyScore: score }))).toBe(0);
+    expect(firstItemRow(buildRows("res", [], snippets, { commands, fuzzyScore: score }))).toBe(7);
   });
 });

@@ -69,6 +69,13 @@ export function buildRows<Hit extends { command: { id: string } }, S extends Sni
   return rows;
 }
 
+/** The index of the first history row (they come after the commands and snippets), or the
+ *  number of rows when there is none. */
+export function firstItemRow(rows: readonly { type: string }[]): number {
+  const i = rows.findIndex((r) => r.type === "item");
+  return i < 0 ? rows.length : i;
+}
+
 // The heading shown above row `index`, or null. "Clipboard" is only shown while a query is
 // typed: without one the list holds nothing but items.
 export function sectionAt(rows: readonly { type: string }[], index: number, query: string): Section | null {
