@@ -226,6 +226,7 @@ export default function ClipboardView() {
   // Commands and snippets come first and are always drawn; of the history rows after them only
   // those in view and near it are (./listWindow).
   const lead = firstItemRow(rows);
+  const itemsHead = lead < rows.length ? sectionAt(rows, lead, query) : null;
   const drawn = useListWindow(list.listBox, rows.length - lead, active - lead, rows, lead === 0);
   const renderRow = (row: ResultRow, i: number, head: string | null) => {
     const isActive = i === active;
@@ -288,12 +289,10 @@ export default function ClipboardView() {
         <div class="result-list scroll" ref={list.listBox} role="listbox" aria-label={tr("Results")}>
           {loaded && rows.length === 0 && <EmptyList query={query} filter={filter} />}
           {rows.slice(0, lead).map((row, i) => renderRow(row, i, sectionAt(rows, i, query)))}
-          {lead < rows.length && sectionAt(rows, lead, query) && (
-            <div class="section-heading">{tr(sectionAt(rows, lead, query)!)}</div>
-          )}
-          <div ref={drawn.top} style={{ height: `${drawn.start * ROW_HEIGHT}px` }} />
+          {itemsHead && <div class="section-heading">{tr(itemsHead)}</div>}
+          <div ref={drawn.top} aria-hidden="true" style={{ height: `${drawn.start * ROW_HEIGHT}px` }} />
           {rows.slice(lead + drawn.start, lead + drawn.end).map((row, j) => renderRow(row, lead + drawn.start + j, null))}
-          <div style={{ height: `${(rows.length - lead - drawn.end) * ROW_HEIGHT}px` }} />
+          <div aria-hidden="true" style={{ height: `${(rows.length - lead - drawn.end) * ROW_HEIGHT}px` }} />
         </div>
         <PreviewPane
           row={activeRow}
