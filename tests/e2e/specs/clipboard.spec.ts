@@ -263,9 +263,16 @@ test('the rename dialog renames real files and never applies a stale plan', asyn
   const text = dialog.getByLabel('Text to add at the end');
   await text.fill('-old');
   await expect(dialog.getByRole('button', { name: 'Rename 2 files' })).toBeEnabled();
-  // A newer input makes the shown plan stale until its own plan arrives.
-  await text.fill('-new');
-  await expect(dialog.getByRole('button', { name: /^Rename/ })).toBeDisabled();
+  // A newer input makes the shown plan stale until its own plan arrives, at once: the button is
+  // disabled before the page handles anything after the input (only its microtasks run between).
+  const disabledAtOnce = await text.evaluate(async (field) => {
+    const input = field as HTMLInputElement;
+    input.value = '-new';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+    return input.closest('[role="dialog"]')!.querySelector<HTMLButtonElement>('button.btn-primary')!.disabled;
+  });
+  expect(disabledAtOnce).toBe(true);
   await expect(dialog.locator('.plan-to').first()).toHaveText('a-new.txt');
   await dialog.getByRole('button', { name: 'Rename 2 files' }).click();
   await expect(page.getByText('Renamed 2 files')).toBeVisible();

@@ -1,5 +1,5 @@
 // Batch rename: a rule built from a form, the native side's live plan, and renaming in place.
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { ArrowRight } from "lucide-preact";
 import { errorText } from "../../bridge";
 import { api } from "../../bridge/api";
@@ -59,7 +59,9 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
   }
 
   const rule = useMemo(() => ruleFor(mode, form), [mode, form]);
-  useEffect(() => plannerRef.current!.update(paths, rule), [paths, rule]);
+  // In the same turn as the render that holds new inputs, so that no click or key can reach the
+  // button while it still offers the plan of the old ones.
+  useLayoutEffect(() => plannerRef.current!.update(paths, rule), [paths, rule]);
   useEffect(() => () => plannerRef.current!.dispose(), []);
   useEffect(() => {
     if (!modeChanged.current) return;
