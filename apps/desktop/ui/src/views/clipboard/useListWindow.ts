@@ -51,16 +51,14 @@ export function useListWindow(
     };
   }, [box, measure]);
 
-  // The rows above the items (commands, snippets, a heading) move where the items begin.
-  useLayoutEffect(measure);
-
+  // New rows may move where the items begin (commands, snippets, a heading above them) and bring
+  // a new highlighted row; measured once per change of them, not on every render.
   useLayoutEffect(() => {
     const list = box.current;
     const now = read();
-    if (!list || !now || highlighted < 0 || highlighted >= count) return;
-    const to = scrollToShow(highlighted, now, first);
-    if (to === null) return;
-    list.scrollTop = to;
+    if (!list || !now) return;
+    const to = highlighted >= 0 && highlighted < count ? scrollToShow(highlighted, now, first) : null;
+    if (to !== null) list.scrollTop = to;
     measure();
   }, [highlighted, count, rows, first, read, measure]);
 

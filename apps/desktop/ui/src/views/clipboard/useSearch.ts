@@ -47,14 +47,12 @@ export function useSearch(shown: number): Search {
   const latest = useRef(new LatestRequest<Item[]>());
 
   const reload = useCallback(() => setRefresh((n) => n + 1), []);
-  // On the next frame, unless a dialog opened meanwhile (an action run from the menu opens one).
-  const focus = useCallback(
-    () =>
-      requestAnimationFrame(() => {
-        if (!document.querySelector('[role="dialog"]')) input.current?.focus();
-      }),
-    [],
-  );
+  // Unless a dialog is open (the welcome, or one an action run from the menu opened).
+  const focusNow = useCallback(() => {
+    if (!document.querySelector('[role="dialog"]')) input.current?.focus();
+  }, []);
+  // The same on the next frame.
+  const focus = useCallback(() => requestAnimationFrame(focusNow), [focusNow]);
   const loadSnippets = useCallback(() => {
     api.snippets().then((s) => setSnippets(s as unknown as Snippet[]), () => {});
   }, []);
@@ -71,13 +69,13 @@ export function useSearch(shown: number): Search {
     const pending = latest.current;
     // Focused here rather than by the field's autofocus, which the engine applies on a later
     // frame and which would take the focus from a dialog opened meanwhile (the welcome).
-    if (!document.querySelector('[role="dialog"]')) input.current?.focus();
+    focusNow();
     focus();
     return () => {
       offs.forEach((off) => off());
       pending.cancel();
     };
-  }, [reload, loadSnippets, focus]);
+  }, [reload, loadSnippets, focusNow, focus]);
 
   const startOver = useCallback(() => {
     setQuery("");
@@ -93,9 +91,9 @@ export function useSearch(shown: number): Search {
   useLayoutEffect(() => {
     if (shown === 0) return;
     startOver();
-    if (!document.querySelector('[role="dialog"]')) input.current?.focus();
+    focusNow();
     focus();
-  }, [shown, startOver, focus]);
+  }, [shown, startOver, focusNow, focus]);
 
   // A hidden palette about to be shown starts over already, and says so once the fresh list is
   // rendered, so that its first frame does not show the list it had when hidden.
