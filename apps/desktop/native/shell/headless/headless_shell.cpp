@@ -1,5 +1,6 @@
 #include "shell/headless/headless_shell.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -98,13 +99,21 @@ std::size_t HeadlessShell::run_pending() {
 bool HeadlessShell::run_until(const std::function<bool()>& done,
                               std::chrono::milliseconds timeout) {
   if (!is_main_thread()) foundation::fatal("HeadlessShell::run_until off the main thread");
+  // `done` may turn true on another thread without anything being queued (a worker taking its
+  // turn, say), so it is asked again every few milliseconds while the queue stays empty.
+  constexpr auto kLookAgain = std::chrono::milliseconds(5);
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (done()) return true;
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
-      if (!posted_.wait_until(lock, deadline, [&] { return !queue_.empty(); })) return done();
+      const auto until = std::min(deadline, std::chrono::steady_clock::now() + kLookAgain);
+      if (!posted_.wait_until(lock, until, [&] { return !queue_.empty(); })) {
+        if (std::chrono::steady_clock::now() < deadline) continue;
+        lock.unlock();
+        return done();
+      }
       task = std::move(queue_.front());
       queue_.pop_front();
     }

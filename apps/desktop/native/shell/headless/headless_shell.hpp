@@ -49,7 +49,8 @@ class HeadlessShell : public Shell {
   // ---- the main-thread queue (call on the main thread) ----
   // Runs everything queued, including what those tasks queue; answers how many ran.
   std::size_t run_pending();
-  // Runs queued tasks as they arrive until `done()` is true; false on timeout. The limit only
+  // Runs queued tasks as they arrive until `done()` is true, asking it again every few
+  // milliseconds meanwhile, since other threads may make it true; false on timeout. The limit only
   // ends a wait that will never be met: a task's answer took over 40 s beside stress-ng.
   bool run_until(const std::function<bool()>& done,
                  std::chrono::milliseconds timeout = std::chrono::seconds(120));
