@@ -19,6 +19,9 @@ using Clock = std::chrono::steady_clock;
 
 // A requestor that stops taking the chunks of an incremental transfer is given up after this.
 constexpr auto kTransferIdle = std::chrono::seconds(5);
+// How long the owner thread may rest before it asks the server who owns the clipboard, for a
+// change whose XFixes notice never came (seen under load: a copy's notice did not arrive).
+constexpr int kOwnerCheckMs = 5000;
 // How long targets() waits for the owner's TARGETS.
 constexpr auto kTargetsTimeout = std::chrono::seconds(2);
 // Largest value sent in one property; larger ones go in chunks of this size (INCR).
@@ -130,6 +133,8 @@ struct X11Clipboard::Owner {
                                XFixesSetSelectionOwnerNotifyMask |
                                    XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
+    // Read after the selection above: a later change comes as a notice.
+    noticed_owner = XGetSelectionOwner(d, clipboard);
     long units = XExtendedMaxRequestSize(d);
     if (units == 0) units = XMaxRequestSize(d);
     const auto request_bytes = static_cast<std::size_t>(units) * 4;
@@ -157,6 +162,7 @@ struct X11Clipboard::Owner {
   Time owned_at = CurrentTime;
   std::vector<std::pair<Atom, std::shared_ptr<const std::string>>> served;
   int expected_own = 0;  // owner changes of our own still to arrive from XFixes
+  Window noticed_owner = None;  // the owner the last notice named (or found at the start)
   std::vector<Transfer> transfers;
 
   // Writes the value of `target` to `property` of `requestor`; false when there is none.
@@ -451,6 +457,8 @@ void X11Clipboard::run() {
           }
           changed_.notify_all();
         }
+        owner->noticed_owner =
+            e.subtype == XFixesSetSelectionOwnerNotify ? e.owner : Window{None};
         if (e.owner != owner->window) owner->drop_offer();
       } else if (event.type == SelectionRequest) {
         owner->serve(event.xselectionrequest);
@@ -470,11 +478,29 @@ void X11Clipboard::run() {
     std::erase_if(owner->transfers, [&](const Owner::Transfer& t) { return t.deadline < now; });
     if (owner->conn.lost() || XPending(d) > 0) continue;
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    // Without a transfer to time out nothing but an event or a job needs the thread.
-    ::poll(fds, 2, owner->transfers.empty() ? -1 : 250);
+    // Without a transfer to time out the thread wakes for an event, a job, or the owner check.
+    if (::poll(fds, 2, owner->transfers.empty() ? kOwnerCheckMs : 250) == 0) {
+      check_owner(*owner);
+    }
     std::uint64_t drained = 0;
     [[maybe_unused]] auto n = ::read(wake_fd_, &drained, sizeof drained);
   }
+}
+
+void X11Clipboard::check_owner(Owner& owner) {
+  Display* d = owner.conn.get();
+  const Window now = XGetSelectionOwner(d, owner.clipboard);
+  // The server sends a notice before answering a later request, so a notice of this owner is in
+  // the queue by now: the loop handles it, and the next rest asks again.
+  if (owner.conn.lost() || XPending(d) > 0 || now == owner.noticed_owner) return;
+  owner.noticed_owner = now;
+  if (now == None || now == owner.window) return;  // emptied, or our own publish
+  owner.drop_offer();
+  {
+    std::lock_guard lock(mutex_);
+    ++count_;
+  }
+  changed_.notify_all();
 }
 
 // Opens both connections afresh after the server went away; on success the clipboard is

@@ -1,7 +1,8 @@
 // The CLIPBOARD selection.
 //
 // Two connections. The owner connection lives on the thread "x11-clipboard": it counts owner
-// changes from XFixes, holds our published offer and answers other programs' requests for it
+// changes from XFixes (and, after a rest, asks who owns the clipboard, for a notice that never
+// came), holds our published offer and answers other programs' requests for it
 // (INCR for large values), so a slow requestor never blocks a caller. The reader connection is
 // used by the calling thread, one fetch at a time, and reads other owners' values (our own too).
 // When the server goes away every call throws Unavailable until the thread has reconnected.
@@ -56,6 +57,9 @@ class X11Clipboard final : public Clipboard {
 
   void run();
   void reconnect();
+  // Counts an owner change whose notice never came: the owner the server names differs from the
+  // one the last notice named (owner thread, after a rest of kOwnerCheckMs).
+  void check_owner(Owner& owner);
   void check_available();
   // Runs `job` on the owner thread and waits for it.
   void on_owner_thread(std::function<void(Owner&)> job);
