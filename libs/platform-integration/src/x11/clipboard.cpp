@@ -20,8 +20,10 @@ using Clock = std::chrono::steady_clock;
 // A requestor that stops taking the chunks of an incremental transfer is given up after this.
 constexpr auto kTransferIdle = std::chrono::seconds(5);
 // How long the owner thread may rest before it asks the server who owns the clipboard, for a
-// change whose XFixes notice never came (seen under load: a copy's notice did not arrive).
-constexpr int kOwnerCheckMs = 5000;
+// change whose XFixes notice never came (seen under load: a copy's notice did not arrive). Each
+// check is two wake-ups of the thread, so the period weighs the delay of such a copy against
+// the program's wake-ups at rest (5 s added 24 a minute).
+constexpr int kOwnerCheckMs = 10000;
 // How long targets() waits for the owner's TARGETS.
 constexpr auto kTargetsTimeout = std::chrono::seconds(2);
 // Largest value sent in one property; larger ones go in chunks of this size (INCR).
