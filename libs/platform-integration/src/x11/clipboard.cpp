@@ -453,11 +453,7 @@ void X11Clipboard::run() {
             owner->expected_own > 0) {
           --owner->expected_own;  // our own publish, counted when it was made
         } else {
-          {
-            std::lock_guard lock(mutex_);
-            ++count_;
-          }
-          changed_.notify_all();
+          count_change();
         }
         owner->noticed_owner =
             e.subtype == XFixesSetSelectionOwnerNotify ? e.owner : Window{None};
@@ -498,6 +494,10 @@ void X11Clipboard::check_owner(Owner& owner) {
   owner.noticed_owner = now;
   if (now == None || now == owner.window) return;  // emptied, or our own publish
   owner.drop_offer();
+  count_change();
+}
+
+void X11Clipboard::count_change() {
   {
     std::lock_guard lock(mutex_);
     ++count_;

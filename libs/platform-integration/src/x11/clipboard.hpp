@@ -60,6 +60,8 @@ class X11Clipboard final : public Clipboard {
   // Counts an owner change whose notice never came: the owner the server names differs from the
   // one the last notice named (owner thread, after a rest of kOwnerCheckMs).
   void check_owner(Owner& owner);
+  // Moves the change count for another program's copy and wakes its waiters.
+  void count_change();
   void check_available();
   // Runs `job` on the owner thread and waits for it.
   void on_owner_thread(std::function<void(Owner&)> job);

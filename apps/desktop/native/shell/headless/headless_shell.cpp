@@ -105,14 +105,14 @@ bool HeadlessShell::run_until(const std::function<bool()>& done,
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (done()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
-      const auto until = std::min(deadline, std::chrono::steady_clock::now() + kLookAgain);
-      if (!posted_.wait_until(lock, until, [&] { return !queue_.empty(); })) {
-        if (std::chrono::steady_clock::now() < deadline) continue;
-        lock.unlock();
-        return done();
+      if (!posted_.wait_until(lock, std::min(deadline, now + kLookAgain),
+                              [&] { return !queue_.empty(); })) {
+        continue;
       }
       task = std::move(queue_.front());
       queue_.pop_front();
