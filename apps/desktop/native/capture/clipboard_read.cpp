@@ -51,7 +51,7 @@ bool fits(std::uint64_t width, std::uint64_t height, std::uint64_t limit) {
 
 // The PNG decoded to RGBA, or nothing when it is too large (noted) or cannot be decoded.
 std::optional<CapturedImage> read_image(pi::Clipboard& clipboard, std::uint64_t limit,
-                                          bool& too_large) {
+                                          bool& too_large, bool& timed_out) {
   // A PNG may be larger than its pixels (16-bit channels, incompressible data, metadata).
   const std::uint64_t cap = limit * 2 + (1u << 20);
   pi::Fetched png = clipboard.fetch(pi::kPng, static_cast<std::size_t>(cap), kFetchTimeout);
@@ -59,6 +59,7 @@ std::optional<CapturedImage> read_image(pi::Clipboard& clipboard, std::uint64_t 
     too_large = true;
     return std::nullopt;
   }
+  timed_out = png.status == pi::Fetched::Status::Timeout;
   if (png.status != pi::Fetched::Status::Ok) return std::nullopt;
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(png.bytes.data()),
                                             png.bytes.size());
@@ -105,6 +106,7 @@ ClipboardSnapshot read(pi::Clipboard& clipboard, const std::vector<std::string>&
   if (offered(types, pi::kFileUrls)) {
     pi::Fetched list = clipboard.fetch(pi::kFileUrls, kMaxFileListBytes, kFetchTimeout);
     if (list.status == Status::Ok) content.files = parse_file_urls(list.bytes);
+    if (list.status == Status::Timeout) content.timed_out = true;
   }
 
   if (offered(types, pi::kPlainText)) {
@@ -119,6 +121,8 @@ ClipboardSnapshot read(pi::Clipboard& clipboard, const std::vector<std::string>&
       }
     } else if (text.status == Status::TooLarge) {
       content.text_too_large = true;
+    } else if (text.status == Status::Timeout) {
+      content.timed_out = true;
     }
   }
 
@@ -127,12 +131,16 @@ ClipboardSnapshot read(pi::Clipboard& clipboard, const std::vector<std::string>&
     if (html.status == Status::Ok) {
       std::string repaired = foundation::utf8::lossy(html.bytes);
       if (!foundation::utf8::is_blank(repaired)) content.html = std::move(repaired);
+    } else if (html.status == Status::Timeout) {
+      content.timed_out = true;
     }
   }
 
   const bool has_text = content.text || content.text_too_large;
   if (content.files.empty() && !has_text && max_image_bytes > 0 && offered(types, pi::kPng)) {
-    content.image = read_image(clipboard, max_image_bytes, content.image_too_large);
+    bool timed_out = false;
+    content.image = read_image(clipboard, max_image_bytes, content.image_too_large, timed_out);
+    content.timed_out = content.timed_out || timed_out;
   }
   return content;
 }

@@ -41,6 +41,8 @@ struct ClipboardSnapshot {
   // exceed the caller's limit. Such a text still counts as the clipboard's text.
   bool text_too_large = false;
   bool image_too_large = false;
+  // A value offered did not arrive within the time allowed; it is left out like one not offered.
+  bool timed_out = false;
 };
 
 // The types on offer now.

@@ -48,7 +48,7 @@ void ClipboardWatcher::run(std::stop_token stop) {
     if (stop.stop_requested()) break;
     const std::int64_t seen = last_;
     tick();
-    if (last_ == seen) {
+    if (last_ == seen && !retry_) {
       idle();
       // While the disk is full the idle step is what notices room again, so it keeps polling.
       wait = state_.storage_full.load() ? kPollPeriod : rest_wait_;
@@ -81,14 +81,28 @@ void ClipboardWatcher::tick() {
   } catch (const pi::PlatformError&) {
     return;  // the display went away for a moment; the next poll asks again
   }
-  if (count == last_) return;
+  const bool again = retry_ && retry_->count == count;
+  if (count == last_ && !again) return;
+  if (!again) retry_.reset();
   // Taken before the pause test, so copies made while paused are never recorded later.
   last_ = count;
-  if (state_.paused.load() || platform_.clipboard.own_change(count)) return;
+  if (state_.paused.load() || platform_.clipboard.own_change(count)) {
+    retry_.reset();
+    return;
+  }
 
   std::optional<Captured> captured;
+  const int tries = retry_ ? retry_->tries + 1 : 1;
+  retry_.reset();
   try {
-    captured = capture(count);
+    captured = capture(count, tries == kReadTries);
+  } catch (const Unanswered& e) {
+    if (tries < kReadTries) {
+      retry_ = Retry{count, tries};
+    } else {
+      log_.write(std::string("capture skipped: ") + e.what());
+    }
+    return;
   } catch (const std::exception& e) {
     if (storage_.failed(e)) refused_ = count;
     log_.write(std::string("capture skipped: ") + e.what());
@@ -105,7 +119,8 @@ void ClipboardWatcher::tick() {
   }
 }
 
-std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t count) {
+std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t count,
+                                                                    bool last_try) {
   const Settings settings = state_.settings();
 
   // An excluded application's copy is never read, not even to be dropped.
@@ -113,13 +128,25 @@ std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t
   if (front && (settings.is_excluded(front->app_id) || is_own_app(*front))) return std::nullopt;
 
   pi::Clipboard& clipboard = platform_.clipboard;
-  const std::vector<std::string> types = offered_types(clipboard);
+  std::vector<std::string> types;
+  try {
+    types = offered_types(clipboard);
+  } catch (const pi::PlatformError& e) {
+    if (e.kind() == pi::PlatformError::Kind::Failed) throw Unanswered(e.what());
+    throw;
+  }
   if (settings.skip_concealed && is_concealed(types)) return std::nullopt;
 
   const std::uint64_t image_limit =
       settings.capture_images ? std::uint64_t{settings.max_image_mb} * 1'048'576 : 0;
   ClipboardSnapshot snapshot = read(clipboard, types, image_limit);
   if (clipboard.change_count() != count) return std::nullopt;
+  // The last try keeps what did arrive, if anything.
+  const bool nothing = snapshot.files.empty() && !snapshot.text && !snapshot.text_too_large &&
+                       !snapshot.image && !snapshot.image_too_large;
+  if (snapshot.timed_out && (!last_try || nothing)) {
+    throw Unanswered("the clipboard's owner did not deliver its contents within 3 s");
+  }
 
   clipboard_core::Capture record;
   record.files = std::move(snapshot.files);

@@ -25,12 +25,19 @@
 // The snapshot is kept only when the count is still the one that started the capture, so the
 // marker test and the contents cannot come from two different copies; a copy that moved the
 // count during the read is read again at the next poll.
+//
+// An owner that does not answer in time (a busy desktop: its list of types within 2 s, a value
+// within 3 s) has its copy read again at the next poll, kReadTries times in all. Should the types
+// still not come, or none of its values, the copy is skipped with "capture skipped: {reason}" on
+// standard error; on the last try a value still missing beside one that came is left out, as
+// one not offered.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <stop_token>
 
 #include "app/state.hpp"
@@ -48,6 +55,8 @@ inline constexpr std::chrono::milliseconds kPollPeriod{350};
 inline constexpr std::chrono::milliseconds kRestWait{std::chrono::hours(1)};
 // Longer side of a captured image's thumbnail, in pixels.
 inline constexpr std::uint32_t kThumbnailBound = 360;
+// Readings of one copy whose owner does not answer in time.
+inline constexpr int kReadTries = 3;
 // Saved captures before retention runs again.
 inline constexpr std::uint64_t kRetentionEvery = 21;
 
@@ -85,8 +94,18 @@ class ClipboardWatcher {
     std::int64_t id;                                        // the saved entry
     std::optional<platform_integration::FrontApp> front;  // in front at the copy
   };
-  // The saved entry, or nothing when the copy was skipped or held nothing to save.
-  std::optional<Captured> capture(std::int64_t count);
+  // The owner did not answer in time; the copy may be read again.
+  struct Unanswered : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+  // A copy to read again at the next poll, and the tries made so far.
+  struct Retry {
+    std::int64_t count;
+    int tries;
+  };
+  // The saved entry, or nothing when the copy was skipped or held nothing to save. Throws
+  // Unanswered when the owner did not answer in time (on the last try: when nothing came).
+  std::optional<Captured> capture(std::int64_t count, bool last_try);
 
   AppState& state_;
   shell::Shell& shell_;
@@ -97,6 +116,7 @@ class ClipboardWatcher {
   StorageWatch storage_{state_, shell_, log_};
   // The count of a copy refused for a full disk, captured again once there is room.
   std::optional<std::int64_t> refused_;
+  std::optional<Retry> retry_;
 };
 
 // Starts the detached thread "clipboard-monitor" running ClipboardWatcher::run; ends the program when no

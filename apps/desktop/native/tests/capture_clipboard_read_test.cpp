@@ -111,10 +111,13 @@ TEST_F(ClipboardReadTest, ImageIsFetchedOnlyWhenItCouldBeKept) {
   read_offer(pi::Offer{}.add(pi::kPng, png_of(2, 2)), /*max_image_bytes=*/0);
   EXPECT_THAT(fetched(), ElementsAre("fetch text/plain"));
 
-  // A value the owner does not deliver in time is left out.
+  // A value the owner does not deliver in time is left out, and the snapshot says so.
   fake_.desktop.refuse(pi::fake::Op::Fetch, {}, 1);
-  EXPECT_EQ(describe(read_offer(text_offer("slow").add(pi::kHtml, "<b>slow</b>"))),
-            "html:[<b>slow</b>]");
+  const capture::ClipboardSnapshot slow =
+      read_offer(text_offer("slow").add(pi::kHtml, "<b>slow</b>"));
+  EXPECT_EQ(describe(slow), "html:[<b>slow</b>]");
+  EXPECT_TRUE(slow.timed_out);
+  EXPECT_FALSE(read_offer(text_offer("quick")).timed_out);
 }
 
 TEST_F(ClipboardReadTest, MarkerTypesAreMatchedExactly) {

@@ -224,6 +224,66 @@ TEST(MonitorTest, SnapshotTakenDuringAnotherCopyIsReadAgain) {
   EXPECT_EQ(h.newest()->text, "third");
 }
 
+// An owner slow to answer (a busy desktop) has its copy read again at the next polls; one that
+// never answers is given up with a line, and the copy after it is read as usual.
+TEST(MonitorTest, ACopyWhoseOwnerDoesNotAnswerInTimeIsReadAgain) {
+  struct Case {
+    std::string name;
+    int timeouts;  // fetches that time out before the owner answers
+    pi::Offer offer;
+    std::vector<std::int64_t> items;  // after each of three polls
+    std::string saved;                // the newest entry's text, html after a bar
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"one slow answer", 1, text_offer("slow"), {0, 1, 1}, "slow|", ""},
+      {"slow on the first two tries", 2, text_offer("slower"), {0, 0, 1}, "slower|", ""},
+      {"never", pi::fake::FakeDesktop::kAlways, text_offer("lost"), {0, 0, 0}, "",
+       "capture skipped: the clipboard's owner did not deliver its contents within 3 s\n"},
+      // On the last try the text times out again and only its HTML comes, which alone is never
+      // saved.
+      {"the text never, its HTML late", 5,
+       pi::Offer{}.add(pi::kPlainText, "rich").add(pi::kHtml, "<b>rich</b>"), {0, 0, 0}, "",
+       "capture skipped: the clipboard's owner did not deliver its contents within 3 s\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaptureHarness h;
+    h.fake.desktop.refuse(pi::fake::Op::Fetch, {}, c.timeouts);
+    ::testing::internal::CaptureStderr();
+    h.fake.desktop.external_copy(c.offer);
+    std::vector<std::int64_t> items;
+    for (int poll = 0; poll < 3; ++poll) {
+      h.monitor.tick();
+      items.push_back(h.count_items());
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
+    EXPECT_EQ(items, c.items);
+    if (!c.saved.empty()) {
+      EXPECT_EQ(h.newest()->text.value_or("") + "|" + h.newest()->html.value_or(""), c.saved);
+    }
+    h.monitor.tick();  // no fourth try
+    EXPECT_EQ(h.count_items(), c.items.back());
+
+    h.fake.desktop.allow(pi::fake::Op::Fetch);
+    h.copy(text_offer("next"));
+    EXPECT_EQ(h.newest()->text, "next");
+  }
+}
+
+// A newer copy ends the tries of an older one.
+TEST(MonitorTest, ANewCopyIsReadInsteadOfTryingTheOldOneAgain) {
+  CaptureHarness h;
+  h.fake.desktop.refuse(pi::fake::Op::Fetch, {}, 1);
+  h.copy(text_offer("slow"));
+  EXPECT_EQ(h.count_items(), 0);
+  h.copy(text_offer("newer"));
+  h.monitor.tick();
+  h.monitor.tick();
+  ASSERT_EQ(h.count_items(), 1);
+  EXPECT_EQ(h.newest()->text, "newer");
+}
+
 TEST(MonitorTest, RetentionRunsOnEveryTwentyFirstSavedCapture) {
   Settings settings;
   settings.history_limit = 5;
@@ -361,28 +421,34 @@ TEST(MonitorTest, LoopPollsEvery350Milliseconds) {
 }
 
 // At rest the loop sleeps the long wait; after a copy it waits the short one once, so that the
-// idle checkpoint still follows the copy.
+// idle checkpoint still follows the copy. A copy to read again (its owner slow to answer) is read
+// at the short wait too, not left for the rest.
 TEST(MonitorTest, RestsWithTheLongWaitOnceNothingHappens) {
-  CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
-  capture::ClipboardWatcher monitor(*h.state, h.shell, h.fake.platform());
-  monitor.set_rest_wait(std::chrono::seconds(60));
-  std::jthread loop([&](std::stop_token stop) { monitor.run(stop); });
-  ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
-  h.fake.clock.advance(capture::kPollPeriod);
-  ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
+  for (const bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "the first read times out" : "read at once");
+    CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
+    capture::ClipboardWatcher monitor(*h.state, h.shell, h.fake.platform());
+    monitor.set_rest_wait(std::chrono::seconds(60));
+    std::jthread loop([&](std::stop_token stop) { monitor.run(stop); });
+    ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
+    h.fake.clock.advance(capture::kPollPeriod);
+    ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
 
-  h.fake.desktop.external_copy(text_offer("copied"));
-  h.fake.clock.advance(std::chrono::seconds(60));
-  ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
-  ASSERT_EQ(h.count_items(), 1);
-  h.fake.clock.advance(capture::kPollPeriod);
-  ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
+    if (slow) h.fake.desktop.refuse(pi::fake::Op::Fetch, {}, 1);
+    h.fake.desktop.external_copy(text_offer("copied"));
+    h.fake.clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
+    ASSERT_EQ(h.count_items(), slow ? 0 : 1);
+    h.fake.clock.advance(capture::kPollPeriod);
+    ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
+    ASSERT_EQ(h.count_items(), 1);
 
-  loop.request_stop();
-  h.fake.clock.advance(std::chrono::seconds(60));
-  loop.join();
-  EXPECT_THAT(h.fake.log.lines({pi::fake::Event::Kind::Sleep}),
-              ElementsAre("sleep 350", "sleep 60000", "sleep 350", "sleep 60000"));
+    loop.request_stop();
+    h.fake.clock.advance(std::chrono::seconds(60));
+    loop.join();
+    EXPECT_THAT(h.fake.log.lines({pi::fake::Event::Kind::Sleep}),
+                ElementsAre("sleep 350", "sleep 60000", "sleep 350", "sleep 60000"));
+  }
 }
 
 TEST(MonitorTest, RunsOnItsOwnNamedThread) {

@@ -83,7 +83,8 @@ class Clipboard {
   // callers check the count they get back.
   virtual std::int64_t wait_for_change(std::int64_t seen, std::chrono::milliseconds timeout) = 0;
 
-  // The types offered now, in the owner's order; empty when nobody owns the clipboard.
+  // The types offered now, in the owner's order; empty when nobody owns the clipboard. Throws
+  // PlatformError (Failed) when the owner did not answer in time.
   virtual std::vector<std::string> targets() = 0;
 
   // The value of `type`, whole, or the reason there is none. Waits at most `timeout` in all (an

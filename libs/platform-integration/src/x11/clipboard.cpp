@@ -643,7 +643,8 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
   return out;
 }
 
-std::vector<Atom> X11Clipboard::target_atoms(Reader& reader, Clock::time_point deadline) {
+std::optional<std::vector<Atom>> X11Clipboard::target_atoms(Reader& reader,
+                                                           Clock::time_point deadline) {
   std::int64_t count = 0;
   {
     std::lock_guard lock(mutex_);
@@ -660,7 +661,7 @@ std::vector<Atom> X11Clipboard::target_atoms(Reader& reader, Clock::time_point d
       if (v != None) atoms.push_back(v);
     }
   }
-  if (list.status == Fetched::Status::Timeout) return atoms;  // ask again next time
+  if (list.status == Fetched::Status::Timeout) return std::nullopt;  // asked again next time
   std::lock_guard lock(mutex_);
   targets_count_ = count;
   targets_cache_ = atoms;
@@ -671,8 +672,14 @@ std::vector<std::string> X11Clipboard::targets() {
   check_available();
   std::lock_guard reading(reader_mutex_);
   Reader& reader = *reader_;
+  const std::optional<std::vector<Atom>> atoms =
+      target_atoms(reader, Clock::now() + kTargetsTimeout);
+  if (!atoms) {
+    throw PlatformError(PlatformError::Kind::Failed,
+                        "the clipboard's owner did not list its types within 2 s");
+  }
   std::vector<std::string> names;
-  for (Atom atom : target_atoms(reader, Clock::now() + kTargetsTimeout)) {
+  for (Atom atom : *atoms) {
     std::string name = reader.conn.atom_name(atom);
     if (!name.empty()) names.push_back(std::move(name));
   }
@@ -685,16 +692,20 @@ Fetched X11Clipboard::fetch(std::string_view type, std::size_t max_bytes,
   const auto deadline = Clock::now() + timeout;
   std::lock_guard reading(reader_mutex_);
   Reader& reader = *reader_;
-  const std::vector<Atom> offered = target_atoms(reader, deadline);
+  const std::optional<std::vector<Atom>> offered = target_atoms(reader, deadline);
+  Fetched out;
+  if (!offered) {
+    out.status = Fetched::Status::Timeout;
+    return out;
+  }
   std::string target;
   for (const std::string& candidate : fetch_targets(type)) {
     const Atom atom = reader.conn.atom(candidate);
-    if (std::find(offered.begin(), offered.end(), atom) != offered.end()) {
+    if (std::find(offered->begin(), offered->end(), atom) != offered->end()) {
       target = candidate;
       break;
     }
   }
-  Fetched out;
   if (target.empty()) return out;
   Received value = receive(reader, reader.conn.atom(target), max_bytes, false, deadline);
   if (value.status != Fetched::Status::Ok) {

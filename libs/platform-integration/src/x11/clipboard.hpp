@@ -65,7 +65,8 @@ class X11Clipboard final : public Clipboard {
   void check_available();
   // Runs `job` on the owner thread and waits for it.
   void on_owner_thread(std::function<void(Owner&)> job);
-  std::vector<Atom> target_atoms(Reader& reader, Clock::time_point deadline);
+  // The owner's TARGETS, cached per change count; nothing when it did not answer by `deadline`.
+  std::optional<std::vector<Atom>> target_atoms(Reader& reader, Clock::time_point deadline);
   Received receive(Reader& reader, Atom target, std::size_t max_bytes, bool cut,
                    Clock::time_point deadline);
 

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <stdexcept>
 
 #include "helpers.hpp"
@@ -295,6 +296,21 @@ TEST_F(ClipboardTest, OwnersThatStallOrDieEndTheFetchWithoutAValue) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
   EXPECT_GT(clipboard.wait_for_change(count, 2s), count);  // the owner's death is a change
   EXPECT_THAT(clipboard.targets(), ElementsAre());
+}
+
+// An owner that does not answer which types it offers is not an empty clipboard: the monitor
+// must be able to tell it from one and read the copy again.
+TEST_F(ClipboardTest, AnOwnerThatDoesNotListItsTypesInTimeIsAFailure) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  TestOwner owner([released](Display*, const XSelectionRequestEvent&) {
+    released.wait();
+    return false;
+  });
+  clipboard.wait_for_change(0, 2s);
+  EXPECT_THROW(clipboard.targets(), PlatformError);
+  EXPECT_EQ(clipboard.fetch(kPlainText, kCap, 300ms).status, Fetched::Status::Timeout);
+  release.set_value();
 }
 
 TEST_F(ClipboardTest, XclipKilledMidTransferEndsTheFetch) {
