@@ -56,10 +56,18 @@ active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
 # count PATTERN: how many lines of the program's output hold it.
 count() { grep -cF "$1" "$log"; }
 more_than() { [[ $(count "$1") -gt $2 ]]; }
-# launch_app: starts the program ($app) and waits until its palette's page is ready.
-launch_app() {
+# spawn_app: the program ($app) in the background as $pid, its output in a $log emptied first.
+# The background job truncates the file only once it runs, so without the emptying here a wait
+# that follows could find the lines of an earlier start still in $log and go on before this
+# start has even connected to the display.
+spawn_app() {
+  : >"$log"
   "$app" >"$log" 2>&1 &
   pid=$!
+}
+# launch_app: starts the program ($app) and waits until its palette's page is ready.
+launch_app() {
+  spawn_app
   wait_for 120 logged "trace: page main ready" || fail "the main page did not come up"
 }
 halt_app() { kill "$pid"; wait "$pid" 2>/dev/null; pid=; }
@@ -83,8 +91,7 @@ start_compositor() {
 # start_app: the program ($app) in the background as $pid, once it is ready and its main page has
 # loaded; stop_app ends it.
 start_app() {
-  "$app" >"$log" 2>&1 &
-  pid=$!
+  spawn_app
   wait_for 120 logged "trace: ready" || fail "start-up did not finish"
   wait_for 60 logged "trace: page main loaded" || fail "the main page did not load"
 }

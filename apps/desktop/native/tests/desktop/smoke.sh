@@ -31,8 +31,7 @@ none_visible() {
 palette_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$main" ]]; }
 
 start() {
-  "$app" >"$log" 2>&1 &
-  pid=$!
+  spawn_app
   wait_for 120 logged "trace: ready" || fail "start-up did not finish"
   wait_for 60 logged "trace: page main loaded" || fail "the main page did not load"
 }
