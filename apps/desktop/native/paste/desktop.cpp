@@ -26,9 +26,23 @@ PastePermission paste_permission(pi::Permission& permission) {
   return permission.trusted() ? PastePermission::Granted : PastePermission::NeedsAccessibility;
 }
 
-void activate_app(pi::Apps& apps, std::string_view id) {
-  if (id.empty()) return;
-  apps.activate(id);
+bool activate_app(pi::Apps& apps, std::string_view id) {
+  if (id.empty()) return false;
+  return apps.activate(id);
+}
+
+std::optional<std::chrono::milliseconds> bring_to_front(pi::Apps& apps, pi::Clock& clock,
+                                                        std::string_view id,
+                                                        std::chrono::milliseconds limit) {
+  if (!activate_app(apps, id)) return std::nullopt;
+  const std::chrono::milliseconds start = clock.now();
+  while (true) {
+    const std::optional<pi::FrontApp> front = apps.front();
+    const std::chrono::milliseconds waited = clock.now() - start;
+    if (front && front->app_id == id) return waited;
+    if (waited >= limit) return std::nullopt;
+    clock.sleep(kActivationPoll);
+  }
 }
 
 void press_control_key(pi::Permission& permission, pi::Keys& keys, pi::Key key) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string_view>
 
 #include "base/clipboard_writer.hpp"
@@ -29,8 +30,23 @@ inline constexpr std::string_view kCannotPressKeys =
 inline constexpr std::string_view kKeyEventFailed = "could not create the keyboard event";
 
 // Asks the desktop to bring the application to the front; an empty identifier, an application
-// that no longer runs or a refusal is silently nothing.
-void activate_app(platform_integration::Apps& apps, std::string_view id);
+// that no longer runs or a refusal is nothing, answered false.
+bool activate_app(platform_integration::Apps& apps, std::string_view id);
+
+// How often a paste looks whether the application it brought back is in front yet, and the
+// least pause between its coming and the keys pressed there.
+inline constexpr std::chrono::milliseconds kActivationPoll{20};
+inline constexpr std::chrono::milliseconds kAfterActivation{60};
+
+// Brings the application `id` back (activate_app) and waits until front() reports it, looking
+// every kActivationPoll for at most `limit`. Answers how long that took; nothing when the
+// application was not brought back or did not come within the limit. A window manager may
+// take far longer than usual on a busy machine: keys pressed before the switch would reach the
+// window that had the focus.
+std::optional<std::chrono::milliseconds> bring_to_front(platform_integration::Apps& apps,
+                                                        platform_integration::Clock& clock,
+                                                        std::string_view id,
+                                                        std::chrono::milliseconds limit);
 
 // Presses and releases Control+`key` with no other modifier. Without the permission nothing is
 // pressed. Throws commands::CommandError: kCannotPressKeys, kKeyEventFailed.

@@ -1,5 +1,6 @@
 #include "paste/platform_writer.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "base/error.hpp"
@@ -58,10 +59,14 @@ commands::PasteOutcome PlatformWriter::paste_into_previous() {
   shell_.hide_window(shell::kMain);
   shell_.hide_window(shell::kPeek);
   if (!state_.island_pinned.load()) shell_.emit_to(shell::kIsland, "island-collapse");
+  std::chrono::milliseconds pause = kActivationPause;
   if (const std::optional<AppRecord> previous = state_.previous_app()) {
-    activate_app(platform_.apps, previous->id);
+    if (const auto waited =
+            bring_to_front(platform_.apps, platform_.clock, previous->id, kActivationLimit)) {
+      pause = std::max(kAfterActivation, kActivationPause - *waited);
+    }
   }
-  return paste_in_front(kActivationPause);
+  return paste_in_front(pause);
 }
 
 commands::PasteOutcome PlatformWriter::paste_in_front(std::chrono::milliseconds pause) {

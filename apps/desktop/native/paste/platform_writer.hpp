@@ -14,8 +14,11 @@
 
 namespace vorlix::paste {
 
-// How long the previous application gets to come to the front before the paste chord.
+// The pause before the paste chord, from the request to bring the previous application back.
 inline constexpr std::chrono::milliseconds kActivationPause{140};
+// How long the previous application gets to come to the front before the chord is pressed
+// wherever the focus is.
+inline constexpr std::chrono::milliseconds kActivationLimit{2000};
 
 class PlatformWriter final : public commands::ClipboardWriter {
  public:
@@ -31,7 +34,8 @@ class PlatformWriter final : public commands::ClipboardWriter {
   void write_image_file(const std::string& path) override;
 
   // Hides the palette and the peek, collapses the island unless it is pinned, brings the
-  // previous application back, waits kActivationPause and presses Control+V.
+  // previous application back, waits until it is in front (kActivationLimit at most) and
+  // kActivationPause in all, at least kAfterActivation after its coming, and presses Control+V.
   commands::PasteOutcome paste_into_previous() override;
   commands::PasteOutcome paste_in_front(std::chrono::milliseconds pause) override;
   // paste/replace.hpp

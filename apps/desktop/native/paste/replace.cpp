@@ -19,12 +19,7 @@ namespace {
 void bring_back_previous_app(AppState& state, pi::Platform& platform) {
   const std::optional<AppRecord> previous = state.previous_app();
   if (!previous) return;
-  activate_app(platform.apps, previous->id);
-  for (int i = 0; i < kActivationPolls; ++i) {
-    platform.clock.sleep(kActivationPoll);
-    const std::optional<pi::FrontApp> front = platform.apps.front();
-    if (front && front->app_id == previous->id) break;
-  }
+  bring_to_front(platform.apps, platform.clock, previous->id, kActivationPolls * kActivationPoll);
   platform.clock.sleep(kAfterActivation);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/state.hpp"
+#include "paste/desktop.hpp"
 #include "base/clipboard_writer.hpp"
 #include "platform_integration/accessibility.hpp"
 #include "platform_integration/keys.hpp"
@@ -21,11 +22,8 @@ namespace vorlix::paste {
 
 // Shift+Left is used only for pastes of fewer characters than this.
 inline constexpr std::uint64_t kMaxShiftLeft = 601;
-// Waiting for the previous application to come to the front: polls, their interval, and the
-// pause after.
+// How long the previous application gets to come to the front, in polls (kActivationPoll).
 inline constexpr int kActivationPolls = 30;
-inline constexpr std::chrono::milliseconds kActivationPoll{20};
-inline constexpr std::chrono::milliseconds kAfterActivation{60};
 // Between selecting the old text and pasting over it.
 inline constexpr std::chrono::milliseconds kBeforeReplacingPaste{50};
 

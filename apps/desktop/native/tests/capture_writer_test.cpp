@@ -189,14 +189,35 @@ TEST_F(WriterTest, PasteGoesBackToThePreviousApplication) {
   }
 }
 
+// The window manager of a busy desktop may take well over the usual pause to bring the
+// application back: the keys wait for it rather than reach the window that still has the focus.
 TEST_F(WriterTest, PastedTextArrivesInThePreviousApplication) {
-  h_.fake.desktop.set_front(kEditor);
-  h_.fake.desktop.set_document(kEditor.app_id, {.text = "say: ", .selection = {5, 0}});
-  h_.fake.desktop.set_front(kTerminal);
-  h_.state->set_previous_app(to_app_record(kEditor));
-  h_.writer.write_text("hello");
-  EXPECT_TRUE(h_.writer.paste_into_previous().pasted);
-  EXPECT_EQ(h_.fake.desktop.document(kEditor.app_id)->text, "say: hello");
+  struct Case {
+    std::chrono::milliseconds activation;
+    std::string editor;
+    std::string terminal;
+  };
+  const std::vector<Case> cases = {
+      {std::chrono::milliseconds(0), "say: hello", "$ "},
+      {std::chrono::milliseconds(500), "say: hello", "$ "},
+      {paste::kActivationLimit - std::chrono::milliseconds(100), "say: hello", "$ "},
+      // Never in front: the keys go where the focus is, as a user's own Control+V would.
+      {paste::kActivationLimit + std::chrono::milliseconds(500), "say: ", "$ hello"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.activation.count());
+    CaptureHarness h;
+    h.fake.desktop.set_front(kEditor);
+    h.fake.desktop.set_document(kEditor.app_id, {.text = "say: ", .selection = {5, 0}});
+    h.fake.desktop.set_front(kTerminal);
+    h.fake.desktop.set_document(kTerminal.app_id, {.text = "$ ", .selection = {2, 0}});
+    h.fake.desktop.set_activation_delay(c.activation);
+    h.state->set_previous_app(to_app_record(kEditor));
+    h.writer.write_text("hello");
+    EXPECT_TRUE(h.writer.paste_into_previous().pasted);
+    EXPECT_EQ(h.fake.desktop.document(kEditor.app_id)->text, c.editor);
+    EXPECT_EQ(h.fake.desktop.document(kTerminal.app_id)->text, c.terminal);
+  }
 }
 
 TEST(DesktopTest, KeysArePressedWithControlAloneAndOnlyWithPermission) {

@@ -43,8 +43,7 @@ class ReplaceTest : public testing::CommandTest {
 };
 
 TEST_F(ReplaceTest, LadderOfSelectionMethods) {
-  const std::vector<std::string> activation = {"activate org.gnome.TextEditor", "sleep 20",
-                                               "sleep 60"};
+  const std::vector<std::string> activation = {"activate org.gnome.TextEditor", "sleep 60"};
   auto with_activation = [&](std::vector<std::string> rest) {
     std::vector<std::string> all = activation;
     all.insert(all.end(), rest.begin(), rest.end());
@@ -125,13 +124,21 @@ TEST_F(ReplaceTest, FailuresAndAbsentPreviousApp) {
   EXPECT_TRUE(paste::replace_last_paste("x", *fresh, fake_.platform()).pasted);
   EXPECT_THAT(steps(), ElementsAre("select 2+1", "sleep 50", "keys Control+V"));
 
-  // An application that never comes back: all polls, then on all the same.
+  // An application that does not come back in time: all polls, then on all the same; one that
+  // cannot be brought back at all is not waited for.
   fake_.desktop.set_front(std::nullopt);
+  fake_.desktop.set_activation_delay(std::chrono::hours(1));
+  fake_.log.clear();
+  EXPECT_TRUE(replace("y").pasted);
+  std::vector<std::string> s = steps();
+  EXPECT_EQ(std::count(s.begin(), s.end(), "sleep 20"), paste::kActivationPolls);
+  EXPECT_EQ(s.back(), "keys Control+V");
+  fake_.desktop.set_activation_delay(std::chrono::milliseconds(0));
   fake_.desktop.refuse(pi::fake::Op::Activate);
   fake_.log.clear();
   EXPECT_TRUE(replace("y").pasted);
-  const std::vector<std::string> s = steps();
-  EXPECT_EQ(std::count(s.begin(), s.end(), "sleep 20"), paste::kActivationPolls);
+  s = steps();
+  EXPECT_EQ(std::count(s.begin(), s.end(), "sleep 20"), 0);
   EXPECT_EQ(s.back(), "keys Control+V");
   fake_.desktop.allow(pi::fake::Op::Activate);
 
