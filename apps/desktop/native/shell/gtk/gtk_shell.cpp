@@ -329,7 +329,7 @@ void GtkShell::Impl::reveal(ShellWindow& w) {
         }
         if (value != nullptr) g_object_unref(value);
         if (error != nullptr) g_error_free(error);
-        d->impl->end_reveal(*d->window, d->round, true);
+        d->impl->reveal_after_paint(*d->window, d->round);
       },
       new Pending{this, &w, round, g_get_monotonic_time()});
   g_timeout_add_full(
@@ -340,6 +340,31 @@ void GtkShell::Impl::reveal(ShellWindow& w) {
         return G_SOURCE_REMOVE;
       },
       new Pending{this, &w, round, 0}, [](gpointer p) { delete static_cast<Pending*>(p); });
+}
+
+void GtkShell::Impl::reveal_after_paint(ShellWindow& w, unsigned round) {
+  if (w.reveal_round != round) return;
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(w.window));
+  if (clock == nullptr) {
+    end_reveal(w, round, true);
+    return;
+  }
+  struct AfterPaint {
+    Impl* impl;
+    ShellWindow* window;
+    unsigned round;
+    gulong handler;
+  };
+  auto* data = new AfterPaint{this, &w, round, 0};
+  data->handler = g_signal_connect_data(
+      clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer p) {
+        const AfterPaint d = *static_cast<AfterPaint*>(p);
+        g_signal_handler_disconnect(c, d.handler);  // frees p
+        d.impl->end_reveal(*d.window, d.round, true);
+      }),
+      data, [](gpointer p, GClosure*) { delete static_cast<AfterPaint*>(p); }, GConnectFlags{});
+  // A paint even when nothing else asks for one.
+  gtk_widget_queue_draw(GTK_WIDGET(w.view));
 }
 
 void GtkShell::Impl::end_reveal(ShellWindow& w, unsigned round, bool drawn) {

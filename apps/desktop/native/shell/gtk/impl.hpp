@@ -81,6 +81,10 @@ struct GtkShell::Impl {
   // (for kCatchUpLimitMs at most) and to draw, and the window turns opaque once it has drawn, or
   // after kRevealCapMs if it does not.
   void reveal(ShellWindow& w);
+  // The page's new frame reaches the window only in the toolkit's next paint, after the page
+  // says it has drawn: turned opaque before that paint, the window would put up the frame it
+  // had when hidden for a moment.
+  void reveal_after_paint(ShellWindow& w, unsigned round);
   void end_reveal(ShellWindow& w, unsigned round, bool drawn);
 
   // web.cpp
