@@ -82,8 +82,17 @@ void BM_HistoryList(benchmark::State& state) {
     inv.name = "history_list";
     inv.payload = json::parse(message);
     inv.window = "main";
-    inv.responder = [&last](Answer answer) { last = std::move(answer); };
+    bool answered = false;
+    inv.responder = [&last, &answered](Answer answer) {
+      last = std::move(answer);
+      answered = true;
+    };
+    // The command runs on the dispatcher's pool; its answer comes through the main-thread queue.
     a.dispatcher->dispatch(std::move(inv));
+    if (!a.shell.run_until([&answered] { return answered; })) {
+      state.SkipWithError("no answer");
+      return;
+    }
     const auto t1 = std::chrono::steady_clock::now();
     ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
