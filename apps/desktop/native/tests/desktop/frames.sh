@@ -40,7 +40,7 @@ open_palette() {
   wait_for 60 mapped "$main" || fail "the shortcut did not show the palette"
   drawn_again() { [[ $(grep -c '^drawn' "$work/frames") -gt $drawn ]]; }
   # Beside stress-ng the first drawing after start took over 20 s.
-  wait_for 90 drawn_again || fail "the palette's page was not drawn"
+  wait_for 90 drawn_again || fail_undrawn "$main" "the palette's page was not drawn"
 }
 # settled FILE: a shot of the palette once three in a row are the same but for the search field's
 # blinking caret (some tens of pixels; a view or highlight still fading differs in thousands): its

@@ -36,7 +36,8 @@ watch() {
 # the newest copy first fails below.
 stale_rounds=0
 first_frame_shows() {
-  wait_for 60 grep -q '^drawn' "$work/frames" || fail "round $2: the palette's page was not drawn"
+  wait_for 60 grep -q '^drawn' "$work/frames" ||
+    fail_undrawn "$main" "round $2: the palette's page was not drawn"
   local seen
   seen=$(awk '/^drawn/ { print $4; exit }' "$work/frames")
   if ((seen < 40)); then

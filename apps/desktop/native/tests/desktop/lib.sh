@@ -51,6 +51,16 @@ window_of() {
   window_sized "$1" "$2"
 }
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+# fail_undrawn WINDOW MESSAGE: fails, keeping in ${VORLIX_SHOTS:-/tmp} what the window shows, its
+# properties and what the frame watch ($work/frames) saw, so that a window never seen drawn can be
+# told from one drawn unseen.
+fail_undrawn() {
+  local keep=${VORLIX_SHOTS:-/tmp} name
+  name=undrawn-$(basename "$0" .sh)
+  import -window "$1" "$keep/$name.png" 2>/dev/null
+  { xwininfo -id "$1"; xprop -id "$1"; echo "--- frame watch"; cat "$work/frames"; } >"$keep/$name.txt" 2>&1
+  fail "$2 (kept in $keep/$name.png and .txt)"
+}
 unmapped() { ! mapped "$1"; }
 active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
 # count PATTERN: how many lines of the program's output hold it.

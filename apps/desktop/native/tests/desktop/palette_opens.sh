@@ -53,7 +53,7 @@ for ((i = 1; i <= times; i++)); do
   drawn_again() { [[ $(grep -c '^drawn' "$work/frames") -gt $drawn ]]; }
   # The first showing composites the page for the first time: beside a CPU hog that
   # oversubscribes the cores four times, that alone took more than 20 s.
-  wait_for 60 drawn_again || fail "open $i: the palette's page was not drawn"
+  wait_for 60 drawn_again || fail_undrawn "$main" "open $i: the palette's page was not drawn"
   # The list it shows when opened, then the one the typed key asks for.
   wait_for 20 more_than "trace: main history_list ok" "$lists" || fail "open $i: no list"
   lists=$(count "trace: main history_list ok")
