@@ -100,4 +100,29 @@ describe("ClipboardView: caught up before the palette is shown", () => {
     await catchUp;
     expect(document.body.textContent).toContain("entry 9");
   });
+
+  it("asks once for a showing it caught up for, and starts over for one it did not", async () => {
+    const at = (shown: number) => (
+      <AppContext.Provider value={{ ...app, shown }}>
+        <ClipboardView />
+      </AppContext.Provider>
+    );
+    const view = render(at(0));
+    await act(async () => {});
+    await answer("", [1]);
+
+    // The shell asks for the catch-up, then says the palette is shown, before the list answers.
+    const catchUp = window.__vorlixBeforeShow!();
+    await vi.waitFor(() => expect(server.lists).toHaveLength(2), { timeout: 3000 });
+    view.rerender(at(1));
+    await act(async () => {});
+    await answer("", [5, 1]);
+    await catchUp;
+    expect(server.lists).toHaveLength(2);
+    expect(document.body.textContent).toContain("entry 5");
+
+    // Shown again without a catch-up (it was not hidden): a fresh list all the same.
+    view.rerender(at(2));
+    await vi.waitFor(() => expect(server.lists).toHaveLength(3), { timeout: 3000 });
+  });
 });

@@ -88,9 +88,14 @@ export function useSearch(shown: number): Search {
   // effect would undo them), with the search focused at once (a window that has not drawn its
   // first frame yet runs no animation-frame callback) and again on the first frame (the window's
   // activation may take the focus away meanwhile).
+  // A showing that a catch-up (below) has already started over is not started over again: that
+  // would ask for the same list twice and hold the catch-up until the second answer. The showing
+  // is told before the first answer comes, so the catch-up's mark ends with its answer.
+  const caughtUpShowing = useRef(false);
   useLayoutEffect(() => {
     if (shown === 0) return;
-    startOver();
+    if (!caughtUpShowing.current) startOver();
+    caughtUpShowing.current = false;
     focusNow();
     focus();
   }, [shown, startOver, focusNow, focus]);
@@ -102,7 +107,11 @@ export function useSearch(shown: number): Search {
     const off = onBeforeShow(
       () =>
         new Promise<void>((resolve) => {
-          caughtUp.current.push(resolve);
+          caughtUpShowing.current = true;
+          caughtUp.current.push(() => {
+            caughtUpShowing.current = false;
+            resolve();
+          });
           startOver();
         }),
     );
