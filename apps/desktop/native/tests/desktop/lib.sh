@@ -34,6 +34,16 @@ wait_for() {
 }
 logged() { grep -qF "$1" "$log"; }
 
+# shown_window SECONDS TITLE: the id of a shown window with that title, once there is one. A
+# search ends on an X error when a window it walks is destroyed meanwhile (another client's
+# start-up windows come and go), so a failed search is made again.
+shown_window() {
+  local title=$2 found=
+  search_shown() { found=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1); [[ -n $found ]]; }
+  wait_for "$1" search_shown || return 1
+  echo "$found"
+}
+
 # ---- windows (the window tests) -------------------------------------------------------------
 # The program's window titled VORLIX of the given size, mapped or not.
 window_sized() {

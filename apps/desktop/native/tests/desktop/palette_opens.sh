@@ -23,9 +23,7 @@ wait_for 10 grep -q watching "$work/frames" || fail "the frame watch did not sta
 
 "$paste_target" "$work/pasted" &
 helpers+=($!)
-target_shown() { xdotool search --onlyvisible --name '^paste target$' >/dev/null 2>&1; }
-wait_for 20 target_shown || fail "the paste target did not show"
-target=$(xdotool search --onlyvisible --name '^paste target$' | head -n 1)
+target=$(shown_window 20 'paste target') || fail "the paste target did not show"
 stored() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items" 2>/dev/null) -eq $1 ]]; }
 front() {
   xdotool windowactivate --sync "$target" >/dev/null 2>&1

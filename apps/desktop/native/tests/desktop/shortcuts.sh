@@ -30,9 +30,7 @@ ok "starts without a tray host with one line on stderr, shortcuts registered"
 
 "$paste_target" "$work/pasted" &
 helpers+=($!)
-target_shown() { xdotool search --onlyvisible --name '^paste target$' >/dev/null 2>&1; }
-wait_for 20 target_shown || fail "the paste target did not show"
-target=$(xdotool search --onlyvisible --name '^paste target$' | head -n 1)
+target=$(shown_window 20 'paste target') || fail "the paste target did not show"
 xdotool windowactivate --sync "$target" >/dev/null 2>&1
 wait_for 10 active_is "$target" || fail "the paste target did not get the focus"
 

@@ -89,9 +89,7 @@ ok "second launch exits 0, maps and focuses the palette, and its page hears pale
 echo dropped >"$work/dropped file.txt"
 "$drag_source" "$work/dropped file.txt" &
 source_pid=$!
-source_shown() { xdotool search --onlyvisible --name '^drag source$' >/dev/null 2>&1; }
-wait_for 60 source_shown || fail "the drag source did not show"
-source_win=$(xdotool search --onlyvisible --name '^drag source$' | head -n 1)
+source_win=$(shown_window 60 'drag source') || fail "the drag source did not show"
 eval "$(xdotool getwindowgeometry --shell "$source_win")"
 xdotool mousemove $((X + 50)) $((Y + 50)) mousedown 1
 for step in 1 2 3 4 5 6 7 8; do
@@ -115,9 +113,7 @@ start
 # palette is in front would be the program's own and is not recorded).
 "$paste_target" "$work/pasted" &
 target_pid=$!
-target_shown() { xdotool search --onlyvisible --name '^paste target$' >/dev/null 2>&1; }
-wait_for 20 target_shown || fail "the paste target did not show"
-target=$(xdotool search --onlyvisible --name '^paste target$' | head -n 1)
+target=$(shown_window 20 'paste target') || fail "the paste target did not show"
 xdotool windowactivate --sync "$target" >/dev/null 2>&1
 target_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$target" ]]; }
 wait_for 10 target_active || fail "the paste target did not get the focus"

@@ -25,9 +25,7 @@ main=$(xdotool search --name '^VORLIX$' | while read -r w; do
 
 "$paste_target" "$work/pasted" terminal &
 helpers+=($!)
-target_shown() { xdotool search --onlyvisible --name '^paste target$' >/dev/null 2>&1; }
-wait_for 60 target_shown || fail "the terminal did not show"
-target=$(xdotool search --onlyvisible --name '^paste target$' | head -n 1)
+target=$(shown_window 60 'paste target') || fail "the terminal did not show"
 [[ $(xprop -id "$target" WM_CLASS) == *'"xterm", "XTerm"'* ]] || fail "not of class XTerm"
 xdotool windowactivate --sync "$target" >/dev/null 2>&1
 wait_for 10 active_is "$target" || fail "the terminal did not get the focus"
