@@ -253,6 +253,34 @@ std::string shell_object(const std::string& label, bool transparent) {
   return "window.__VORLIX_SHELL__ = Object.freeze(" + w.take() + ");";
 }
 
+// WebKit (GTK 3) hands a key press its page did not handle back to the toolkit and marks the
+// view to let the next key press through to the toolkit rather than to the page, expecting that
+// press to be the one handed back. The toolkit drops key events for a window that is not shown,
+// so when the window was hidden while such a press was still with the page (the palette's
+// shortcut hides it while Control and Shift are on their way there), the mark stays and the first
+// key typed after the window is shown again never reaches the page. Each time the window is
+// mapped, the view is given one key press that means nothing (VoidSymbol): a stale mark takes
+// it; without one the page ignores it and it comes back through the toolkit while the window is
+// up, which clears the mark it sets. Only the window's focused view gets key presses at all.
+gboolean clear_stale_key_pass(GtkWidget* window, GdkEvent*, gpointer view) {
+  GtkWidget* widget = GTK_WIDGET(view);
+  GdkWindow* target = gtk_widget_get_window(widget);
+  if (target == nullptr || gtk_window_get_focus(GTK_WINDOW(window)) != widget) return FALSE;
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(target));
+  event->key.send_event = TRUE;
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.keyval = GDK_KEY_VoidSymbol;
+  event->key.string = g_strdup("");
+  if (GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(target))) {
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+  }
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(widget, "key-press-event", event, &handled);
+  gdk_event_free(event);
+  return FALSE;
+}
+
 }  // namespace
 
 void GtkShell::Impl::create_context() {
@@ -354,10 +382,12 @@ WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
                      if (vd->window->ready) vd->impl->release_held(*vd->window);
                    }),
                    data);
+  g_signal_connect(w.window, "map-event", G_CALLBACK(clear_stale_key_pass), view);
   w.teardown.emplace_back([content = w.content, view, window = w.window, data] {
     g_signal_handlers_disconnect_by_data(content, data);
     g_signal_handlers_disconnect_by_data(view, data);
     g_signal_handlers_disconnect_by_data(window, data);
+    g_signal_handlers_disconnect_by_data(window, view);
     webkit_user_content_manager_unregister_script_message_handler(content, kHandler);
     g_object_unref(content);
     delete data;

@@ -4,7 +4,9 @@
 # in between, the page is drawn after the window's mapping (how soon is bench/'s business), the
 # keys "qqq" typed then reach the search field (it asks for the history again and finds the one
 # entry holding them), and Return, pressed at once, pastes that entry into the client that was in
-# front, not the row that was highlighted before the search answered.
+# front, not the row that was highlighted before the search answered. Then, hidden by its
+# shortcut while its page was still busy with the chord's first keys, the palette shown again
+# hears the first key typed.
 # Usage: palette_opens.sh PATH-TO-VORLIX PATH-TO-PASTE-TARGET PATH-TO-FRAME-WATCH [TIMES]
 set -uo pipefail
 app=$1
@@ -64,4 +66,40 @@ for ((i = 1; i <= times; i++)); do
   wait_for 10 unmapped "$main" || fail "open $i: the palette stayed up after the paste"
 done
 ok "$times opens: each drawn (at most $(grep '^drawn' "$work/frames" | cut -d' ' -f2 | sort -n | tail -n 1) ms after the mapping), the key typed reached the search field and Return pasted"
+
+# The palette hidden by its shortcut while its page is still busy with the chord's Control and
+# Shift (its web process held stopped until the window is down, as a page busy drawing would be)
+# hears the first key typed once it is shown again.
+web=$(pgrep -P "$pid" -f WebKitWebProcess | tr '\n' ' ')
+[[ -n $web ]] || fail "no web process under the program"
+open_palette() {  # from the paste target, by the shortcut: shown, focused, its list in
+  local lists
+  front
+  lists=$(count "trace: main history_list ok")
+  xdotool key ctrl+shift+v
+  wait_for 60 mapped "$main" || fail "$1: the shortcut did not show the palette"
+  wait_for 30 active_is "$main" || fail "$1: the palette did not get the focus"
+  wait_for 20 more_than "trace: main history_list ok" "$lists" || fail "$1: no list"
+}
+for round in 1 2 3; do
+  open_palette "round $round"
+  focus=$(count "trace: event main window-focus delivered")
+  kill -STOP $web
+  xdotool key ctrl+shift+v
+  hidden=0
+  wait_for 30 unmapped "$main" && hidden=1
+  kill -CONT $web
+  ((hidden)) || fail "round $round: the shortcut did not hide the palette"
+  # The page hears of the lost focus after the keys that came before it.
+  wait_for 30 more_than "trace: event main window-focus delivered" "$focus" ||
+    fail "round $round: the page did not hear that the palette lost the focus"
+  open_palette "round $round, shown again"
+  lists=$(count "trace: main history_list ok")
+  xdotool type x
+  wait_for 10 more_than "trace: main history_list ok" "$lists" ||
+    fail "round $round: the first key typed after the hiding did not reach the search field"
+  xdotool key ctrl+shift+v
+  wait_for 30 unmapped "$main" || fail "round $round: the shortcut did not hide the palette"
+done
+ok "hidden by its shortcut while its page was busy, the palette shown again heard the first key (3 times)"
 echo "desktop palette opens: all passed"
