@@ -12,6 +12,7 @@
 // (the tray on a desktop without a StatusNotifier host, a shortcut another program holds) is
 // written as one line and skipped. Quitting (the tray, the page, SIGTERM, SIGINT or SIGHUP) ends
 // the process at once with status 0.
+#include <glob.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -342,6 +343,13 @@ void on_activate(GApplication*, gpointer data) {
   }
 }
 
+bool has_render_node() {
+  glob_t found{};
+  const bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0;
+  globfree(&found);
+  return any;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -352,6 +360,11 @@ int main(int argc, char** argv) {
   // runs, which keeps an idle program waking; three small pages gain little from it. A value the
   // user set is kept.
   setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
+  // Without a GPU (no render node), WebKit's GPU painting runs on Mesa's software GL: the first
+  // frame of a see-through window then takes seconds (4-5 s on two cores, which held back the
+  // first start's welcome as long) and every later one some hundred ms more than painting on the
+  // CPU does. A value the user set is kept.
+  if (!has_render_node()) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
   // The window class and the desktop entry's name match, so the desktop knows the windows.
   g_set_prgname("app.vorlix.desktop");
   g_set_application_name("VORLIX");
