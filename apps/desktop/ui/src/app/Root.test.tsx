@@ -1,9 +1,25 @@
-import { act, cleanup, render } from "@testing-library/preact";
-import { useState } from "preact/hooks";
+import { act, cleanup, render, waitFor } from "@testing-library/preact";
+import { useEffect, useState } from "preact/hooks";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { setLanguage } from "../texts";
+import { getLanguage, setLanguage } from "../texts";
 
-vi.mock("../views/island", () => ({ default: () => <p>island page</p> }));
+const shell = vi.hoisted(() => ({ pageReady: vi.fn(), settings: vi.fn(), log: [] as string[] }));
+
+vi.mock("../bridge", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../bridge")>()),
+  pageReady: () => {
+    shell.log.push("ready");
+    shell.pageReady();
+  },
+}));
+vi.mock("../bridge/api", () => ({ api: { settings: () => shell.settings() } }));
+vi.mock("../views/island", () => ({
+  default: function Island() {
+    // The page subscribes in its effects; the shell's events may only flow after that.
+    useEffect(() => void shell.log.push(`island ${getLanguage()} subscribed`), []);
+    return <p>island page</p>;
+  },
+}));
 vi.mock("../views/peek", () => ({ default: () => <p>peek page</p> }));
 vi.mock("./MainApp", () => ({
   MainApp: function Main() {
@@ -18,6 +34,9 @@ import { Root } from "./Root";
 afterEach(() => {
   cleanup();
   setLanguage("en");
+  shell.pageReady.mockReset();
+  shell.settings.mockReset();
+  shell.log.length = 0;
 });
 
 describe("Root", () => {
@@ -26,14 +45,35 @@ describe("Root", () => {
     ["peek", "peek page"],
     ["main", "main 0"],
   ] as const)("mounts the %s window's page", (label, text) => {
+    shell.settings.mockResolvedValue({ language: "en" });
     expect(render(<Root label={label} />).container.textContent).toBe(text);
   });
 
-  it("a language change builds the page afresh", () => {
+  it("a language change builds the page afresh", async () => {
+    shell.settings.mockResolvedValue({ language: "en" });
     const { getByRole } = render(<Root label="main" />);
+    await waitFor(() => expect(shell.pageReady).toHaveBeenCalled());
     act(() => getByRole("button").click());
     expect(getByRole("button").textContent).toBe("main 1");
     act(() => setLanguage("de"));
     expect(getByRole("button").textContent).toBe("main 0");
+  });
+
+  it("holds the shell's events until the page stands in the settings' language", async () => {
+    let answer: (value: { language: string }) => void = () => {};
+    shell.settings.mockReturnValue(new Promise((resolve) => (answer = resolve)));
+    render(<Root label="island" />);
+    expect(shell.pageReady).not.toHaveBeenCalled();
+    answer({ language: "de" });
+    await waitFor(() => expect(shell.pageReady).toHaveBeenCalledTimes(1));
+    // The page rebuilt in German subscribed before the shell was told the page is ready.
+    expect(shell.log).toEqual(["island en subscribed", "island de subscribed", "ready"]);
+  });
+
+  it("says the page is ready when the settings cannot be read", async () => {
+    shell.settings.mockRejectedValue(new Error("no database"));
+    render(<Root label="peek" />);
+    await waitFor(() => expect(shell.pageReady).toHaveBeenCalledTimes(1));
+    expect(getLanguage()).toBe("en");
   });
 });

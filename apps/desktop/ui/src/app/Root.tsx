@@ -1,16 +1,29 @@
 // The page of this window, built afresh (keyed) whenever the page language changes.
 import { useEffect, useState } from "preact/hooks";
 import { pageReady, type WindowLabel } from "../bridge";
-import { getLanguage, onLanguageChange } from "../texts";
+import { api } from "../bridge/api";
+import { addressLanguage, getLanguage, onLanguageChange, resolveLanguage, setLanguage } from "../texts";
 import IslandPage from "../views/island";
 import PeekPage from "../views/peek";
 import { MainApp } from "./MainApp";
 
 export function Root({ label }: { label: WindowLabel }) {
   const [language, setLanguageState] = useState(getLanguage());
+  const [settled, setSettled] = useState(false);
   useEffect(() => onLanguageChange(setLanguageState), []);
+  // The first screen is drawn in the stored language, but the shell's events wait until the
+  // settings' language is in place: a page rebuilt for it after those events had arrived would
+  // lose what they did (the island's opening for the welcome, the view asked for).
+  useEffect(() => {
+    api.settings().then((settings) => {
+      if (!addressLanguage()) setLanguage(resolveLanguage(settings.language));
+      setSettled(true);
+    }, () => setSettled(true));
+  }, []);
   // Runs after the effects of the page below, so its event subscriptions are in place.
-  useEffect(() => pageReady(), []);
+  useEffect(() => {
+    if (settled) pageReady();
+  }, [settled]);
   if (label === "island") return <IslandPage key={language} />;
   if (label === "peek") return <PeekPage key={language} />;
   return <MainApp key={language} />;
