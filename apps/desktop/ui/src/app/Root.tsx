@@ -1,15 +1,16 @@
 // The page of this window, built afresh (keyed) whenever the page language changes.
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { pageReady, type WindowLabel } from "../bridge";
 import { api } from "../bridge/api";
 import { addressLanguage, getLanguage, onLanguageChange, resolveLanguage, setLanguage } from "../texts";
-import IslandPage from "../views/island";
+import IslandPage, { type IslandCarry } from "../views/island";
 import PeekPage from "../views/peek";
 import { MainApp } from "./MainApp";
 
 export function Root({ label }: { label: WindowLabel }) {
   const [language, setLanguageState] = useState(getLanguage());
   const [settled, setSettled] = useState(false);
+  const island = useRef<IslandCarry>({ state: "idle" });
   useEffect(() => onLanguageChange(setLanguageState), []);
   // The first screen is drawn in the stored language, but the shell's events wait until the
   // settings' language is in place: a page rebuilt for it after those events had arrived would
@@ -24,7 +25,7 @@ export function Root({ label }: { label: WindowLabel }) {
   useEffect(() => {
     if (settled) pageReady();
   }, [settled]);
-  if (label === "island") return <IslandPage key={language} />;
+  if (label === "island") return <IslandPage key={language} carry={island.current} />;
   if (label === "peek") return <PeekPage key={language} />;
   return <MainApp key={language} />;
 }

@@ -17,10 +17,16 @@ import { ClassicFace, PixelFace } from "./Faces";
 import { islandFocusChange } from "./focusLoss";
 import { IslandCard, type Note } from "./IslandCard";
 import { itemLabel } from "./label";
-import { appSize, IslandMachine, islandSize, type IslandSnapshot } from "./machine";
+import { appSize, IslandMachine, islandSize, type IslandSnapshot, type IslandState } from "./machine";
 import "./island.css";
 
-export default function IslandPage() {
+/** What outlives a rebuild of the island's page (a language change): the state it was in, so
+ * that an island holding the full interface stays open. */
+export interface IslandCarry {
+  state: IslandState;
+}
+
+export default function IslandPage({ carry }: { carry?: IslandCarry }) {
   const [recent, setRecent] = useState<Item[]>([]);
   const [note, setNote] = useState<Note | null>(null);
   const [permission, setPermission] = useState<string | null>(null);
@@ -40,7 +46,7 @@ export default function IslandPage() {
       void loadRecent();
       if (alsoPermission) void loadPermission();
     },
-  }), []);
+  }, carry?.state), []);
   const [snap, setSnap] = useState<IslandSnapshot>(machine.snapshot);
 
   useEffect(() => {
@@ -52,7 +58,11 @@ export default function IslandPage() {
       root.dataset.theme = s.theme;
       if (!addressLanguage()) setLanguage(resolveLanguage(s.language));
     };
-    const offMachine = machine.subscribe(setSnap);
+    // Kept up to date: a rebuilt page is made before this one goes.
+    const offMachine = machine.subscribe((s) => {
+      setSnap(s);
+      if (carry) carry.state = s.state;
+    });
     machine.start();
     api.settings().then(apply, () => {});
     void loadRecent();

@@ -57,7 +57,11 @@ export class IslandMachine {
   private moodTimer: Timer | null = null;
   private sizeKey = "";
 
-  constructor(private deps: IslandDeps) {}
+  /** `state` "app" continues an island that held the full interface (a page rebuilt for a new
+   * language); any other starts idle. */
+  constructor(private deps: IslandDeps, state: IslandState = "idle") {
+    if (state === "app") this.snap = { ...this.snap, state };
+  }
 
   get snapshot(): IslandSnapshot {
     return this.snap;
@@ -68,7 +72,7 @@ export class IslandMachine {
     return () => this.listeners.delete(listener);
   }
 
-  /** Asks for the starting size. */
+  /** Asks for the starting size (none in the app state, which the native side sizes). */
   start(): void {
     this.requestSize(true);
   }
