@@ -1,7 +1,7 @@
 // The main window's root: loads settings, pause state and stack count, follows their events,
 // routes between views, applies theme, language and opacity, and owns the global keys.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import { errorText, inDesktopShell, nativeDialogCount, onEvent } from "../bridge";
+import { errorText, inDesktopShell, nativeDialogCount, onEvent, shell } from "../bridge";
 import { api } from "../bridge/api";
 import type { MonitorStatus, PasteOutcome, Settings } from "../bridge/types";
 import { notify } from "../components/notices";
@@ -12,13 +12,16 @@ import { handleFocusChange } from "./hideOnBlur";
 import { islandPinned } from "./islandPinned";
 import { goRoute, type Route } from "./navigation";
 import { Onboarding } from "./Onboarding";
+import { opensVisibly } from "./opening";
 import { outcomeNotice } from "./outcome";
 import { VIEW_COMPONENTS } from "./viewComponents";
 import { isViewId, type ViewId } from "./views";
 
-// The palette is hidden and shown again rather than reloaded: play the panel's opening again.
+// The palette is hidden and shown again rather than reloaded: play the panel's opening again,
+// where it can be seen (see `opensVisibly`).
 function replayPanelAnimation(el: HTMLElement | null): void {
   if (!el || typeof el.animate !== "function") return;
+  if (!opensVisibly(shell, document.documentElement.classList.contains("island"))) return;
   if (window.matchMedia?.("(prefers-reduced-motion: reduce)").matches) return;
   el.animate([{ opacity: 0, transform: "scale(.985)" }, { opacity: 1, transform: "none" }],
     { duration: 140, easing: "cubic-bezier(.2, .9, .3, 1)" });
