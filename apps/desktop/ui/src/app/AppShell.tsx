@@ -5,7 +5,7 @@ import { errorText, inDesktopShell, nativeDialogCount, onEvent, shell } from "..
 import { api } from "../bridge/api";
 import type { MonitorStatus, PasteOutcome, Settings } from "../bridge/types";
 import { notify } from "../components/notices";
-import { addressLanguage, resolveLanguage, setLanguage, tr } from "../texts";
+import { followLanguageSetting, tr } from "../texts";
 import { AppContext, type AppContextValue, type GoOptions } from "./AppContext";
 import { globalKeyAction } from "./globalKeys";
 import { handleFocusChange } from "./hideOnBlur";
@@ -86,7 +86,7 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
     root.dataset.theme = settings?.theme ?? "system";
     if (!settings) return;
     if (inDesktopShell) root.style.setProperty("--panel-opacity", `${settings.opacity}%`);
-    if (!addressLanguage()) setLanguage(resolveLanguage(settings.language));
+    followLanguageSetting(settings.language);
   }, [settings]);
 
   // Hide on focus loss, while the setting is on.

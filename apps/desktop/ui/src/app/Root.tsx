@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { pageReady, type WindowLabel } from "../bridge";
 import { api } from "../bridge/api";
-import { addressLanguage, getLanguage, onLanguageChange, resolveLanguage, setLanguage } from "../texts";
+import { followLanguageSetting, getLanguage, onLanguageChange } from "../texts";
 import IslandPage, { type IslandCarry } from "../views/island";
 import PeekPage from "../views/peek";
 import { MainApp } from "./MainApp";
@@ -17,7 +17,7 @@ export function Root({ label }: { label: WindowLabel }) {
   // lose what they did (the island's opening for the welcome, the view asked for).
   useEffect(() => {
     api.settings().then((settings) => {
-      if (!addressLanguage()) setLanguage(resolveLanguage(settings.language));
+      followLanguageSetting(settings.language);
       setSettled(true);
     }, () => setSettled(true));
   }, []);

@@ -61,6 +61,11 @@ export function setLanguage(language: Language): void {
   for (const subscriber of [...subscribers]) subscriber(language);
 }
 
+/** Follows the `language` setting, unless the address pins the language. */
+export function followLanguageSetting(setting: string | null | undefined): void {
+  if (!addressLanguage()) setLanguage(resolveLanguage(setting));
+}
+
 export function onLanguageChange(subscriber: (language: Language) => void): () => void {
   subscribers.add(subscriber);
   return () => subscribers.delete(subscriber);

@@ -10,7 +10,7 @@ import { pageHidden } from "../../lib/seen";
 import { MainApp } from "../../app/MainApp";
 import { VIEWS } from "../../app/views";
 import { TooltipLayer } from "../../components/TooltipLayer";
-import { addressLanguage, resolveLanguage, setLanguage, tr, trMessage } from "../../texts";
+import { followLanguageSetting, tr, trMessage } from "../../texts";
 import { suggestedActions } from "../clipboard/suggestedActions";
 import { pageTools } from "../clipboard/tools";
 import { ClassicFace, PixelFace } from "./Faces";
@@ -56,7 +56,7 @@ export default function IslandPage({ carry }: { carry?: IslandCarry }) {
       hideOnBlur.current = s.hideOnBlur === true;
       setFace(s.islandFace === "classic" ? "classic" : "pixel");
       root.dataset.theme = s.theme;
-      if (!addressLanguage()) setLanguage(resolveLanguage(s.language));
+      followLanguageSetting(s.language);
     };
     // Kept up to date: a rebuilt page is made before this one goes.
     const offMachine = machine.subscribe((s) => {

@@ -12,7 +12,7 @@ import { KindIcon } from "../../components/KindIcon";
 import { TooltipLayer } from "../../components/TooltipLayer";
 import { baseName, dirName, formatBytes, kindLabel, relativeTime } from "../../lib/format";
 import { useBusy } from "../../lib/useBusy";
-import { addressLanguage, resolveLanguage, setLanguage, tr, trMessage } from "../../texts";
+import { followLanguageSetting, tr, trMessage } from "../../texts";
 import { ActionIcon } from "../clipboard/ActionIcon";
 import { suggestedActions } from "../clipboard/suggestedActions";
 import { pageTools } from "../clipboard/tools";
@@ -50,7 +50,7 @@ export default function PeekPage() {
       root.dataset.theme = s.theme;
       root.style.setProperty("--panel-opacity", `${s.opacity}%`);
       setStyle(s.peekStyle === "card" ? "card" : "glass");
-      if (!addressLanguage()) setLanguage(resolveLanguage(s.language));
+      followLanguageSetting(s.language);
     };
     const showItem = (id: number) => {
       live.current.mode = "copy";
