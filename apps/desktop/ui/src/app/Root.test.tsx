@@ -44,9 +44,10 @@ describe("Root", () => {
     ["island", "island page"],
     ["peek", "peek page"],
     ["main", "main 0"],
-  ] as const)("mounts the %s window's page", (label, text) => {
+  ] as const)("mounts the %s window's page", async (label, text) => {
     shell.settings.mockResolvedValue({ language: "en" });
-    expect(render(<Root label={label} />).container.textContent).toBe(text);
+    const { container } = render(<Root label={label} />);
+    await waitFor(() => expect(container.textContent).toBe(text));
   });
 
   it("a language change builds the page afresh", async () => {
@@ -59,15 +60,15 @@ describe("Root", () => {
     expect(getByRole("button").textContent).toBe("main 0");
   });
 
-  it("holds the shell's events until the page stands in the settings' language", async () => {
+  it("builds the page in the settings' language, then holds no more of the shell's events", async () => {
     let answer: (value: { language: string }) => void = () => {};
     shell.settings.mockReturnValue(new Promise((resolve) => (answer = resolve)));
     render(<Root label="island" />);
     expect(shell.pageReady).not.toHaveBeenCalled();
     answer({ language: "de" });
     await waitFor(() => expect(shell.pageReady).toHaveBeenCalledTimes(1));
-    // The page rebuilt in German subscribed before the shell was told the page is ready.
-    expect(shell.log).toEqual(["island en subscribed", "island de subscribed", "ready"]);
+    // Built once, in German, and subscribed before the shell was told the page is ready.
+    expect(shell.log).toEqual(["island de subscribed", "ready"]);
   });
 
   it("says the page is ready when the settings cannot be read", async () => {

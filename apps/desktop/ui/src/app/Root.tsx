@@ -12,9 +12,11 @@ export function Root({ label }: { label: WindowLabel }) {
   const [settled, setSettled] = useState(false);
   const island = useRef<IslandCarry>({ state: "idle" });
   useEffect(() => onLanguageChange(setLanguageState), []);
-  // The first screen is drawn in the stored language, but the shell's events wait until the
-  // settings' language is in place: a page rebuilt for it after those events had arrived would
-  // lose what they did (the island's opening for the welcome, the view asked for).
+  // The page is built once the settings' language is in place (the stored one when they cannot
+  // be read), and says it is ready in the same turn. Built before, it would be rebuilt for that
+  // language after the shell's held events had reached it, losing what they did (the island's
+  // opening for the welcome, the view asked for); and what it does on its own meanwhile (the
+  // island asks for its idle size) would come before those events.
   useEffect(() => {
     api.settings().then((settings) => {
       followLanguageSetting(settings.language);
@@ -25,6 +27,7 @@ export function Root({ label }: { label: WindowLabel }) {
   useEffect(() => {
     if (settled) pageReady();
   }, [settled]);
+  if (!settled) return null;
   if (label === "island") return <IslandPage key={language} carry={island.current} />;
   if (label === "peek") return <PeekPage key={language} />;
   return <MainApp key={language} />;
