@@ -37,10 +37,16 @@ describe("island sizes", () => {
 });
 
 describe("IslandMachine", () => {
+  it("asks for no size at the start: the native side shows the island at its idle size", async () => {
+    const { m, deps } = setup();
+    m.toggleExpanded(3);
+    m.closeExpanded();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(deps.setSize).not.toHaveBeenCalled();
+  });
+
   it("asks for the idle size only 220 ms after becoming idle, and a hover in between cancels it", async () => {
     const { m, deps } = setup();
-    await vi.advanceTimersByTimeAsync(220);
-    expect(deps.setSize).toHaveBeenLastCalledWith(168, 32);
     m.hover(true);
     expect(m.snapshot.state).toBe("open");
     expect(deps.setSize).toHaveBeenLastCalledWith(400, 72);
@@ -49,8 +55,13 @@ describe("IslandMachine", () => {
     await vi.advanceTimersByTimeAsync(100);
     m.hover(true);
     await vi.advanceTimersByTimeAsync(500);
-    expect(deps.setSize).toHaveBeenCalledTimes(3);
+    expect(deps.setSize).toHaveBeenCalledTimes(2);
     expect(deps.setSize).toHaveBeenLastCalledWith(400, 72);
+    m.hover(false);
+    await vi.advanceTimersByTimeAsync(219);
+    expect(deps.setSize).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(deps.setSize).toHaveBeenLastCalledWith(168, 32);
   });
 
   it("asks again when the open card's height changes", () => {

@@ -72,9 +72,12 @@ export class IslandMachine {
     return () => this.listeners.delete(listener);
   }
 
-  /** Asks for the starting size (none in the app state, which the native side sizes). */
+  /** Takes the window's starting size as the state's: the native side shows the island at its
+   * idle size and sizes the app state itself. A request here could only come late: one sent
+   * after the shortcut had opened the island, and before the page heard of it, folded the island
+   * back to its face. */
   start(): void {
-    this.requestSize(true);
+    this.sizeKey = this.sizeKeyOf(islandSize(this.snap.state, this.snap.cardHeight));
   }
 
   dispose(): void {
@@ -180,11 +183,15 @@ export class IslandMachine {
     for (const listener of [...this.listeners]) listener(next);
   }
 
+  private sizeKeyOf(size: readonly number[] | null): string {
+    return `${this.snap.state}:${size?.join("x") ?? ""}`;
+  }
+
   // A change of state or of the state's size cancels a pending request and asks again: at once,
   // or after a pause when shrinking to idle so a quick hover does not flicker.
   private requestSize(force: boolean): void {
     const size = islandSize(this.snap.state, this.snap.cardHeight);
-    const key = `${this.snap.state}:${size?.join("x") ?? ""}`;
+    const key = this.sizeKeyOf(size);
     if (!force && key === this.sizeKey) return;
     this.sizeKey = key;
     if (this.sizeTimer) {
