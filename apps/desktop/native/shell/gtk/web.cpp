@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/data_folder.hpp"
 #include "foundation/json.hpp"
@@ -147,6 +148,20 @@ struct ViewData {
 };
 
 // WebKit's processes write the pages' storage with the umask's modes.
+// Turns one of the engine's switchable features on or off; an identifier the engine does not know
+// (another version) is left alone.
+void set_feature(WebKitSettings* settings, std::string_view identifier, bool enabled) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (identifier == webkit_feature_get_identifier(feature)) {
+      webkit_settings_set_feature_enabled(settings, feature, enabled);
+      break;
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
 std::string webkit_dir(const GtkShellOptions& options) {
   return foundation::paths::join(options.data_dir, "webkit");
 }
@@ -351,6 +366,12 @@ WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
   webkit_settings_set_hardware_acceleration_policy(
       settings, transparent ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                             : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // Scroll areas scrolled by the compositor become layers of their own, and the layers above them
+  // follow: every composited frame then draws the list's area two or three times over. Without a
+  // GPU that doubled the engine's CPU for each frame (a showing of the palette and two keys: about
+  // 870 -> 430 ms of the web process); scrolled by the page, the areas are painted into the page's
+  // one layer.
+  set_feature(settings, "AsyncOverflowScrolling", false);
 
   // Every view after the first shares the first one's web process.
   WebKitWebView* related = nullptr;
