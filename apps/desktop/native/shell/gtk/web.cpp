@@ -147,7 +147,6 @@ struct ViewData {
   ShellWindow* window;
 };
 
-// WebKit's processes write the pages' storage with the umask's modes.
 // Turns one of the engine's switchable features on or off; an identifier the engine does not know
 // (another version) is left alone.
 void set_feature(WebKitSettings* settings, std::string_view identifier, bool enabled) {
@@ -162,6 +161,7 @@ void set_feature(WebKitSettings* settings, std::string_view identifier, bool ena
   webkit_feature_list_unref(features);
 }
 
+// WebKit's processes write the pages' storage with the umask's modes.
 std::string webkit_dir(const GtkShellOptions& options) {
   return foundation::paths::join(options.data_dir, "webkit");
 }

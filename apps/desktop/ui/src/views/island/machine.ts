@@ -179,7 +179,7 @@ export class IslandMachine {
     const same = (Object.keys(next) as Array<keyof IslandSnapshot>).every((k) => next[k] === this.snap[k]);
     if (same) return;
     this.snap = next;
-    this.requestSize(false);
+    this.requestSize();
     for (const listener of [...this.listeners]) listener(next);
   }
 
@@ -189,10 +189,10 @@ export class IslandMachine {
 
   // A change of state or of the state's size cancels a pending request and asks again: at once,
   // or after a pause when shrinking to idle so a quick hover does not flicker.
-  private requestSize(force: boolean): void {
+  private requestSize(): void {
     const size = islandSize(this.snap.state, this.snap.cardHeight);
     const key = this.sizeKeyOf(size);
-    if (!force && key === this.sizeKey) return;
+    if (key === this.sizeKey) return;
     this.sizeKey = key;
     if (this.sizeTimer) {
       clearTimeout(this.sizeTimer);
