@@ -49,7 +49,7 @@ class Desk {
     std::filesystem::create_directories(dir_ + "/images");
     state_ = std::make_unique<vorlix::AppState>(
         dir_, clipboard_core::Store::open(dir_ + "/vorlix.db"), vorlix::Settings{});
-    monitor_ = std::make_unique<vorlix::capture::ClipboardWatcher>(*state_, shell_, fake_.platform());
+    monitor_ = std::make_unique<vorlix::capture::ClipboardMonitor>(*state_, shell_, fake_.platform());
     monitor_->start();
   }
   ~Desk() {
@@ -77,7 +77,7 @@ class Desk {
   vorlix::shell::HeadlessShell shell_;
   pi::fake::FakePlatform fake_;
   std::unique_ptr<vorlix::AppState> state_;
-  std::unique_ptr<vorlix::capture::ClipboardWatcher> monitor_;
+  std::unique_ptr<vorlix::capture::ClipboardMonitor> monitor_;
 };
 
 void record(benchmark::State& state, std::vector<double> ms, const std::string& name,

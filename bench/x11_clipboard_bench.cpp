@@ -131,7 +131,7 @@ void BM_CopyToHistoryChanged(benchmark::State& state) {
   {
     vorlix::AppState app(dir, clipboard_core::Store::open(dir + "/vorlix.db"), vorlix::Settings{});
     vorlix::shell::HeadlessShell shell;
-    vorlix::capture::ClipboardWatcher monitor(app, shell, desktop->platform());
+    vorlix::capture::ClipboardMonitor monitor(app, shell, desktop->platform());
     monitor.start();
     std::jthread loop([&](std::stop_token stop) { monitor.run(stop); });
     const std::string file = temp_path("copy.txt");

@@ -14,7 +14,7 @@
 #include "action_engine/registry.hpp"
 #include "ai/error.hpp"
 #include "ai/key_store.hpp"
-#include "paste/desktop.hpp"
+#include "paste/keystrokes.hpp"
 #include "paste/platform_writer.hpp"
 #include "commands/stack_commands.hpp"
 #include "foundation/json.hpp"
@@ -49,7 +49,7 @@ std::vector<std::string> native_texts() {
   }
   for (const auto& a : action_engine::registry::registry()) add(a.name);
   add(vorlix::paste::kCannotPressKeys);
-  add(vorlix::commands::kCopiedPressCtrlV);
+  add(vorlix::base::kCopiedPressCtrlV);
   add(vorlix::commands::kStackEmptyPaste);
   // The refusal of a pasted key that is not the service's names the prefix such keys start with.
   platform_integration::fake::FakePlatform fake;

@@ -93,7 +93,7 @@ class World {
   std::shared_ptr<AppState> state_;
   RecordingHooks hooks_{shell_};
   paste::PlatformWriter writer_;
-  capture::ClipboardWatcher monitor_;
+  capture::ClipboardMonitor monitor_;
   std::map<std::string, std::deque<foundation::json::Value>, std::less<>> dialogs_;
   std::deque<AiAnswer> ai_answers_;
   std::vector<std::string> ai_requests_;

@@ -41,8 +41,8 @@
 #include "foundation/paths.hpp"
 #include "platform_integration/x11/desktop.hpp"
 #include "shell/gtk/gtk_shell.hpp"
-#include "shell/gtk/own_keys.hpp"
 #include "shell/gtk/quit_signals.hpp"
+#include "shell/gtk/shortcut_safe_keys.hpp"
 
 // From <X11/Xlib.h>, whose macros would collide with names here.
 extern "C" int XInitThreads(void);
@@ -195,7 +195,7 @@ pi::Platform connect_desktop(Program& p) {
   }
   // The program's own key presses never set off its own shortcuts.
   p.keys = std::make_unique<shell::ShortcutSafeKeys>(p.desktop->platform().keys);
-  return p.keys->in(p.desktop->platform());
+  return p.keys->replace_keys_of(p.desktop->platform());
 }
 
 struct DataFolder {

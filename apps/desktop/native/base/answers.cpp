@@ -2,7 +2,7 @@
 
 #include "foundation/json.hpp"
 
-namespace vorlix::commands {
+namespace vorlix::base {
 
 namespace json = foundation::json;
 
@@ -24,4 +24,4 @@ std::string texts_answer(const std::vector<std::string>& texts) {
   return w.take();
 }
 
-}  // namespace vorlix::commands
+}  // namespace vorlix::base

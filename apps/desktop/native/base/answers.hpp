@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vorlix::commands {
+namespace vorlix::base {
 
 // null
 std::string null_answer();
@@ -14,4 +14,4 @@ std::string count_answer(std::uint64_t n);
 // An array of strings: ["a","b"]
 std::string texts_answer(const std::vector<std::string>& texts);
 
-}  // namespace vorlix::commands
+}  // namespace vorlix::base

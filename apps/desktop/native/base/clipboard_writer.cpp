@@ -1,6 +1,6 @@
 #include "base/clipboard_writer.hpp"
 
-namespace vorlix::commands {
+namespace vorlix::base {
 
 void write_json(foundation::json::Writer& w, const PasteOutcome& outcome) {
   w.begin_object();
@@ -21,4 +21,4 @@ PasteOutcome copied_needs_permission() {
   return {true, false, true, std::string(kCopiedPressCtrlV)};
 }
 
-}  // namespace vorlix::commands
+}  // namespace vorlix::base

@@ -12,7 +12,7 @@
 #include "clipboard_core/model.hpp"
 #include "foundation/json.hpp"
 
-namespace vorlix::commands {
+namespace vorlix::base {
 
 // The answer of every paste command.
 struct PasteOutcome {
@@ -64,4 +64,4 @@ class ClipboardWriter {
   virtual PasteOutcome replace_last_paste(std::string_view text) = 0;
 };
 
-}  // namespace vorlix::commands
+}  // namespace vorlix::base

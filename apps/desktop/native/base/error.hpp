@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-namespace vorlix::commands {
+namespace vorlix::base {
 
 // A message for the user from the command layer or a command body.
 class CommandError : public std::runtime_error {
@@ -13,4 +13,4 @@ class CommandError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-}  // namespace vorlix::commands
+}  // namespace vorlix::base

@@ -23,10 +23,10 @@ void diagnostic(std::string line) {
 
 }  // namespace
 
-ClipboardWatcher::ClipboardWatcher(AppState& state, shell::Shell& shell, pi::Platform platform)
+ClipboardMonitor::ClipboardMonitor(AppState& state, shell::Shell& shell, pi::Platform platform)
     : state_(state), shell_(shell), platform_(platform) {}
 
-bool ClipboardWatcher::start() {
+bool ClipboardMonitor::start() {
   try {
     last_ = platform_.clipboard.change_count();
     return true;
@@ -36,7 +36,7 @@ bool ClipboardWatcher::start() {
   }
 }
 
-void ClipboardWatcher::run(std::stop_token stop) {
+void ClipboardMonitor::run(std::stop_token stop) {
   if (!start()) return;
   std::chrono::milliseconds wait = kPollPeriod;
   while (!stop.stop_requested()) {
@@ -58,7 +58,7 @@ void ClipboardWatcher::run(std::stop_token stop) {
   }
 }
 
-void ClipboardWatcher::idle() {
+void ClipboardMonitor::idle() {
   if (state_.storage_full.load()) {
     if (!storage_.room_again()) return;
     // The copy refused for want of room is saved now if it is still on the clipboard.
@@ -74,7 +74,7 @@ void ClipboardWatcher::idle() {
   }
 }
 
-void ClipboardWatcher::tick() {
+void ClipboardMonitor::tick() {
   std::int64_t count = 0;
   try {
     count = platform_.clipboard.change_count();
@@ -119,7 +119,7 @@ void ClipboardWatcher::tick() {
   }
 }
 
-std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t count,
+std::optional<ClipboardMonitor::Captured> ClipboardMonitor::capture(std::int64_t count,
                                                                     bool last_try) {
   const Settings settings = state_.settings();
 
@@ -184,7 +184,7 @@ std::optional<ClipboardWatcher::Captured> ClipboardWatcher::capture(std::int64_t
 void spawn_monitor(std::shared_ptr<AppState> state, shell::Shell& shell, pi::Platform platform) {
   try {
     platform.spawner.spawn("clipboard-monitor", [state, &shell, platform] {
-      ClipboardWatcher monitor(*state, shell, platform);
+      ClipboardMonitor monitor(*state, shell, platform);
       monitor.set_rest_wait(kRestWait);
       monitor.run();
     });

@@ -66,10 +66,10 @@ inline constexpr std::uint64_t kRetentionEvery = 21;
 // are reused without encoding again. Throws image_tools::ImageError.
 clipboard_core::ClipImage store_image(const AppState& state, CapturedImage image);
 
-class ClipboardWatcher {
+class ClipboardMonitor {
  public:
   // All three must outlive the monitor.
-  ClipboardWatcher(AppState& state, shell::Shell& shell, platform_integration::Platform platform);
+  ClipboardMonitor(AppState& state, shell::Shell& shell, platform_integration::Platform platform);
 
   // Takes the current change count as seen, so what is on the clipboard now is never recorded.
   // False, with "clipboard unavailable: …" on standard error, when there is no clipboard.
@@ -119,8 +119,8 @@ class ClipboardWatcher {
   std::optional<Retry> retry_;
 };
 
-// Starts the detached thread "clipboard-monitor" running ClipboardWatcher::run; ends the program when no
-// thread can be started.
+// Starts the detached thread "clipboard-monitor" running ClipboardMonitor::run; ends the program
+// when no thread can be started.
 void spawn_monitor(std::shared_ptr<AppState> state, shell::Shell& shell,
                    platform_integration::Platform platform);
 

@@ -39,19 +39,19 @@ std::string input_text(const ClipItem& item) {
   return item.text.value_or(std::string());
 }
 
-std::string run_text(Call& call, ClipboardWriter& writer) {
+std::string run_text(Call& call, base::ClipboardWriter& writer) {
   const std::string action_id = call.args().text("action");
   const std::int64_t id = call.args().id("id");
 
   const std::optional<registry::Action> action = registry::find(action_id);
-  if (!action) throw CommandError("unknown action");
+  if (!action) throw base::CommandError("unknown action");
   AppState& state = call.state();
   ClipItem item;
   {
     auto store = state.lock_store();
     item = store->get(id);
   }
-  if (item.kind == ClipKind::Image) throw CommandError("Text actions need a text entry.");
+  if (item.kind == ClipKind::Image) throw base::CommandError("Text actions need a text entry.");
 
   const std::string input = input_text(item);
   std::optional<std::string_view> html;
@@ -59,7 +59,7 @@ std::string run_text(Call& call, ClipboardWriter& writer) {
   // Results are kept whole, whatever their length: the size limit guards what other programs
   // copy, not what the user asked this one to produce.
   std::string result = action_engine::text::run(action_id, input, html);
-  if (foundation::utf8::is_blank(result)) throw CommandError("The result is empty.");
+  if (foundation::utf8::is_blank(result)) throw base::CommandError("The result is empty.");
 
   std::int64_t saved = 0;
   {
@@ -85,7 +85,7 @@ std::string run_text(Call& call, ClipboardWriter& writer) {
 
 }  // namespace
 
-void register_action_commands(Dispatcher& d, ClipboardWriter* writer) {
+void register_action_commands(Dispatcher& d, base::ClipboardWriter* writer) {
   d.add("actions_list", list);
   if (writer != nullptr) {
     d.add("action_run_text", [writer](Call& call) { return run_text(call, *writer); });

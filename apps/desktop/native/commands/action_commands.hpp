@@ -16,6 +16,6 @@ namespace vorlix::commands {
 
 // `writer` must outlive the dispatcher. Without one action_run_text is not served (it answers
 // "Command action_run_text not found").
-void register_action_commands(Dispatcher& d, ClipboardWriter* writer);
+void register_action_commands(Dispatcher& d, base::ClipboardWriter* writer);
 
 }  // namespace vorlix::commands

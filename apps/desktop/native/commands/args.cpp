@@ -13,7 +13,7 @@ void Args::fail(std::string_view key, std::string_view detail) const {
   message += command_;
   message += "`: ";
   message += detail;
-  throw CommandError(message);
+  throw base::CommandError(message);
 }
 
 void Args::fail_decoding(std::string_view key) const {

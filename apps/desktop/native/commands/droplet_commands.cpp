@@ -77,7 +77,7 @@ std::string run(Call& call) {
   const std::string id = call.args().text("id");
   const std::vector<std::string> paths = call.args().texts("paths");
   const Droplet droplet = droplets.find(call.state(), id, "droplet not found");
-  if (paths.empty()) throw CommandError("Drop files onto the droplet to run it.");
+  if (paths.empty()) throw base::CommandError("Drop files onto the droplet to run it.");
   const std::string out = detail::output_folder(droplet.output, paths);
   RunFlag flag(call.state(), call.order());
   shell::Shell& shell = call.shell();

@@ -177,7 +177,7 @@ struct SavedRecords {
   Record find(AppState& state, std::string_view id, const char* not_found) const {
     std::vector<Record> all = merged(state);
     auto it = std::find_if(all.begin(), all.end(), [&](const Record& r) { return r.id == id; });
-    if (it == all.end()) throw CommandError(not_found);
+    if (it == all.end()) throw base::CommandError(not_found);
     return std::move(*it);
   }
 

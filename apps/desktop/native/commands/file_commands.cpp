@@ -54,7 +54,7 @@ std::string hash(Call& call) {
 std::string extract(Call& call) {
   const std::string path = call.args().text("path");
   const std::optional<std::string> folder = parent_folder(path);
-  if (!folder) throw CommandError("no parent folder");
+  if (!folder) throw base::CommandError("no parent folder");
   // Stopped by the cancel command like the other long runs.
   RunFlag flag(call.state(), call.order());
   json::Writer w;
@@ -65,20 +65,20 @@ std::string extract(Call& call) {
 std::string zip(Call& call) {
   const std::vector<std::string> sources = call.args().texts("paths");
   const std::string out = call.args().text("outPath");
-  return count_answer(file_tools::zip_paths(sources, out));
+  return base::count_answer(file_tools::zip_paths(sources, out));
 }
 
 std::string open_path(Call& call, Launcher& launcher) {
   const std::string path = call.args().text("path");
   launcher.open(path);
-  return null_answer();
+  return base::null_answer();
 }
 
 std::string reveal_path(Call& call, Launcher& launcher) {
   const std::string path = call.args().text("path");
-  if (!file_tools::exists(path)) throw CommandError("This file no longer exists.");
+  if (!file_tools::exists(path)) throw base::CommandError("This file no longer exists.");
   launcher.reveal(path);
-  return null_answer();
+  return base::null_answer();
 }
 
 std::string open_terminal(Call& call, Launcher& launcher) {
@@ -86,18 +86,18 @@ std::string open_terminal(Call& call, Launcher& launcher) {
   std::string folder = path;
   if (!is_folder(path)) {
     std::optional<std::string> parent = parent_folder(path);
-    if (!parent) throw CommandError("no folder");
+    if (!parent) throw base::CommandError("no folder");
     folder = std::move(*parent);
   }
-  if (!is_folder(folder)) throw CommandError("This folder no longer exists.");
+  if (!is_folder(folder)) throw base::CommandError("This folder no longer exists.");
   launcher.open_terminal(folder, {});
-  return null_answer();
+  return base::null_answer();
 }
 
-std::string copy_text(Call& call, ClipboardWriter& writer) {
+std::string copy_text(Call& call, base::ClipboardWriter& writer) {
   const std::string text = call.args().text("text");
   writer.write_text(text);
-  return null_answer();
+  return base::null_answer();
 }
 
 std::string rename_plan(Call& call) {
@@ -112,7 +112,7 @@ std::string rename_apply(Call& call) {
       call.args().record("plan", file_tools::read_rename_plans);
   const std::uint64_t renamed = file_tools::apply_rename(plan);
   call.shell().emit("history-changed");
-  return count_answer(renamed);
+  return base::count_answer(renamed);
 }
 
 }  // namespace

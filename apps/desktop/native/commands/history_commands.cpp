@@ -12,7 +12,7 @@
 #include "foundation/json.hpp"
 #include "foundation/utf8.hpp"
 #include "image_tools/files.hpp"
-#include "paste/desktop.hpp"
+#include "paste/keystrokes.hpp"
 
 namespace vorlix::commands {
 
@@ -62,9 +62,9 @@ std::string get(Call& call) {
   return clipboard_core::to_json(item);
 }
 
-std::string copy(Call& call, ClipboardWriter& writer) {
+std::string copy(Call& call, base::ClipboardWriter& writer) {
   copy_item(call, writer);
-  return null_answer();
+  return base::null_answer();
 }
 
 std::string set_flag(Call& call, void (clipboard_core::Store::*set)(std::int64_t, bool)) {
@@ -74,7 +74,7 @@ std::string set_flag(Call& call, void (clipboard_core::Store::*set)(std::int64_t
     auto store = call.state().lock_store();
     ((*store).*set)(id, on);
   }
-  return null_answer();
+  return base::null_answer();
 }
 
 std::string set_title(Call& call) {
@@ -84,7 +84,7 @@ std::string set_title(Call& call) {
     auto store = call.state().lock_store();
     store->set_title(id, title);
   }
-  return null_answer();
+  return base::null_answer();
 }
 
 std::string update_text(Call& call) {
@@ -95,7 +95,7 @@ std::string update_text(Call& call) {
     store->update_text(id, text);
   }
   call.state().scrub_soon();
-  return null_answer();
+  return base::null_answer();
 }
 
 // Deletes entries by `remove` (a store call answering what it deleted), then the files only
@@ -123,7 +123,7 @@ std::string delete_items(Call& call) {
   }
   call.shell().emit("history-changed");
   call.shell().emit("stack-changed");
-  return count_answer(removed.count);
+  return base::count_answer(removed.count);
 }
 
 std::string clear(Call& call) {
@@ -153,7 +153,7 @@ std::string clear(Call& call) {
   }
   call.shell().emit("history-changed");
   call.shell().emit("stack-changed");
-  return count_answer(removed.count);
+  return base::count_answer(removed.count);
 }
 
 std::string stats(Call& call) {
@@ -205,7 +205,7 @@ std::string export_items(Call& call) {
         break;
     }
   }
-  return texts_answer(written);
+  return base::texts_answer(written);
 }
 
 std::string recent_source_apps(Call& call) {
@@ -223,7 +223,7 @@ std::string recent_source_apps(Call& call) {
       apps.push_back(*item.source_app);
     }
   }
-  return texts_answer(apps);
+  return base::texts_answer(apps);
 }
 
 std::string add_paths(Call& call) {
@@ -248,7 +248,7 @@ std::string add_paths(Call& call) {
   }
   call.shell().emit("collections-changed");
   call.shell().emit("history-changed");
-  return count_answer(added);
+  return base::count_answer(added);
 }
 
 std::string set_paused(Call& call, AppHooks& hooks) {
@@ -256,19 +256,19 @@ std::string set_paused(Call& call, AppHooks& hooks) {
   call.state().paused.store(paused);
   hooks.update_tray(paused);
   call.shell().emit("monitor-changed", paused ? "true" : "false");
-  return null_answer();
+  return base::null_answer();
 }
 
 std::string hide(Call& call) {
   shell::Shell& shell = call.shell();
   if (shell.has_window(shell::kMain)) shell.hide_window(shell::kMain);
   shell.emit_to(shell::kIsland, "island-collapse");
-  return null_answer();
+  return base::null_answer();
 }
 
 std::string frontmost_before_open(Call& call) {
   const std::optional<AppRecord> app = call.state().previous_app();
-  if (!app) return null_answer();
+  if (!app) return base::null_answer();
   json::Writer w;
   write_json(w, *app);
   return w.take();
@@ -276,7 +276,7 @@ std::string frontmost_before_open(Call& call) {
 
 std::string quit(Call& call) {
   call.shell().exit(0);
-  return null_answer();
+  return base::null_answer();
 }
 
 }  // namespace
@@ -307,12 +307,12 @@ void register_history_commands(Dispatcher& d, HistoryServices services) {
   d.add("quit_app", quit);
 }
 
-void copy_item(Call& call, ClipboardWriter& writer) {
+void copy_item(Call& call, base::ClipboardWriter& writer) {
   const std::int64_t id = call.args().id("id");
   copy_entry(call, writer, id, call.args().optional_flag("plain"));
 }
 
-ClipItem copy_entry(Call& call, ClipboardWriter& writer, std::int64_t id, bool plain) {
+ClipItem copy_entry(Call& call, base::ClipboardWriter& writer, std::int64_t id, bool plain) {
   AppState& state = call.state();
   ClipItem item;
   {

@@ -22,19 +22,19 @@ namespace vorlix::commands {
 struct HistoryServices {
   AppHooks& hooks;
   platform_integration::Permission& permission;
-  ClipboardWriter* writer = nullptr;
+  base::ClipboardWriter* writer = nullptr;
 };
 
 void register_history_commands(Dispatcher& d, HistoryServices services);
 
 // The common part of item_copy and item_paste: copy_entry of the entry `id` (and the flag
 // `plain`) of the call's arguments.
-void copy_item(Call& call, ClipboardWriter& writer);
+void copy_item(Call& call, base::ClipboardWriter& writer);
 
 // Puts the entry `id` on the clipboard (as plain text with `plain`), marks it used and sends
 // "history-changed"; answers the entry. A failure to mark it used is ignored: the entry is on the
 // clipboard, which is what the user asked for.
-clipboard_core::ClipItem copy_entry(Call& call, ClipboardWriter& writer, std::int64_t id,
+clipboard_core::ClipItem copy_entry(Call& call, base::ClipboardWriter& writer, std::int64_t id,
                                     bool plain);
 
 }  // namespace vorlix::commands

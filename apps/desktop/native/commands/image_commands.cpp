@@ -113,7 +113,7 @@ std::string process(Call& call) {
   return w.take();
 }
 
-std::string to_clipboard(Call& call, ClipboardWriter& writer) {
+std::string to_clipboard(Call& call, base::ClipboardWriter& writer) {
   const std::int64_t id = call.args().id("id");
   const image_tools::ImageOptions options =
       call.args().record("options", image_tools::read_image_options);
@@ -160,7 +160,7 @@ std::string pdf(Call& call) {
   const std::vector<std::int64_t> ids = call.args().ids("ids");
   const std::string out = call.args().text("outPath");
   const std::vector<std::string> inputs = image_paths(call.state(), ids);
-  return count_answer(
+  return base::count_answer(
       image_tools::pdf::images_to_pdf(inputs, out, kPdfQuality, image_tools::IfExists::Replace));
 }
 
@@ -168,7 +168,7 @@ std::string zip(Call& call) {
   const std::vector<std::int64_t> ids = call.args().ids("ids");
   const std::string out = call.args().text("outPath");
   const std::vector<std::string> inputs = image_paths(call.state(), ids);
-  return count_answer(file_tools::zip_paths(inputs, out));
+  return base::count_answer(file_tools::zip_paths(inputs, out));
 }
 
 std::string save(Call& call) {
@@ -243,11 +243,11 @@ std::vector<std::string> image_paths(AppState& state, const std::vector<std::int
       }
     }
   }
-  if (out.empty()) throw CommandError(std::string(kNoImages));
+  if (out.empty()) throw base::CommandError(std::string(kNoImages));
   return out;
 }
 
-void register_image_commands(Dispatcher& d, ClipboardWriter& writer) {
+void register_image_commands(Dispatcher& d, base::ClipboardWriter& writer) {
   d.add("images_process", process);
   d.add("image_to_clipboard", [&writer](Call& call) { return to_clipboard(call, writer); });
   d.add("images_pdf", pdf);

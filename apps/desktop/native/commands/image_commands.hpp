@@ -52,6 +52,6 @@ std::vector<std::string> image_paths(AppState& state, const std::vector<std::int
 
 // `writer` must outlive the dispatcher; image_to_clipboard puts its image on the clipboard
 // through it.
-void register_image_commands(Dispatcher& d, ClipboardWriter& writer);
+void register_image_commands(Dispatcher& d, base::ClipboardWriter& writer);
 
 }  // namespace vorlix::commands

@@ -28,7 +28,7 @@ namespace paths = foundation::paths;
 // Source application of imported images: what the file manager is called where they came from.
 constexpr std::string_view kImportSource = "Finder";
 
-std::string image_paste(Call& call, ClipboardWriter& writer) {
+std::string image_paste(Call& call, base::ClipboardWriter& writer) {
   const std::int64_t id = call.args().id("id");
   const image_tools::ImageOptions options =
       call.args().record("options", image_tools::read_image_options);
@@ -50,7 +50,7 @@ std::string image_paste(Call& call, ClipboardWriter& writer) {
                                                        paths::extension(output).value_or(""));
     std::error_code ec;
     std::filesystem::rename(output, target, ec);
-    if (ec) throw CommandError(paths::os_error_text(ec.value()));
+    if (ec) throw base::CommandError(paths::os_error_text(ec.value()));
     writer.write_files({target});
   } else {
     writer.write_image_file(output);
@@ -125,7 +125,7 @@ ImportResult import_images(AppState& state, const std::vector<std::string>& path
   return result;
 }
 
-void register_image_paste_commands(Dispatcher& d, ClipboardWriter& writer) {
+void register_image_paste_commands(Dispatcher& d, base::ClipboardWriter& writer) {
   d.add("image_paste", [&writer](Call& call) { return image_paste(call, writer); });
   d.add("images_import", [](Call& call) {
     const std::vector<std::string> paths = call.args().texts("paths");

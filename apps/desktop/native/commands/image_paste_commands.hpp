@@ -40,6 +40,6 @@ std::string to_json(const ImportResult& result);
 ImportResult import_images(AppState& state, const std::vector<std::string>& paths);
 
 // `writer` must outlive the dispatcher.
-void register_image_paste_commands(Dispatcher& d, ClipboardWriter& writer);
+void register_image_paste_commands(Dispatcher& d, base::ClipboardWriter& writer);
 
 }  // namespace vorlix::commands

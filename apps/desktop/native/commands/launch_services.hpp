@@ -11,7 +11,7 @@ namespace vorlix::commands {
 // served (they answer "Command {name} not found").
 struct LaunchServices {
   platform_integration::Launcher& launcher;
-  ClipboardWriter* writer = nullptr;
+  base::ClipboardWriter* writer = nullptr;
 };
 
 }  // namespace vorlix::commands

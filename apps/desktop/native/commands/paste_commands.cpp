@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "paste/desktop.hpp"
+#include "paste/keystrokes.hpp"
 #include "commands/history_commands.hpp"
 #include "foundation/json.hpp"
 
@@ -13,12 +13,12 @@ namespace {
 
 namespace json = foundation::json;
 
-std::string item_paste(Call& call, ClipboardWriter& writer) {
+std::string item_paste(Call& call, base::ClipboardWriter& writer) {
   copy_item(call, writer);
   return to_json(writer.paste_into_previous());
 }
 
-std::string paste_text(Call& call, ClipboardWriter& writer) {
+std::string paste_text(Call& call, base::ClipboardWriter& writer) {
   const std::string text = call.args().text("text");
   return to_json(write_and_paste(writer, text));
 }
@@ -38,13 +38,13 @@ std::string monitor_status(Call& call, platform_integration::Permission& permiss
 
 }  // namespace
 
-PasteOutcome write_and_paste(ClipboardWriter& writer, std::string_view text) {
+base::PasteOutcome write_and_paste(base::ClipboardWriter& writer, std::string_view text) {
   writer.write_text(text);
   return writer.paste_into_previous();
 }
 
 void register_paste_commands(Dispatcher& d, PasteServices services) {
-  ClipboardWriter& writer = services.writer;
+  base::ClipboardWriter& writer = services.writer;
   platform_integration::Permission& permission = services.permission;
   d.add("item_paste", [&writer](Call& call) { return item_paste(call, writer); });
   d.add("paste_text", [&writer](Call& call) { return paste_text(call, writer); });

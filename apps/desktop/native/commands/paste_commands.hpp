@@ -17,7 +17,7 @@ namespace vorlix::commands {
 
 // Both must outlive the dispatcher.
 struct PasteServices {
-  ClipboardWriter& writer;
+  base::ClipboardWriter& writer;
   platform_integration::Permission& permission;
 };
 
@@ -26,6 +26,6 @@ void register_paste_commands(Dispatcher& d, PasteServices services);
 // Puts `text` on the clipboard as plain text and pastes it into the previous application; the
 // history is not touched. Throws with the writer's message; the paste itself reports in the
 // outcome. Blocks while pasting: call it off the main thread.
-PasteOutcome write_and_paste(ClipboardWriter& writer, std::string_view text);
+base::PasteOutcome write_and_paste(base::ClipboardWriter& writer, std::string_view text);
 
 }  // namespace vorlix::commands

@@ -6,7 +6,7 @@
 
 namespace vorlix::commands {
 
-void register_replace_command(Dispatcher& d, ClipboardWriter& writer) {
+void register_replace_command(Dispatcher& d, base::ClipboardWriter& writer) {
   d.add("paste_replace", [&writer](Call& call) {
     const std::int64_t id = call.args().id("id");
     const clipboard_core::ClipItem item = copy_entry(call, writer, id, false);

@@ -12,6 +12,6 @@
 namespace vorlix::commands {
 
 // `writer` must outlive the dispatcher.
-void register_replace_command(Dispatcher& d, ClipboardWriter& writer);
+void register_replace_command(Dispatcher& d, base::ClipboardWriter& writer);
 
 }  // namespace vorlix::commands

@@ -50,7 +50,7 @@ std::string set_settings(Call& call, AppHooks& hooks) {
       hooks.register_shortcuts(next);
     } catch (const std::exception& e) {
       restore_shortcuts();
-      throw CommandError(std::string("Shortcut could not be registered (") + e.what() +
+      throw base::CommandError(std::string("Shortcut could not be registered (") + e.what() +
                          "). It may be used by another app.");
     }
   }
@@ -60,7 +60,7 @@ std::string set_settings(Call& call, AppHooks& hooks) {
       shell.set_launch_at_login(next.launch_at_login);
     } catch (const std::exception& e) {
       if (shortcuts_changed) restore_shortcuts();
-      throw CommandError(std::string("Launch at login could not be changed: ") + e.what());
+      throw base::CommandError(std::string("Launch at login could not be changed: ") + e.what());
     }
   }
   try {

@@ -45,7 +45,7 @@ std::string remove(Call& call) {
   return "null";
 }
 
-std::string use(Call& call, ClipboardWriter& writer) {
+std::string use(Call& call, base::ClipboardWriter& writer) {
   const std::int64_t id = call.args().id("id");
   const std::map<std::string, std::string> values = call.args().text_map("values");
   const bool paste = call.args().flag("paste");
@@ -59,10 +59,10 @@ std::string use(Call& call, ClipboardWriter& writer) {
       }
     }
   }
-  if (!snippet) throw CommandError("snippet not found");
+  if (!snippet) throw base::CommandError("snippet not found");
   writer.write_text(clipboard_core::snippet::render(snippet->body, values));
   if (!paste) {
-    PasteOutcome copied;
+    base::PasteOutcome copied;
     copied.copied = true;
     return to_json(copied);
   }
@@ -72,7 +72,7 @@ std::string use(Call& call, ClipboardWriter& writer) {
 
 }  // namespace
 
-void register_snippet_commands(Dispatcher& d, ClipboardWriter* writer) {
+void register_snippet_commands(Dispatcher& d, base::ClipboardWriter* writer) {
   d.add("snippets_list", list);
   d.add("snippet_save", save);
   d.add("snippet_delete", remove);

@@ -11,6 +11,6 @@ namespace vorlix::commands {
 
 // Without a writer snippet_use is not served (it answers "Command snippet_use not found").
 // The writer must outlive the dispatcher.
-void register_snippet_commands(Dispatcher& d, ClipboardWriter* writer);
+void register_snippet_commands(Dispatcher& d, base::ClipboardWriter* writer);
 
 }  // namespace vorlix::commands

@@ -83,7 +83,7 @@ std::vector<std::int64_t> queued_ids(AppState& state) {
   return stack->ids;
 }
 
-std::string stack_combine(Call& call, ClipboardWriter& writer) {
+std::string stack_combine(Call& call, base::ClipboardWriter& writer) {
   const std::string separator = unescape_separator(call.args().text("separator"));
   AppState& state = call.state();
   const std::vector<std::int64_t> ids = queued_ids(state);
@@ -110,7 +110,7 @@ std::string stack_combine(Call& call, ClipboardWriter& writer) {
       }
     }
   }
-  if (parts.empty()) throw CommandError("The stack has no text entries to combine.");
+  if (parts.empty()) throw base::CommandError("The stack has no text entries to combine.");
   std::string combined;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) combined += separator;
@@ -132,7 +132,7 @@ std::string stack_save_collection(Call& call) {
   const std::string name = call.args().text("name");
   AppState& state = call.state();
   const std::vector<std::int64_t> ids = queued_ids(state);
-  if (ids.empty()) throw CommandError("The stack is empty.");
+  if (ids.empty()) throw base::CommandError("The stack is empty.");
   std::int64_t collection = 0;
   {
     auto store = state.lock_store();
@@ -143,10 +143,10 @@ std::string stack_save_collection(Call& call) {
   return std::to_string(collection);
 }
 
-std::string stack_paste_next(Call& call, ClipboardWriter& writer) {
+std::string stack_paste_next(Call& call, base::ClipboardWriter& writer) {
   AppState& state = call.state();
   const bool has_next = state.lock_stack()->next_id().has_value();
-  const PasteOutcome taken = queue_next(state, call.shell(), writer, false);
+  const base::PasteOutcome taken = queue_next(state, call.shell(), writer, false);
   if (!has_next || !taken.copied) return to_json(taken);
   // This command runs on the worker pool already, where the blocking paste belongs.
   return to_json(writer.paste_into_previous());
@@ -154,7 +154,7 @@ std::string stack_paste_next(Call& call, ClipboardWriter& writer) {
 
 }  // namespace
 
-PasteOutcome queue_next(AppState& state, shell::Shell& shell, ClipboardWriter& writer, bool paste) {
+base::PasteOutcome queue_next(AppState& state, shell::Shell& shell, base::ClipboardWriter& writer, bool paste) {
   std::optional<PasteStack::Taken> taken;
   {
     auto stack = state.lock_stack();
@@ -181,8 +181,8 @@ PasteOutcome queue_next(AppState& state, shell::Shell& shell, ClipboardWriter& w
   return writer.paste_in_front(kQueuePasteDelay);
 }
 
-void on_queue_shortcut_released(AppState& state, shell::Shell& shell, ClipboardWriter& writer) {
-  PasteOutcome outcome;
+void on_queue_shortcut_released(AppState& state, shell::Shell& shell, base::ClipboardWriter& writer) {
+  base::PasteOutcome outcome;
   try {
     outcome = queue_next(state, shell, writer, true);
   } catch (const std::exception&) {
@@ -191,7 +191,7 @@ void on_queue_shortcut_released(AppState& state, shell::Shell& shell, ClipboardW
   shell.emit("queue-pasted", to_json(outcome));
 }
 
-void register_stack_commands(Dispatcher& d, ClipboardWriter& writer) {
+void register_stack_commands(Dispatcher& d, base::ClipboardWriter& writer) {
   d.add("stack_get", [](Call& call) { return stack_get(call); });
   d.add("stack_add", [](Call& call) {
     const std::vector<std::int64_t> ids = call.args().ids("ids");

@@ -31,18 +31,18 @@ inline constexpr std::string_view kStackEmptyPaste = "The paste stack is empty."
 inline constexpr std::chrono::milliseconds kQueuePasteDelay{60};
 
 // `writer` must outlive the dispatcher.
-void register_stack_commands(Dispatcher& d, ClipboardWriter& writer);
+void register_stack_commands(Dispatcher& d, base::ClipboardWriter& writer);
 
 // Takes the next entry of the stack, sends "stack-changed" (also when nothing was taken) and puts
 // the entry on the clipboard with its HTML. With `paste` it then waits kQueuePasteDelay and
 // presses the paste chord in the application in front; no window is hidden or activated.
 // An empty stack is an answer with kStackEmptyPaste. Throws with the store's or the writer's
 // message; in remove mode an entry whose write failed is back at the front of the stack.
-PasteOutcome queue_next(AppState& state, shell::Shell& shell, ClipboardWriter& writer, bool paste);
+base::PasteOutcome queue_next(AppState& state, shell::Shell& shell, base::ClipboardWriter& writer, bool paste);
 
 // What a release of the queue shortcut does, off the main thread (the worker pool: see
 // Dispatcher::submit): queue_next with paste and "queue-pasted" with the outcome; an error sends
 // nothing.
-void on_queue_shortcut_released(AppState& state, shell::Shell& shell, ClipboardWriter& writer);
+void on_queue_shortcut_released(AppState& state, shell::Shell& shell, base::ClipboardWriter& writer);
 
 }  // namespace vorlix::commands

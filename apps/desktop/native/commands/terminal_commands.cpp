@@ -36,7 +36,7 @@ std::string list(Call& call) {
 std::string save(Call& call) {
   TerminalCommand command = call.args().record("command", terminal::read_terminal_command);
   if (foundation::utf8::is_blank(command.title) || foundation::utf8::is_blank(command.command)) {
-    throw CommandError("A command needs a title and a command line.");
+    throw base::CommandError("A command needs a title and a command line.");
   }
   if (foundation::utf8::is_blank(command.id)) {
     command.id = "cmd-" + decimal(foundation::now_ms());
@@ -77,7 +77,7 @@ std::string run(Call& call) {
     return flow::to_json(
         flow::run_shell(prepared.command, prepared.folder, kRunLimit, flag.flag()));
   } catch (const workflow_engine::WorkflowError& e) {
-    if (e.kind() == workflow_engine::WorkflowError::Kind::Shell) throw CommandError(e.detail());
+    if (e.kind() == workflow_engine::WorkflowError::Kind::Shell) throw base::CommandError(e.detail());
     throw;
   }
 }
@@ -87,7 +87,7 @@ std::string cancel(Call& call) {
   return "null";
 }
 
-std::string paste(Call& call, ClipboardWriter& writer) {
+std::string paste(Call& call, base::ClipboardWriter& writer) {
   const terminal::PreparedCommand prepared = prepare(call);
   writer.write_text(prepared.command);
   return to_json(writer.paste_into_previous());

@@ -60,11 +60,11 @@ std::string run(Call& call) {
   std::optional<Workflow> workflow = call.args().optional_record("draft", we::flow::read_workflow);
   const std::vector<std::string> paths = call.args().texts("paths");
   if (!workflow) {
-    if (!id) throw CommandError("nothing to run");
+    if (!id) throw base::CommandError("nothing to run");
     workflow = workflows.find(call.state(), *id, "workflow not found");
   }
   const std::vector<std::string> kept = existing(paths);
-  if (kept.empty()) throw CommandError("Drop files on the workflow (or choose files) to run it.");
+  if (kept.empty()) throw base::CommandError("Drop files on the workflow (or choose files) to run it.");
   const std::string out = detail::output_folder(workflow->output, kept);
   RunFlag flag(call.state(), call.order());
   shell::Shell& shell = call.shell();

@@ -14,7 +14,7 @@
 namespace vorlix::paste {
 
 namespace pi = platform_integration;
-using commands::CommandError;
+using base::CommandError;
 
 namespace {
 

@@ -6,7 +6,7 @@
 // itself remembers it as ours (Clipboard::own_change), so the capture skips exactly that change
 // and still sees a copy another program makes right after it. No writer adds a marker type.
 //
-// Errors are commands::CommandError with the user's message:
+// Errors are base::CommandError with the user's message:
 //   "The selected clipboard is not supported with the current system configuration."
 //   "Unknown error while interacting with the clipboard: {the desktop's reason}"
 //   "none of these files exist any more"

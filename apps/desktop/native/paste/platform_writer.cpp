@@ -6,7 +6,7 @@
 #include "base/error.hpp"
 #include "image_tools/decode.hpp"
 #include "image_tools/error.hpp"
-#include "paste/desktop.hpp"
+#include "paste/keystrokes.hpp"
 #include "paste/clipboard_write.hpp"
 #include "paste/replace.hpp"
 
@@ -14,7 +14,7 @@ namespace vorlix::paste {
 
 namespace pi = platform_integration;
 using clipboard_core::ClipKind;
-using commands::CommandError;
+using base::CommandError;
 
 PlatformWriter::PlatformWriter(AppState& state, shell::Shell& shell, pi::Platform platform)
     : state_(state), shell_(shell), platform_(platform) {}
@@ -53,8 +53,8 @@ void PlatformWriter::write_image_file(const std::string& path) {
   write_image(platform_.clipboard, image.width, image.height, image.pixels);
 }
 
-commands::PasteOutcome PlatformWriter::paste_into_previous() {
-  if (!platform_.permission.trusted()) return commands::copied_needs_permission();
+base::PasteOutcome PlatformWriter::paste_into_previous() {
+  if (!platform_.permission.trusted()) return base::copied_needs_permission();
   // Requests for windows that do not exist are skipped by the shell.
   shell_.hide_window(shell::kMain);
   shell_.hide_window(shell::kPeek);
@@ -69,11 +69,11 @@ commands::PasteOutcome PlatformWriter::paste_into_previous() {
   return paste_in_front(pause);
 }
 
-commands::PasteOutcome PlatformWriter::paste_in_front(std::chrono::milliseconds pause) {
+base::PasteOutcome PlatformWriter::paste_in_front(std::chrono::milliseconds pause) {
   return press_paste(platform_.permission, platform_.keys, platform_.clock, pause);
 }
 
-commands::PasteOutcome PlatformWriter::replace_last_paste(std::string_view text) {
+base::PasteOutcome PlatformWriter::replace_last_paste(std::string_view text) {
   return paste::replace_last_paste(text, state_, platform_);
 }
 

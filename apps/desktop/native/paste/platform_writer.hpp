@@ -20,7 +20,7 @@ inline constexpr std::chrono::milliseconds kActivationPause{140};
 // wherever the focus is.
 inline constexpr std::chrono::milliseconds kActivationLimit{2000};
 
-class PlatformWriter final : public commands::ClipboardWriter {
+class PlatformWriter final : public base::ClipboardWriter {
  public:
   // All three must outlive the writer.
   PlatformWriter(AppState& state, shell::Shell& shell, platform_integration::Platform platform);
@@ -36,10 +36,10 @@ class PlatformWriter final : public commands::ClipboardWriter {
   // Hides the palette and the peek, collapses the island unless it is pinned, brings the
   // previous application back, waits until it is in front (kActivationLimit at most) and
   // kActivationPause in all, at least kAfterActivation after its coming, and presses Control+V.
-  commands::PasteOutcome paste_into_previous() override;
-  commands::PasteOutcome paste_in_front(std::chrono::milliseconds pause) override;
+  base::PasteOutcome paste_into_previous() override;
+  base::PasteOutcome paste_in_front(std::chrono::milliseconds pause) override;
   // paste/replace.hpp
-  commands::PasteOutcome replace_last_paste(std::string_view text) override;
+  base::PasteOutcome replace_last_paste(std::string_view text) override;
 
  private:
   AppState& state_;

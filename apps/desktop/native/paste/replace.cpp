@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "paste/desktop.hpp"
+#include "paste/keystrokes.hpp"
 #include "paste/key_handler.hpp"
 #include "base/error.hpp"
 #include "foundation/sha256.hpp"
@@ -70,13 +70,13 @@ bool select_text_range(pi::Accessibility& accessibility, pi::TextRange range) {
 }
 
 void press_shift_left(pi::Permission& permission, pi::Keys& keys, std::uint64_t count) {
-  if (!permission.trusted()) throw commands::CommandError(std::string(kCannotPressKeys));
+  if (!permission.trusted()) throw base::CommandError(std::string(kCannotPressKeys));
   for (std::uint64_t i = 0; i < count; ++i) keys.press({pi::Key::Left, {.shift = true}});
 }
 
-commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
+base::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
                                           pi::Platform platform) {
-  if (!platform.permission.trusted()) return commands::copied_needs_permission();
+  if (!platform.permission.trusted()) return base::copied_needs_permission();
   bring_back_previous_app(state, platform);
   const std::optional<LastPaste> last = last_paste();
   try {

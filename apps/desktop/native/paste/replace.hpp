@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/state.hpp"
-#include "paste/desktop.hpp"
+#include "paste/keystrokes.hpp"
 #include "base/clipboard_writer.hpp"
 #include "platform_integration/accessibility.hpp"
 #include "platform_integration/keys.hpp"
@@ -32,7 +32,7 @@ inline constexpr std::chrono::milliseconds kBeforeReplacingPaste{50};
 bool select_text_range(platform_integration::Accessibility& accessibility,
                        platform_integration::TextRange range);
 
-// Presses Shift+Left `count` times without pauses. Throws commands::CommandError without the
+// Presses Shift+Left `count` times without pauses. Throws base::CommandError without the
 // permission to press keys, or the keyboard's PlatformError; presses already made stay.
 void press_shift_left(platform_integration::Permission& permission,
                       platform_integration::Keys& keys, std::uint64_t count);
@@ -40,8 +40,8 @@ void press_shift_left(platform_integration::Permission& permission,
 // With the new entry already on the clipboard: brings the previous application back, selects
 // the text pasted last, pastes over it and records `text` as the last paste. Blocks; never
 // throws, every problem is in the outcome; without the permission to press keys it answers
-// commands::copied_needs_permission().
-commands::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
+// base::copied_needs_permission().
+base::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
                                           platform_integration::Platform platform);
 
 }  // namespace vorlix::paste

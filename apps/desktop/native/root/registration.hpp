@@ -17,7 +17,7 @@ struct CommandServices {
   platform_integration::Platform platform;
   // Writes the clipboard and pastes into the previous application (paste::PlatformWriter over
   // `platform` in the program and the harness).
-  commands::ClipboardWriter& writer;
+  base::ClipboardWriter& writer;
   commands::AppHooks& hooks;
   // The assistant's endpoint: the real service unless a test points it at a local server.
   ai::ClientOptions ai = {};

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace vorlix::testing {
+namespace vorlix::test_support {
 
 class FakeServer {
  public:
@@ -152,4 +152,4 @@ class FakeServer {
   int connections_ = 0;
 };
 
-}  // namespace vorlix::testing
+}  // namespace vorlix::test_support

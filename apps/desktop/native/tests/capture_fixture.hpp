@@ -20,7 +20,7 @@
 #include "platform_integration/fake/platform.hpp"
 #include "shell/headless/headless_shell.hpp"
 
-namespace vorlix::testing {
+namespace vorlix::test_support {
 
 namespace pi = platform_integration;
 
@@ -74,8 +74,8 @@ struct CaptureHarness {
   shell::HeadlessShell shell;
   pi::fake::FakePlatform fake;
   std::shared_ptr<AppState> state;
-  capture::ClipboardWatcher monitor{*state, shell, fake.platform()};
+  capture::ClipboardMonitor monitor{*state, shell, fake.platform()};
   paste::PlatformWriter writer{*state, shell, fake.platform()};
 };
 
-}  // namespace vorlix::testing
+}  // namespace vorlix::test_support

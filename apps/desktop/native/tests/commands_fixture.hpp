@@ -28,7 +28,7 @@
 #include "commands/snippet_commands.hpp"
 #include "fixture.hpp"
 #include "image_tools/decode.hpp"
-#include "paste/desktop.hpp"
+#include "paste/keystrokes.hpp"
 #include "paste/clipboard_write.hpp"
 #include "paste/replace.hpp"
 #include "foundation/json.hpp"
@@ -37,7 +37,7 @@
 #include "shell/headless/headless_shell.hpp"
 #include "clipboard_core/test_access.hpp"
 
-namespace vorlix::testing {
+namespace vorlix::test_support {
 
 namespace pi = platform_integration;
 
@@ -70,7 +70,7 @@ class ShellHooks final : public commands::AppHooks {
 
 // Writes to the fake clipboard; pasting into the previous application answers a set outcome and
 // counts the calls, the other pastes press keys on the fake desktop.
-class FakeWriter final : public commands::ClipboardWriter {
+class FakeWriter final : public base::ClipboardWriter {
  public:
   FakeWriter(pi::Platform platform, AppState& state) : platform_(platform), state_(state) {}
 
@@ -103,18 +103,18 @@ class FakeWriter final : public commands::ClipboardWriter {
     const image_tools::Image image = image_tools::to_rgba(image_tools::open(path).image);
     paste::write_image(platform_.clipboard, image.width, image.height, image.pixels);
   }
-  commands::PasteOutcome paste_into_previous() override {
+  base::PasteOutcome paste_into_previous() override {
     ++pastes;
     return outcome;
   }
-  commands::PasteOutcome paste_in_front(std::chrono::milliseconds pause) override {
+  base::PasteOutcome paste_in_front(std::chrono::milliseconds pause) override {
     return paste::press_paste(platform_.permission, platform_.keys, platform_.clock, pause);
   }
-  commands::PasteOutcome replace_last_paste(std::string_view text) override {
+  base::PasteOutcome replace_last_paste(std::string_view text) override {
     return paste::replace_last_paste(text, state_, platform_);
   }
 
-  commands::PasteOutcome outcome{true, true, false, std::nullopt};
+  base::PasteOutcome outcome{true, true, false, std::nullopt};
   std::atomic<int> pastes{0};
 
  private:
@@ -228,4 +228,4 @@ class CommandTest : public ::testing::Test {
       std::make_unique<commands::Dispatcher>(state_, shell_);
 };
 
-}  // namespace vorlix::testing
+}  // namespace vorlix::test_support

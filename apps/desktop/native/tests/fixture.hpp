@@ -15,7 +15,7 @@
 #include "clipboard_core/store.hpp"
 #include "foundation/paths.hpp"
 
-namespace vorlix::testing {
+namespace vorlix::test_support {
 
 class TempDir {
  public:
@@ -55,4 +55,4 @@ inline std::shared_ptr<AppState> make_state(const TempDir& dir, Settings setting
                                     std::move(settings));
 }
 
-}  // namespace vorlix::testing
+}  // namespace vorlix::test_support

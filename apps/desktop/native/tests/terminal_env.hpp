@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace vorlix::testing {
+namespace vorlix::test_support {
 
 class ScopedEnv {
  public:
@@ -29,4 +29,4 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-}  // namespace vorlix::testing
+}  // namespace vorlix::test_support

@@ -23,14 +23,13 @@ struct ShellWindow {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
-  bool loaded = false;  // the page finished loading
   // The page has subscribed to its events (it says so once its first view is in); events sent
   // before that wait here and go out in order then.
   bool ready = false;
-  std::deque<std::pair<std::string, std::string>> pending;
+  std::deque<std::pair<std::string, std::string>> queued_until_ready;
   // Change events without a payload that came while the window was hidden, each name once: its
   // page gets them when the window is shown, or before the next other event.
-  std::vector<std::string> held;
+  std::vector<std::string> held_until_shown;
   // A drag of files over the view: whether "enter" was sent, and a drop under way.
   bool dragging = false;
   bool dropping = false;

@@ -170,11 +170,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* d = static_cast<ViewData*>(data);
   if (event == WEBKIT_LOAD_STARTED) {
     // A new page takes what is still waiting, after it says it is ready.
-    d->window->loaded = false;
     d->window->ready = false;
   }
   if (event == WEBKIT_LOAD_FINISHED) {
-    d->window->loaded = true;
     make_private_tree(webkit_dir(d->impl->options));
     if (d->impl->options.trace) std::cerr << "trace: page " << d->window->label << " loaded\n";
   }
@@ -422,9 +420,9 @@ void GtkShell::Impl::deliver_event(ShellWindow& w, std::string_view event,
   if (w.view == nullptr) return;
   if (!w.ready) {
     // Bounded, so a page that never comes up cannot grow it without end.
-    constexpr std::size_t kMaxPending = 1000;
-    if (w.pending.size() >= kMaxPending) w.pending.pop_front();
-    w.pending.emplace_back(event, payload);
+    constexpr std::size_t kMaxQueued = 1000;
+    if (w.queued_until_ready.size() >= kMaxQueued) w.queued_until_ready.pop_front();
+    w.queued_until_ready.emplace_back(event, payload);
     return;
   }
   // A change event only makes a page read again what it shows: a hidden page reads once, when it
@@ -432,9 +430,8 @@ void GtkShell::Impl::deliver_event(ShellWindow& w, std::string_view event,
   if (payload == "null" && event.ends_with("-changed") &&
       !gtk_widget_get_visible(GTK_WIDGET(w.window))) {
     if (options.trace) std::cerr << "trace: event " << w.label << " " << event << " held\n";
-    if (std::find(w.held.begin(), w.held.end(), event) == w.held.end()) {
-      w.held.emplace_back(event);
-    }
+    auto& held = w.held_until_shown;
+    if (std::find(held.begin(), held.end(), event) == held.end()) held.emplace_back(event);
     return;
   }
   // A hidden page keeps them until it is shown (the map handler gives them): what it gets
@@ -445,7 +442,7 @@ void GtkShell::Impl::deliver_event(ShellWindow& w, std::string_view event,
 
 void GtkShell::Impl::release_held(ShellWindow& w) {
   std::vector<std::string> held;
-  held.swap(w.held);
+  held.swap(w.held_until_shown);
   for (const std::string& event : held) call_page(w, event, "null");
 }
 
@@ -480,7 +477,7 @@ void GtkShell::Impl::page_ready(ShellWindow& w) {
   if (options.trace) std::cerr << "trace: page " << w.label << " ready\n";
   w.ready = true;
   std::deque<std::pair<std::string, std::string>> waiting;
-  waiting.swap(w.pending);
+  waiting.swap(w.queued_until_ready);
   for (const auto& [event, payload] : waiting) deliver_event(w, event, payload);
   warm_up(w);
   if (w.show_when_ready) {

@@ -21,7 +21,7 @@ namespace {
 
 namespace json = foundation::json;
 using ::testing::ElementsAre;
-using testing::FakeServer;
+using test_support::FakeServer;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 

@@ -17,7 +17,7 @@ namespace vorlix {
 namespace {
 
 namespace json = foundation::json;
-using testing::FakeServer;
+using test_support::FakeServer;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -52,7 +52,7 @@ class AiDraftTest : public ::testing::Test {
   }
   json::Value request(std::size_t n) const { return json::parse(server_.body(n)); }
 
-  testing::ScopedEnv shell_{"SHELL", "/usr/bin/fish"};
+  test_support::ScopedEnv shell_{"SHELL", "/usr/bin/fish"};
   platform_integration::fake::FakePlatform fake_;
   FakeServer server_;
   ai::Client client_{fake_.desktop.secrets(), {server_.endpoint(), std::chrono::seconds(20)}};

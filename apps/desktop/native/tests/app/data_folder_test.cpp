@@ -14,9 +14,9 @@ namespace vorlix {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::exists;
-using testing::write_file;
+using test_support::TempDir;
+using test_support::exists;
+using test_support::write_file;
 
 mode_t mode_of(const std::string& path) {
   struct stat st {};

@@ -20,7 +20,7 @@ class PaletteTest : public ::testing::Test {
   void SetUp() override {
     Settings s;
     s.island = false;
-    state_ = testing::make_state(dir_, s);
+    state_ = test_support::make_state(dir_, s);
     palette_.set_state(state_);
   }
   void set_island(bool on) {
@@ -29,7 +29,7 @@ class PaletteTest : public ::testing::Test {
     state_->replace_settings(s);
   }
 
-  testing::TempDir dir_;
+  test_support::TempDir dir_;
   std::shared_ptr<AppState> state_;
   pi::fake::FakePlatform fake_;
   shell::HeadlessShell shell_;

@@ -13,7 +13,7 @@ namespace vorlix {
 namespace {
 
 using clipboard_core::Store;
-using testing::TempDir;
+using test_support::TempDir;
 
 class SettingsTableTest : public ::testing::Test {
  protected:

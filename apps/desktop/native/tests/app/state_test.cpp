@@ -14,10 +14,10 @@ namespace vorlix {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::exists;
-using testing::make_state;
-using testing::TempDir;
-using testing::write_file;
+using test_support::exists;
+using test_support::make_state;
+using test_support::TempDir;
+using test_support::write_file;
 
 TEST(AppStateDeleteFiles, RemovesOnlyRegularFilesInsideTheImagesFolder) {
   TempDir dir;

@@ -4,7 +4,7 @@
 #include "app/tray.hpp"
 #include "commands_fixture.hpp"
 
-namespace vorlix::testing {
+namespace vorlix::test_support {
 namespace {
 
 std::string texts(const std::vector<shell::TrayEntry>& entries) {
@@ -138,4 +138,4 @@ TEST_F(ShellAppTest, PaletteShortcutInIslandMode) {
 }
 
 }  // namespace
-}  // namespace vorlix::testing
+}  // namespace vorlix::test_support

@@ -15,8 +15,8 @@ namespace pi = platform_integration;
 using capture::ClipboardSnapshot;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::png_of;
-using testing::text_offer;
+using test_support::png_of;
+using test_support::text_offer;
 
 constexpr std::uint64_t kMiB = 1'048'576;
 
@@ -57,7 +57,7 @@ class ClipboardReadTest : public ::testing::Test {
   std::string failure(F&& write) {
     try {
       write(fake_.desktop.clipboard());
-    } catch (const commands::CommandError& e) {
+    } catch (const base::CommandError& e) {
       return e.what();
     }
     return "no error";
@@ -171,8 +171,8 @@ TEST_F(ClipboardReadTest, TextIsWrittenAloneOrBesideItsHtmlDocument) {
 }
 
 TEST_F(ClipboardReadTest, FilesAreWrittenAsCanonicalUrlsOfThoseThatExist) {
-  testing::TempDir dir;
-  testing::write_file(dir.file("real file.txt"));
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("real file.txt"));
   std::filesystem::create_symlink(dir.file("real file.txt"), dir.file("link"));
   const std::string canonical = std::filesystem::canonical(dir.file("real file.txt")).string();
 
@@ -189,7 +189,7 @@ TEST_F(ClipboardReadTest, FilesAreWrittenAsCanonicalUrlsOfThoseThatExist) {
   EXPECT_THAT(fake_.log.lines(), IsEmpty());
 
   // A file whose canonical path is not UTF-8 cannot be offered as a URL of text.
-  testing::write_file(dir.file("bad\xff"));
+  test_support::write_file(dir.file("bad\xff"));
   EXPECT_EQ(failure([&](pi::Clipboard& c) { paste::write_files(c, {dir.file("bad\xff")}); }),
             paste::kNotConvertible);
 }

@@ -19,10 +19,10 @@ namespace {
 
 namespace pi = platform_integration;
 using std::chrono::milliseconds;
-using testing::CaptureHarness;
+using test_support::CaptureHarness;
 using ::testing::ElementsAre;
-using testing::png_of;
-using testing::text_offer;
+using test_support::png_of;
+using test_support::text_offer;
 
 const pi::FrontApp kEditor{"org.gnome.TextEditor", "Text Editor", 4242};
 
@@ -149,7 +149,7 @@ TEST(CaptureRulesTest, MarkedClipboardIsNeverRead) {
 TEST(MonitorTest, RecordsOnlyChangesMadeAfterStartAndWhileRunning) {
   CaptureHarness h;
   h.fake.desktop.external_copy(text_offer("before"));
-  capture::ClipboardWatcher late(*h.state, h.shell, h.fake.platform());
+  capture::ClipboardMonitor late(*h.state, h.shell, h.fake.platform());
   late.start();
   late.tick();
   EXPECT_EQ(h.count_items(), 0);
@@ -389,7 +389,7 @@ TEST(MonitorTest, AFullDiskIsToldOnceLoggedOnceAMinuteAndOverOnceThereIsRoom) {
 TEST(MonitorTest, WithoutAClipboardTheMonitorDoesNotStart) {
   CaptureHarness h;
   h.fake.desktop.refuse(pi::fake::Op::Clipboard);
-  capture::ClipboardWatcher monitor(*h.state, h.shell, h.fake.platform());
+  capture::ClipboardMonitor monitor(*h.state, h.shell, h.fake.platform());
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(monitor.start());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -400,7 +400,7 @@ TEST(MonitorTest, WithoutAClipboardTheMonitorDoesNotStart) {
 TEST(MonitorTest, LoopPollsEvery350Milliseconds) {
   CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
   h.fake.desktop.external_copy(text_offer("already there"));
-  capture::ClipboardWatcher monitor(*h.state, h.shell, h.fake.platform());
+  capture::ClipboardMonitor monitor(*h.state, h.shell, h.fake.platform());
   std::jthread loop([&](std::stop_token stop) { monitor.run(stop); });
   ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
 
@@ -427,7 +427,7 @@ TEST(MonitorTest, RestsWithTheLongWaitOnceNothingHappens) {
   for (const bool slow : {false, true}) {
     SCOPED_TRACE(slow ? "the first read times out" : "read at once");
     CaptureHarness h({}, pi::fake::FakeClock::Mode::Manual);
-    capture::ClipboardWatcher monitor(*h.state, h.shell, h.fake.platform());
+    capture::ClipboardMonitor monitor(*h.state, h.shell, h.fake.platform());
     monitor.set_rest_wait(std::chrono::seconds(60));
     std::jthread loop([&](std::stop_token stop) { monitor.run(stop); });
     ASSERT_TRUE(h.fake.clock.wait_for_sleepers(1));
@@ -503,7 +503,7 @@ TEST(StoreImageTest, NamesFilesByPixelHashAndReusesThem) {
   EXPECT_EQ(thumb.height, 150u);
 
   // Same pixels, same names: what is there is kept as it is.
-  testing::write_file(stored.path, "kept");
+  test_support::write_file(stored.path, "kept");
   const clipboard_core::ClipImage again = capture::store_image(*h.state, image);
   EXPECT_EQ(again.path, stored.path);
   EXPECT_EQ(again.bytes, 4u);

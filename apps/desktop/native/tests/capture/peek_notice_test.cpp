@@ -9,7 +9,7 @@ namespace vorlix {
 namespace {
 
 namespace pi = platform_integration;
-using testing::CaptureHarness;
+using test_support::CaptureHarness;
 using ::testing::ElementsAre;
 
 const pi::FrontApp kEditor{"org.gnome.TextEditor", "Text Editor", 4242};

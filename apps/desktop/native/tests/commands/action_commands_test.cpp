@@ -25,7 +25,7 @@ std::string result_json(std::int64_t id, std::string_view text) {
   return R"({"itemId":)" + id_text(id) + R"(,"text":)" + json::quote(text) + "}";
 }
 
-class ActionCommandsTest : public testing::CommandTest {
+class ActionCommandsTest : public test_support::CommandTest {
  protected:
   ActionCommandsTest() { commands::register_action_commands(*dispatcher_, &writer_); }
 

@@ -16,7 +16,7 @@ using platform_integration::fake::Op;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class AiCommandsTest : public testing::CommandTest {
+class AiCommandsTest : public test_support::CommandTest {
  protected:
   AiCommandsTest() {
     commands::register_ai_commands(
@@ -29,7 +29,7 @@ class AiCommandsTest : public testing::CommandTest {
     return R"({"key":)" + json::quote(key) + "}";
   }
 
-  testing::FakeServer server_;
+  test_support::FakeServer server_;
 };
 
 TEST_F(AiCommandsTest, SetKeyStoresTheTrimmedKeyAndStatusReportsIt) {

@@ -19,7 +19,7 @@ std::string outcome(const Payload& payload, const std::function<void(const Args&
                     std::string_view command = "item_get") {
   try {
     read(Args(command, payload));
-  } catch (const CommandError& e) {
+  } catch (const base::CommandError& e) {
     return e.what();
   }
   return "ok";

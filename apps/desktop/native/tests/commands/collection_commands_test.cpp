@@ -9,7 +9,7 @@ namespace vorlix {
 namespace {
 
 namespace json = foundation::json;
-using testing::CommandTest;
+using test_support::CommandTest;
 
 class CollectionCommandsTest : public CommandTest {};
 

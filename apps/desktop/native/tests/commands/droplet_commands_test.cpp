@@ -12,7 +12,7 @@
 #include "workflow_engine/builtins.hpp"
 #include "workflow_engine/droplet.hpp"
 
-namespace vorlix::testing {
+namespace vorlix::test_support {
 namespace {
 
 namespace json = foundation::json;
@@ -232,4 +232,4 @@ TEST_F(DropletCommandsTest, CancelReachesEveryRunOfTheStateAndNoOther) {
 }
 
 }  // namespace
-}  // namespace vorlix::testing
+}  // namespace vorlix::test_support

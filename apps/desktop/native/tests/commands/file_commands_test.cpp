@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 namespace json = foundation::json;
 namespace pi = platform_integration;
 using ::testing::ElementsAre;
-using testing::exists;
+using test_support::exists;
 using ::testing::IsEmpty;
-using testing::write_file;
+using test_support::write_file;
 
 constexpr std::string_view kEmptySha256 =
     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
@@ -41,7 +41,7 @@ std::string read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class FileCommandsTest : public testing::CommandTest {
+class FileCommandsTest : public test_support::CommandTest {
  protected:
   FileCommandsTest() {
     commands::register_file_commands(*dispatcher_, {fake_.desktop.launcher(), &writer_});

@@ -17,8 +17,8 @@ namespace {
 
 namespace json = foundation::json;
 namespace pi = platform_integration;
-using testing::CommandTest;
-using testing::exists;
+using test_support::CommandTest;
+using test_support::exists;
 
 std::vector<std::int64_t> ids_of(const std::string& list_json) {
   std::vector<std::int64_t> ids;
@@ -345,7 +345,7 @@ TEST_F(HistoryCommandsTest, ItemsExportWritesFreeNamesAndNeverOverwrites) {
     list = *store->save_capture(files).item_id();
     store->set_title(img, "Shot: 1/2");
   }
-  testing::write_file(out + "/VORLIX " + id_text(rich) + ".txt", "mine");
+  test_support::write_file(out + "/VORLIX " + id_text(rich) + ".txt", "mine");
 
   const std::string payload = "{\"ids\":[" + id_text(rich) + "," + id_text(table) + "," +
                               id_text(list) + "," + id_text(img) + "],\"dir\":\"" + out + "\"}";

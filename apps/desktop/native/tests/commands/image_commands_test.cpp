@@ -19,7 +19,7 @@
 #include "image_tools/presets.hpp"
 #include "samples.hpp"
 
-namespace vorlix::testing {
+namespace vorlix::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,7 +111,7 @@ TEST_F(ImageCommandTest, ImagePathsTakeStoredImagesAndExistingImageFilesInOrder)
     try {
       commands::image_paths(*state_, none);
       ADD_FAILURE() << "no error";
-    } catch (const commands::CommandError& e) {
+    } catch (const base::CommandError& e) {
       EXPECT_STREQ(e.what(), "No images selected.");
     }
   }
@@ -393,4 +393,4 @@ TEST_F(ImageCommandTest, PresetsListsTheFiveInOrder) {
 }
 
 }  // namespace
-}  // namespace vorlix::testing
+}  // namespace vorlix::test_support

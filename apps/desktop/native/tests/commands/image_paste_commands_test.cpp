@@ -36,7 +36,7 @@ std::vector<std::string> entries_in(const std::string& dir) {
   return out;
 }
 
-class ImagePasteCommandsTest : public testing::CommandTest {
+class ImagePasteCommandsTest : public test_support::CommandTest {
  protected:
   ImagePasteCommandsTest() {
     commands::register_image_paste_commands(*dispatcher_, writer_);
@@ -92,7 +92,7 @@ TEST_F(ImagePasteCommandsTest, ImagePasteAsFileOrPicture) {
 TEST_F(ImagePasteCommandsTest, ImportTakesTheFirst200MatchingImages) {
   std::vector<std::string> inputs;
   auto put = [&](const std::string& name, const std::string& bytes) {
-    testing::write_file(dir_.file("in/" + name), bytes);
+    test_support::write_file(dir_.file("in/" + name), bytes);
     inputs.push_back(dir_.file("in/" + name));
   };
   put("notes.txt", "just words");

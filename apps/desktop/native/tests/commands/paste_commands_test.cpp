@@ -19,7 +19,7 @@ constexpr std::string_view kPasted =
     R"({"copied":true,"pasted":true,"needsPermission":false,"message":null})";
 
 // The paste commands with the real writer over the fake desktop.
-class PasteCommandsTest : public testing::CommandTest {
+class PasteCommandsTest : public test_support::CommandTest {
  protected:
   PasteCommandsTest() {
     commands::register_paste_commands(*dispatcher_, {platform_writer_, fake_.desktop.permission()});

@@ -12,7 +12,7 @@ namespace vorlix {
 namespace {
 
 namespace json = foundation::json;
-using testing::CommandTest;
+using test_support::CommandTest;
 
 class SettingsCommandsTest : public CommandTest {
  protected:

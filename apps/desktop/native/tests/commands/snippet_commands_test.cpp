@@ -10,7 +10,7 @@ namespace {
 
 namespace json = foundation::json;
 namespace pi = platform_integration;
-using testing::CommandTest;
+using test_support::CommandTest;
 
 class SnippetCommandsTest : public CommandTest {
  protected:

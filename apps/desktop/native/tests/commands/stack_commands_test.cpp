@@ -20,7 +20,7 @@ constexpr std::string_view kEmpty =
 constexpr std::string_view kPasted =
     R"({"copied":true,"pasted":true,"needsPermission":false,"message":null})";
 
-class StackCommandsTest : public testing::CommandTest {
+class StackCommandsTest : public test_support::CommandTest {
  protected:
   StackCommandsTest() { commands::register_stack_commands(*dispatcher_, writer_); }
   std::string ids_json(const std::vector<std::int64_t>& ids) {

@@ -21,7 +21,7 @@ namespace pi = platform_integration;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
-class TerminalCommandsTest : public testing::CommandTest {
+class TerminalCommandsTest : public test_support::CommandTest {
  protected:
   TerminalCommandsTest() {
     commands::register_terminal_commands(*dispatcher_, {fake_.desktop.launcher(), &writer_});
@@ -54,8 +54,8 @@ class TerminalCommandsTest : public testing::CommandTest {
     return R"({"id":)" + json::quote(id) + R"(,"values":)" + values + "}";
   }
 
-  testing::ScopedEnv home_{"HOME", dir_.path()};
-  testing::ScopedEnv shell_env_{"SHELL", "/bin/sh"};
+  test_support::ScopedEnv home_{"HOME", dir_.path()};
+  test_support::ScopedEnv shell_env_{"SHELL", "/bin/sh"};
 };
 
 TEST_F(TerminalCommandsTest, SaveCreatesReplacesAndInserts) {
@@ -135,10 +135,10 @@ TEST_F(TerminalCommandsTest, CancelStopsARunningCommand) {
   inv.payload = json::parse(use(id));
   inv.responder = [&](commands::Answer a) { answer = std::move(a); };
   dispatcher_->dispatch(std::move(inv));
-  for (int i = 0; i < 1000 && !testing::exists(marker); ++i) {
+  for (int i = 0; i < 1000 && !test_support::exists(marker); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(testing::exists(marker));
+  ASSERT_TRUE(test_support::exists(marker));
   EXPECT_EQ(ok("command_cancel"), "null");
   ASSERT_TRUE(shell_.run_until([&] { return answer.has_value(); }));
   ASSERT_TRUE(answer->ok) << answer->json;

@@ -6,7 +6,7 @@
 #include "paste/paste_list.hpp"
 #include "commands_fixture.hpp"
 
-namespace vorlix::testing {
+namespace vorlix::test_support {
 namespace {
 
 const shell::Monitor kLaptop{0, 0, 1440, 900, 1.0};
@@ -127,4 +127,4 @@ TEST_F(WindowCommandsTest, IslandHoverReportsChangesOfTheVisibleIsland) {
 }
 
 }  // namespace
-}  // namespace vorlix::testing
+}  // namespace vorlix::test_support

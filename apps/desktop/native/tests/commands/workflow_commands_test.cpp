@@ -18,7 +18,7 @@
 #include "workflow_engine/droplet.hpp"
 #include "workflow_engine/workflow.hpp"
 
-namespace vorlix::testing {
+namespace vorlix::test_support {
 namespace {
 
 namespace json = foundation::json;
@@ -280,4 +280,4 @@ TEST_F(WorkflowCommandsTest, CancelStopsARunningShellStepDespiteALaterRun) {
 }
 
 }  // namespace
-}  // namespace vorlix::testing
+}  // namespace vorlix::test_support

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "paste/desktop.hpp"
+#include "paste/keystrokes.hpp"
 #include "capture_fixture.hpp"
 #include "commands/args.hpp"
 #include "image_tools/decode.hpp"
@@ -13,10 +13,10 @@ namespace {
 namespace pi = platform_integration;
 using clipboard_core::ClipItem;
 using clipboard_core::ClipKind;
-using testing::CaptureHarness;
+using test_support::CaptureHarness;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::text_offer;
+using test_support::text_offer;
 
 const pi::FrontApp kEditor{"org.gnome.TextEditor", "Text Editor", 4242};
 const pi::FrontApp kTerminal{"org.gnome.Terminal", "Terminal", 4343};
@@ -36,7 +36,7 @@ class WriterTest : public ::testing::Test {
   std::string failure(const ClipItem& item) {
     try {
       h_.writer.write_item(item, false);
-    } catch (const commands::CommandError& e) {
+    } catch (const base::CommandError& e) {
       return e.what();
     }
     return "no error";
@@ -81,7 +81,7 @@ TEST_F(WriterTest, EachKindGoesOnTheClipboardAndIsRememberedAsOurs) {
 
 TEST_F(WriterTest, ImageEntryIsReadFromItsFile) {
   const std::string png_path = h_.state->images_dir + "/a.png";
-  testing::write_file(png_path, testing::png_of(6, 4, 200));
+  test_support::write_file(png_path, test_support::png_of(6, 4, 200));
   ClipItem image = text_item(ClipKind::Image, std::nullopt);
   image.image = clipboard_core::ClipImage{png_path, "", 6, 4, 0, "a"};
   h_.writer.write_item(image, false);
@@ -183,7 +183,7 @@ TEST_F(WriterTest, PasteGoesBackToThePreviousApplication) {
     if (c.previous) h.state->set_previous_app(to_app_record(*c.previous));
     h.fake.log.clear();
 
-    EXPECT_EQ(commands::to_json(h.writer.paste_into_previous()), c.outcome);
+    EXPECT_EQ(base::to_json(h.writer.paste_into_previous()), c.outcome);
     EXPECT_EQ(h.shell.calls(), c.shell);
     EXPECT_EQ(h.fake.log.lines(), c.desktop);
   }
@@ -227,7 +227,7 @@ TEST(DesktopTest, KeysArePressedWithControlAloneAndOnlyWithPermission) {
   try {
     paste::press_control_key(fake.desktop.permission(), fake.desktop.keys(), pi::Key::V);
     ADD_FAILURE() << "pressed without permission";
-  } catch (const commands::CommandError& e) {
+  } catch (const base::CommandError& e) {
     EXPECT_EQ(e.what(), paste::kCannotPressKeys);
   }
   EXPECT_THAT(fake.log.lines(), ElementsAre("keys Control+Z"));

@@ -49,11 +49,11 @@ class KeyHandlerTest : public ::testing::Test {
     state_->replace_settings(s);
   }
 
-  testing::TempDir dir_;
+  test_support::TempDir dir_;
   shell::HeadlessShell shell_;
   pi::fake::FakePlatform fake_{pi::fake::FakeClock::Mode::Advance,
                                pi::fake::FakeSpawner::Mode::Queue};
-  std::shared_ptr<AppState> state_ = testing::make_state(dir_);
+  std::shared_ptr<AppState> state_ = test_support::make_state(dir_);
   FakePasteList list_;
   std::shared_ptr<paste::KeyHandler> handler_ =
       std::make_shared<paste::KeyHandler>(state_, shell_, fake_.platform(), list_);
@@ -199,11 +199,11 @@ TEST(KeyTapStartTest, WaitsForThePermissionThenStarts) {
   const pi::Platform f = fake.platform();
   const pi::Platform p{f.clipboard, f.apps,    f.keys,     f.key_tap, f.accessibility,
                        permission,  f.secrets, f.launcher, f.clock,   f.spawner};
-  testing::TempDir dir;
+  test_support::TempDir dir;
   shell::HeadlessShell shell;
   FakePasteList list;
   paste::start_key_tap(
-      std::make_shared<paste::KeyHandler>(testing::make_state(dir), shell, p, list), p);
+      std::make_shared<paste::KeyHandler>(test_support::make_state(dir), shell, p, list), p);
   EXPECT_TRUE(fake.desktop.tap_started());
   EXPECT_THAT(fake.log.lines({pi::fake::Event::Kind::Sleep}), ElementsAre("sleep 3000", "sleep 3000"));
   EXPECT_THAT(fake.desktop.swallowable(), ElementsAre(kCtrlV));

@@ -23,7 +23,7 @@ const pi::FrontApp kEditor{"org.gnome.TextEditor", "Text Editor", 4242};
 constexpr std::string_view kPasted =
     R"({"copied":true,"pasted":true,"needsPermission":false,"message":null})";
 
-class ReplaceTest : public testing::CommandTest {
+class ReplaceTest : public test_support::CommandTest {
  protected:
   ReplaceTest() {
     paste::set_last_paste(std::nullopt);
@@ -37,7 +37,7 @@ class ReplaceTest : public testing::CommandTest {
   std::vector<std::string> steps() const {
     return fake_.log.lines({Kind::Activate, Kind::Sleep, Kind::Select, Kind::Keys});
   }
-  commands::PasteOutcome replace(std::string_view text) {
+  base::PasteOutcome replace(std::string_view text) {
     return paste::replace_last_paste(text, *state_, fake_.platform());
   }
 };
@@ -83,7 +83,7 @@ TEST_F(ReplaceTest, LadderOfSelectionMethods) {
     paste::set_last_paste(c.last);
     fake_.log.clear();
 
-    EXPECT_EQ(commands::to_json(replace("NEW")), kPasted);
+    EXPECT_EQ(base::to_json(replace("NEW")), kPasted);
     EXPECT_EQ(steps(), c.steps);
     if (c.text_after) {
       EXPECT_EQ(fake_.desktop.document(kEditor.app_id)->text, *c.text_after);
@@ -118,8 +118,8 @@ TEST_F(ReplaceTest, FailuresAndAbsentPreviousApp) {
   paste::set_last_paste(paste::measure_paste("c", 3));
 
   // Without a previous application nothing is activated or waited for.
-  testing::TempDir other;
-  const std::shared_ptr<AppState> fresh = testing::make_state(other);
+  test_support::TempDir other;
+  const std::shared_ptr<AppState> fresh = test_support::make_state(other);
   fake_.log.clear();
   EXPECT_TRUE(paste::replace_last_paste("x", *fresh, fake_.platform()).pasted);
   EXPECT_THAT(steps(), ElementsAre("select 2+1", "sleep 50", "keys Control+V"));
@@ -145,7 +145,7 @@ TEST_F(ReplaceTest, FailuresAndAbsentPreviousApp) {
   // A failed press is reported and leaves the record as it was.
   const std::optional<paste::LastPaste> record = paste::last_paste();
   fake_.desktop.refuse(pi::fake::Op::Keys, "no keyboard");
-  commands::PasteOutcome out = replace("zzz");
+  base::PasteOutcome out = replace("zzz");
   EXPECT_FALSE(out.pasted);
   EXPECT_TRUE(out.copied);
   EXPECT_TRUE(out.message.has_value());
@@ -155,7 +155,7 @@ TEST_F(ReplaceTest, FailuresAndAbsentPreviousApp) {
   // Without the permission nothing is pressed.
   fake_.desktop.set_trusted(false);
   fake_.log.clear();
-  EXPECT_EQ(replace("zzz"), commands::copied_needs_permission());
+  EXPECT_EQ(replace("zzz"), base::copied_needs_permission());
   EXPECT_TRUE(steps().empty());
 }
 

@@ -8,7 +8,7 @@
 #include "paste/platform_writer.hpp"
 #include "commands_fixture.hpp"
 
-namespace vorlix::testing {
+namespace vorlix::test_support {
 namespace {
 
 // Commands of the table that no body answers yet.
@@ -51,4 +51,4 @@ TEST(Registration, EveryCommandOfTheTableHasABody) {
 }
 
 }  // namespace
-}  // namespace vorlix::testing
+}  // namespace vorlix::test_support

@@ -15,7 +15,7 @@ namespace vorlix::shell {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test_support::TempDir;
 
 std::string read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -76,7 +76,7 @@ TEST(Autostart, QuotesTheProgramPathForTheExecKey) {
 
 TEST(Autostart, FailuresNameThePath) {
   TempDir dir;
-  testing::write_file(dir.file("file"), "x");
+  test_support::write_file(dir.file("file"), "x");
   const Autostart blocked(dir.file("file/autostart"), "/bin/vorlix");
   try {
     blocked.set(true);

@@ -41,9 +41,9 @@ class TerminalListTest : public ::testing::Test {
   }
 
   std::int64_t clock_ = 1'700'000'000'000;
-  testing::TempDir dir_;
-  testing::ScopedEnv home_{"HOME", dir_.path()};
-  std::shared_ptr<AppState> state_ = testing::make_state(dir_);
+  test_support::TempDir dir_;
+  test_support::ScopedEnv home_{"HOME", dir_.path()};
+  std::shared_ptr<AppState> state_ = test_support::make_state(dir_);
 };
 
 TEST_F(TerminalListTest, TheExamplesStandInWhileNoListIsStored) {

@@ -12,8 +12,8 @@ namespace vorlix::web {
 namespace {
 
 namespace fs = std::filesystem;
-using vorlix::testing::TempDir;
-using vorlix::testing::write_file;
+using vorlix::test_support::TempDir;
+using vorlix::test_support::write_file;
 
 TEST(ContentPolicy, AppAndHarnessForms) {
   EXPECT_EQ(content_security_policy("vorlix-img:", ""),

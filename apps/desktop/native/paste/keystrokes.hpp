@@ -49,13 +49,13 @@ std::optional<std::chrono::milliseconds> bring_to_front(platform_integration::Ap
                                                         std::chrono::milliseconds limit);
 
 // Presses and releases Control+`key` with no other modifier. Without the permission nothing is
-// pressed. Throws commands::CommandError: kCannotPressKeys, kKeyEventFailed.
+// pressed. Throws base::CommandError: kCannotPressKeys, kKeyEventFailed.
 void press_control_key(platform_integration::Permission& permission,
                        platform_integration::Keys& keys, platform_integration::Key key);
 
 // The end of every paste: without the permission copied_needs_permission(); else waits `pause`
 // and presses Control+V, answering pasted, or not pasted with the key's error as the message.
-commands::PasteOutcome press_paste(platform_integration::Permission& permission,
+base::PasteOutcome press_paste(platform_integration::Permission& permission,
                                    platform_integration::Keys& keys,
                                    platform_integration::Clock& clock,
                                    std::chrono::milliseconds pause);

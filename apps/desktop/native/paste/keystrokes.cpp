@@ -1,4 +1,4 @@
-#include "paste/desktop.hpp"
+#include "paste/keystrokes.hpp"
 
 #include <exception>
 #include <string>
@@ -46,19 +46,19 @@ std::optional<std::chrono::milliseconds> bring_to_front(pi::Apps& apps, pi::Cloc
 }
 
 void press_control_key(pi::Permission& permission, pi::Keys& keys, pi::Key key) {
-  if (!permission.trusted()) throw commands::CommandError(std::string(kCannotPressKeys));
+  if (!permission.trusted()) throw base::CommandError(std::string(kCannotPressKeys));
   try {
     keys.press(pi::KeyChord{key, pi::Modifiers{.control = true}});
   } catch (const pi::PlatformError& e) {
     // Denied: the permission went away since the check above.
-    throw commands::CommandError(std::string(
+    throw base::CommandError(std::string(
         e.kind() == pi::PlatformError::Kind::Denied ? kCannotPressKeys : kKeyEventFailed));
   }
 }
 
-commands::PasteOutcome press_paste(pi::Permission& permission, pi::Keys& keys, pi::Clock& clock,
+base::PasteOutcome press_paste(pi::Permission& permission, pi::Keys& keys, pi::Clock& clock,
                                    std::chrono::milliseconds pause) {
-  if (!permission.trusted()) return commands::copied_needs_permission();
+  if (!permission.trusted()) return base::copied_needs_permission();
   clock.sleep(pause);
   try {
     press_control_key(permission, keys, pi::Key::V);

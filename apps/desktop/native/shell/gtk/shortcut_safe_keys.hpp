@@ -22,7 +22,7 @@ class ShortcutSafeKeys final : public platform_integration::Keys {
   }
 
   // `p` with these keys in place of its own.
-  platform_integration::Platform in(const platform_integration::Platform& p) {
+  platform_integration::Platform replace_keys_of(const platform_integration::Platform& p) {
     return platform_integration::Platform{p.clipboard,     p.apps,       *this,     p.key_tap,
                                           p.accessibility, p.permission, p.secrets, p.launcher,
                                           p.clock,         p.spawner};
