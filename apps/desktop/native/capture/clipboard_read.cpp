@@ -5,6 +5,7 @@
 #include <span>
 
 #include "capture/clipboard_read.hpp"
+#include "capture/file_urls.hpp"
 #include "foundation/utf8.hpp"
 #include "image_tools/decode.hpp"
 #include "image_tools/error.hpp"

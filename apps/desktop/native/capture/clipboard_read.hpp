@@ -59,13 +59,4 @@ bool is_concealed(const std::vector<std::string>& types);
 ClipboardSnapshot read(platform_integration::Clipboard& clipboard,
                        const std::vector<std::string>& types, std::uint64_t max_image_bytes);
 
-// ---- file URLs (text/uri-list) ----
-
-// The local paths of the file URLs in a URI list: comment and empty lines skipped, other hosts
-// than "" and "localhost" and other schemes ignored, percent escapes decoded, paths with a NUL
-// dropped, the rest repaired to UTF-8.
-std::vector<std::string> parse_file_urls(std::string_view uri_list);
-// "file://" URLs of absolute paths, each line ended by CRLF.
-std::string file_url_list(const std::vector<std::string>& paths);
-
 }  // namespace vorlix::capture

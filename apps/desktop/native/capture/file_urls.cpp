@@ -1,8 +1,8 @@
-// File URLs in a text/uri-list, both ways.
+#include "capture/file_urls.hpp"
+
 #include <optional>
 #include <string>
 
-#include "capture/clipboard_read.hpp"
 #include "foundation/utf8.hpp"
 
 namespace vorlix::capture {

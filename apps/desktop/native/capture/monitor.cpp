@@ -6,6 +6,7 @@
 
 #include "app/front_app.hpp"
 #include "capture/peek_notice.hpp"
+#include "capture/store_image.hpp"
 #include "clipboard_core/sensitive.hpp"
 #include "foundation/error.hpp"
 #include "foundation/utf8.hpp"

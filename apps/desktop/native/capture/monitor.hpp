@@ -42,6 +42,7 @@
 
 #include "app/state.hpp"
 #include "capture/clipboard_read.hpp"
+#include "capture/diagnostic_limiter.hpp"
 #include "capture/storage_watch.hpp"
 #include "clipboard_core/model.hpp"
 #include "platform_integration/platform.hpp"
@@ -53,18 +54,10 @@ inline constexpr std::chrono::milliseconds kPollPeriod{350};
 // The wait at rest of the program's monitor: its X11 backend is woken by every owner change, so
 // a wait that found nothing to do need not end on a timer.
 inline constexpr std::chrono::milliseconds kRestWait{std::chrono::hours(1)};
-// Longer side of a captured image's thumbnail, in pixels.
-inline constexpr std::uint32_t kThumbnailBound = 360;
 // Readings of one copy whose owner does not answer in time.
 inline constexpr int kReadTries = 3;
 // Saved captures before retention runs again.
 inline constexpr std::uint64_t kRetentionEvery = 21;
-
-// Stores the pixels in the images folder as "{hash}.png" with the thumbnail "{hash}_t.webp",
-// where hash is the first 16 bytes (32 lower-case hex digits) of SHA-256 over the width and the
-// height (4 bytes little-endian each) and the pixels. Files already there are the same image and
-// are reused without encoding again. Throws image_tools::ImageError.
-clipboard_core::ClipImage store_image(const AppState& state, CapturedImage image);
 
 class ClipboardMonitor {
  public:

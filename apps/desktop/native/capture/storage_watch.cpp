@@ -17,27 +17,6 @@ std::optional<std::uint64_t> free_bytes(const std::string& path) {
   return std::uint64_t{fs.f_bavail} * fs.f_frsize;
 }
 
-std::string DiagnosticLimiter::admit(const std::string& line) {
-  const std::string key = line.substr(0, line.find(':'));
-  const std::chrono::milliseconds now = clock_.now();
-  auto [it, first] = kinds_.try_emplace(key);
-  Kind& kind = it->second;
-  if (!first && now - kind.last < kDiagnosticEvery) {
-    ++kind.held;
-    return "";
-  }
-  std::string out = line;
-  if (kind.held > 0) out += " (" + std::to_string(kind.held) + " more like it held back)";
-  kind.last = now;
-  kind.held = 0;
-  return out;
-}
-
-void DiagnosticLimiter::write(const std::string& line) {
-  const std::string out = admit(line);
-  if (!out.empty()) std::cerr << out + "\n" << std::flush;
-}
-
 bool StorageWatch::failed(const std::exception& e) {
   const auto* store_error = dynamic_cast<const clipboard_core::StoreError*>(&e);
   bool full = store_error != nullptr && store_error->is_disk_full();

@@ -1,5 +1,4 @@
-// Copies that cannot be saved because the data folder's file system is full, and the monitor's
-// lines on standard error.
+// Copies that cannot be saved because the data folder's file system is full.
 //
 // The first save refused for want of room tells the user once: AppState::storage_full goes up,
 // the pages hear "monitor-changed" (monitor_status then answers "storageFull": true) and the
@@ -11,12 +10,11 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <map>
 #include <optional>
 #include <string>
 
 #include "app/state.hpp"
-#include "platform_integration/clock.hpp"
+#include "capture/diagnostic_limiter.hpp"
 #include "shell/shell.hpp"
 
 namespace vorlix::capture {
@@ -25,30 +23,9 @@ namespace vorlix::capture {
 // again before saving resumes (so one small write does not bring the notice back at once).
 inline constexpr std::uint64_t kLowRoomBytes = 1ull << 20;
 inline constexpr std::uint64_t kRoomAgainBytes = 8ull << 20;
-// A line of one kind is written at most this often; the ones held back are counted.
-inline constexpr std::chrono::milliseconds kDiagnosticEvery{60'000};
-
 // Bytes an unprivileged writer may still use on the file system holding `path`; nothing when it
 // cannot be told.
 std::optional<std::uint64_t> free_bytes(const std::string& path);
-
-// One line per kind (its text up to the first ':') per kDiagnosticEvery, with the number of
-// lines held back since the last one.
-class DiagnosticLimiter {
- public:
-  explicit DiagnosticLimiter(platform_integration::Clock& clock) : clock_(clock) {}
-  // The line to write now (with its count of held-back ones), or "" when it is held back.
-  std::string admit(const std::string& line);
-  void write(const std::string& line);
-
- private:
-  struct Kind {
-    std::chrono::milliseconds last{};
-    std::uint64_t held = 0;
-  };
-  platform_integration::Clock& clock_;
-  std::map<std::string, Kind> kinds_;
-};
 
 class StorageWatch {
  public:

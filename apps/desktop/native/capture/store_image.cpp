@@ -1,7 +1,7 @@
-// Captured images as hash-named files in the images folder.
+#include "capture/store_image.hpp"
+
 #include <sys/stat.h>
 
-#include "capture/monitor.hpp"
 #include "foundation/paths.hpp"
 #include "foundation/sha256.hpp"
 #include "image_tools/clipboard.hpp"

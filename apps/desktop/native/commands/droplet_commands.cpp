@@ -1,13 +1,13 @@
 #include "commands/droplet_commands.hpp"
 
-#include <algorithm>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "app/settings_table.hpp"
+#include "commands/run_flag.hpp"
+#include "commands/saved_records.hpp"
 #include "foundation/utf8.hpp"
 #include "workflow_engine/builtins.hpp"
 #include "workflow_engine/run.hpp"
@@ -20,20 +20,6 @@ namespace {
 
 namespace we = workflow_engine;
 using we::Droplet;
-
-// ---- run flags ------------------------------------------------------------------------------
-
-// The flags of the runs under way. Entries live exactly as long as their run, which ends before
-// its state does, so a state's address names only its own runs.
-struct Runs {
-  std::mutex mutex;
-  std::vector<std::pair<const AppState*, std::atomic<bool>*>> flags;
-};
-
-Runs& runs() {
-  static Runs r;
-  return r;
-}
 
 constexpr detail::SavedRecords<Droplet> droplets{kDropletsKey, kHiddenDropletsKey, "custom-",
                                                  we::builtin_droplets, we::parse_droplets};
@@ -94,45 +80,8 @@ std::string cancel(Call& call) {
 
 }  // namespace
 
-RunFlag::RunFlag(AppState& state, std::uint64_t asked) : state_(state) {
-  std::lock_guard lock(runs().mutex);
-  if (asked < state_.cancelled_before.load()) flag_.store(true);
-  runs().flags.emplace_back(&state_, &flag_);
-}
-
-RunFlag::~RunFlag() {
-  std::lock_guard lock(runs().mutex);
-  std::erase_if(runs().flags, [this](const auto& entry) { return entry.second == &flag_; });
-}
-
-void cancel_runs(AppState& state, std::uint64_t asked) {
-  state.cancel->store(true);
-  std::lock_guard lock(runs().mutex);
-  if (asked > state.cancelled_before.load()) state.cancelled_before.store(asked);
-  for (const auto& [owner, flag] : runs().flags) {
-    if (owner == &state) flag->store(true);
-  }
-}
-
 std::vector<Droplet> load_droplets(AppState& state) {
   return droplets.merged(state);
-}
-
-std::vector<std::string> load_hidden_ids(AppState& state, std::string_view key) {
-  auto store = state.lock_store();
-  return load_string_list(*store, key);
-}
-
-void hide_id(clipboard_core::Store& store, std::string_view key, const std::string& id) {
-  std::vector<std::string> hidden;
-  if (auto list = load_value(store, key, read_string_list_text)) hidden = std::move(*list);
-  if (std::find(hidden.begin(), hidden.end(), id) == hidden.end()) hidden.push_back(id);
-  save_string_list(store, key, hidden);
-}
-
-void save_hidden_ids(AppState& state, std::string_view key, const std::vector<std::string>& ids) {
-  auto store = state.lock_store();
-  save_string_list(*store, key, ids);
 }
 
 namespace detail {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/answers.hpp"
-#include "commands/droplet_commands.hpp"
+#include "commands/run_flag.hpp"
 #include "file_tools/files.hpp"
 #include "file_tools/rename.hpp"
 #include "file_tools/rename_rule.hpp"

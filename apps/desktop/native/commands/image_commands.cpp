@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/answers.hpp"
-#include "capture/monitor.hpp"
+#include "capture/store_image.hpp"
 #include "clipboard_core/model.hpp"
 #include "file_tools/files.hpp"
 #include "file_tools/zip.hpp"

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "capture/monitor.hpp"
+#include "capture/store_image.hpp"
 #include "commands/image_commands.hpp"
 #include "file_tools/files.hpp"
 #include "foundation/json.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/droplet_commands.hpp"
+#include "commands/run_flag.hpp"
 #include "foundation/time.hpp"
 #include "foundation/utf8.hpp"
 #include "terminal/command_list.hpp"

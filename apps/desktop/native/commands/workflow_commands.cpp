@@ -9,6 +9,8 @@
 
 #include "app/settings_table.hpp"
 #include "commands/droplet_commands.hpp"
+#include "commands/run_flag.hpp"
+#include "commands/saved_records.hpp"
 #include "workflow_engine/builtins.hpp"
 #include "workflow_engine/flow_run.hpp"
 #include "workflow_engine/run.hpp"

@@ -6,6 +6,7 @@
 
 #include "paste/clipboard_write.hpp"
 #include "base/error.hpp"
+#include "capture/file_urls.hpp"
 #include "foundation/utf8.hpp"
 #include "image_tools/encode.hpp"
 #include "image_tools/error.hpp"

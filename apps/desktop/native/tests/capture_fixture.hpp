@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "capture/file_urls.hpp"
 #include "capture/monitor.hpp"
+#include "capture/store_image.hpp"
 #include "paste/platform_writer.hpp"
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/test_access.hpp"

@@ -6,6 +6,9 @@
 // (INCR for large values), so a slow requestor never blocks a caller. The reader connection is
 // used by the calling thread, one fetch at a time, and reads other owners' values (our own too).
 // When the server goes away every call throws Unavailable until the thread has reconnected.
+//
+// The owner side is in clipboard_owner.cpp, the reader side in clipboard_reader.cpp, and the
+// reader's abandoned transfers in transfer_drain.cpp.
 #pragma once
 
 #include "x11/xlib.hpp"
@@ -58,7 +61,8 @@ class X11Clipboard final : public Clipboard {
   void run();
   void reconnect();
   // Counts an owner change whose notice never came: the owner the server names differs from the
-  // one the last notice named (owner thread, after a rest of kOwnerCheckMs).
+  // one the last notice named (owner thread, after a rest: kOwnerCheckMs, or kTransferCheckMs
+  // while a transfer is under way).
   void check_owner(Owner& owner);
   // Moves the change count for another program's copy and wakes its waiters.
   void count_change();

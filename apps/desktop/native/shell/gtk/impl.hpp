@@ -43,6 +43,12 @@ struct ShellWindow {
   unsigned reveal_round = 0;  // the latest showing that waits to be revealed (see reveal)
 };
 
+// Runs `body` as the body of an asynchronous JavaScript function in the page of `view`, with the
+// members of `args` (a floating a{sv} variant, or nullptr) as its arguments; `done` gets the
+// result on the main thread, nullptr when the call failed (a page without what it calls).
+void call_page_function(WebKitWebView* view, const char* body, GVariant* args,
+                        std::function<void(JSCValue* result)> done);
+
 struct GtkShell::Impl {
   GtkShell& shell;
   GtkApplication* app;
@@ -74,6 +80,8 @@ struct GtkShell::Impl {
   // warm-up first, leaving it hidden.
   void warm_up(ShellWindow& w);
   void end_warm_up(ShellWindow& w);
+  // Before `w` is shown: a hidden palette whose page is ready is revealed (below).
+  void prepare_showing(ShellWindow& w);
   // A see-through view shown again first puts up the frame it had when hidden, and draws what
   // changed meanwhile only after that: a hidden palette is shown at opacity 0 (mapped, focused,
   // taking keys), its page is given what it missed and asked to catch up (`__vorlixBeforeShow`)
@@ -86,7 +94,7 @@ struct GtkShell::Impl {
   void reveal_after_paint(ShellWindow& w, unsigned round);
   void end_reveal(ShellWindow& w, unsigned round, bool drawn);
 
-  // web.cpp
+  // palette_showing.cpp holds the warm-up and the reveal above; web.cpp the page below.
   void create_context();
   WebKitWebView* create_view(ShellWindow& w);
   void deliver_event(ShellWindow& w, std::string_view event, std::string_view payload);

@@ -453,24 +453,32 @@ void GtkShell::Impl::call_page(ShellWindow& w, std::string_view event, std::stri
   const std::string text(payload);
   g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
   g_variant_builder_add(&builder, "{sv}", "json", g_variant_new_string(text.c_str()));
-  // With tracing on, the callback learns the window and event to report whether the page took it.
-  std::string* traced = options.trace ? new std::string(w.label + " " + name) : nullptr;
+  std::string traced = options.trace ? w.label + " " + name : std::string();
+  call_page_function(w.view, "return window.__vorlixEvent(name, json);",
+                     g_variant_builder_end(&builder), [traced](JSCValue* value) {
+                       // A page without the function drops the event.
+                       if (traced.empty()) return;
+                       std::cerr << "trace: event " << traced
+                                 << (value != nullptr ? " delivered" : " failed") << '\n';
+                     });
+}
+
+void call_page_function(WebKitWebView* view, const char* body, GVariant* args,
+                        std::function<void(JSCValue* result)> done) {
+  auto* data = new std::function<void(JSCValue*)>(std::move(done));
   webkit_web_view_call_async_javascript_function(
-      w.view, "return window.__vorlixEvent(name, json);", -1, g_variant_builder_end(&builder),
-      nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::string> traced(static_cast<std::string*>(data));
+      view, body, -1, args, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer p) {
+        std::unique_ptr<std::function<void(JSCValue*)>> done(
+            static_cast<std::function<void(JSCValue*)>*>(p));
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
             WEBKIT_WEB_VIEW(source), result, &error);
-        if (traced) {
-          std::cerr << "trace: event " << *traced << (error == nullptr ? " delivered" : " failed")
-                    << '\n';
-        }
+        if (error != nullptr) g_error_free(error);
+        (*done)(value);
         if (value != nullptr) g_object_unref(value);
-        if (error != nullptr) g_error_free(error);  // a page without the function: dropped
       },
-      traced);
+      data);
 }
 
 void GtkShell::Impl::page_ready(ShellWindow& w) {

@@ -6,6 +6,7 @@
 
 #include "app/settings_table.hpp"
 #include "commands/droplet_commands.hpp"
+#include "commands/run_flag.hpp"
 #include "commands_fixture.hpp"
 #include "foundation/json.hpp"
 #include "terminal_env.hpp"
