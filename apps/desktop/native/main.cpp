@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/data_folder.hpp"
+#include "app/floating_windows.hpp"
 #include "app/island.hpp"
 #include "app/palette.hpp"
 #include "root/registration.hpp"
@@ -154,22 +155,17 @@ void create_floating(Program& p, std::string_view label) {
   }
 }
 
-// The peek shows the copy notice (island off, peekOnCopy on) and the paste list (afterPaste
-// "list", in island mode too); the island shows in island mode.
-bool uses_peek(const Settings& s) {
-  return (!s.island && s.peek_on_copy) || s.after_paste == "list";
-}
-
 // Creates the peek and the island when `settings` use them and destroys them when not. A new
 // window's page loads at once, so that it is ready when first shown.
 void arrange_floating_windows(Program& p, const Settings& settings) {
-  if (uses_peek(settings)) {
+  const FloatingWindows wanted = floating_windows(settings);
+  if (wanted.peek) {
     if (!p.shell->has_window(shell::kPeek)) create_floating(p, shell::kPeek);
   } else {
     p.shell->destroy_window(shell::kPeek);
   }
   HoverWatch& w = p.hover_watch;
-  if (settings.island) {
+  if (wanted.island) {
     if (p.shell->has_window(shell::kIsland)) return;
     create_floating(p, shell::kIsland);
     p.shell->watch_pointer(shell::kIsland, [w = &w](bool inside) { island_crossed(*w, inside); });

@@ -1,5 +1,6 @@
 #include "action_engine/convert.hpp"
 #include "action_engine/error.hpp"
+#include "foundation/percent.hpp"
 #include "foundation/utf8.hpp"
 
 namespace action_engine::convert {
@@ -9,13 +10,6 @@ namespace {
 bool unreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '_' || c == '~';
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -38,20 +32,7 @@ std::string url_encode(std::string_view text) {
 }
 
 std::string url_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex_value(text[i + 1]);
-      int lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
+  std::string out = foundation::percent::decode(text);
   if (!foundation::utf8::valid(out)) {
     throw TextError::invalid("decoded bytes are not valid UTF-8 text");
   }

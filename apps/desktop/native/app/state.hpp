@@ -84,10 +84,10 @@ class AppState {
   std::atomic<bool> storage_full{false};           // copies are not saved: the disk is full
   std::atomic<bool> island_pinned{false};          // the island stays open after a paste
   std::atomic<std::uint64_t> capture_count{0};     // captures since retention last ran
-  // One flag for all long jobs: a run clears it when it starts and stops once it is set.
+  // Set by every cancel of the long runs (commands/run_flag.hpp); no run reads it.
   const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
   // The runs asked for before the call with this order (Call::order) are cancelled, also one
-  // whose task has not started yet.
+  // whose task has not started yet: its RunFlag (commands/run_flag.hpp) starts set.
   std::atomic<std::uint64_t> cancelled_before{0};
 
   // Applies the history limit and the retention days of the current settings to the store and

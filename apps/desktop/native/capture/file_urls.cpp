@@ -3,37 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "foundation/percent.hpp"
 #include "foundation/utf8.hpp"
 
 namespace vorlix::capture {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%XX" escapes decoded; a "%" without two hex digits stays as it is.
-std::string percent_decode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      const int hi = hex_value(s[i + 1]);
-      const int lo = hex_value(s[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += s[i];
-  }
-  return out;
-}
 
 // The path of a local file URL ("file:///p", "file://localhost/p", "file:/p"); nothing for
 // anything else.
@@ -57,7 +32,7 @@ std::optional<std::string> local_path(std::string_view url) {
   if (rest.empty() || rest.front() != '/') return std::nullopt;
   // A query or fragment is no part of a file's path.
   rest = rest.substr(0, rest.find_first_of("?#"));
-  return percent_decode(rest);
+  return foundation::percent::decode(rest);
 }
 
 bool unreserved(unsigned char c) {

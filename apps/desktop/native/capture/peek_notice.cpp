@@ -45,9 +45,9 @@ void show_peek(AppState& state, shell::Shell& shell,
   shell.emit_to(shell::kIsland, "island-copied", id);
   if (settings.island || !settings.peek_on_copy) return;
 
-  const bool card = settings.peek_style == "card";
-  const double width = card ? 430 : 560;
-  const double height = card ? 118 : 420;
+  const shell::Size size = settings.peek_style == "card" ? shell::kPeekCard : shell::kPeekGlass;
+  const double width = size.width;
+  const double height = size.height;
 
   if (front) {
     if (is_own_app(*front)) return;

@@ -3,11 +3,11 @@
 #include <sys/statvfs.h>
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 
 #include "app/tray.hpp"
 #include "clipboard_core/error.hpp"
+#include "image_tools/error.hpp"
 
 namespace vorlix::capture {
 
@@ -20,8 +20,10 @@ std::optional<std::uint64_t> free_bytes(const std::string& path) {
 bool StorageWatch::failed(const std::exception& e) {
   const auto* store_error = dynamic_cast<const clipboard_core::StoreError*>(&e);
   bool full = store_error != nullptr && store_error->is_disk_full();
-  // An image file that could not be written says so only in its message.
-  if (!full) full = std::strstr(e.what(), std::strerror(ENOSPC)) != nullptr;
+  // An image file that could not be written carries the system's error number.
+  if (const auto* image_error = dynamic_cast<const image_tools::ImageError*>(&e)) {
+    full = full || image_error->os_error() == ENOSPC;
+  }
   if (!full) {
     const std::optional<std::uint64_t> room = free_bytes(state_.data_dir);
     full = room && *room < kLowRoomBytes;

@@ -1,4 +1,6 @@
-// The cancel flags of droplet, workflow and terminal runs.
+// The cancel flags of the long runs: droplets, workflows, terminal commands and ZIP extraction.
+// This is the one way to stop them: a run creates a RunFlag and hands flag() to the code that
+// runs, which stops once it is set; the cancel commands call cancel_runs.
 #pragma once
 
 #include <atomic>
@@ -27,8 +29,7 @@ class RunFlag {
 };
 
 // Sets the flag of every run of `state` under way and of the runs asked for before the call of
-// order `asked` that have yet to start, and the state's shared flag for the runs that still
-// watch that one.
+// order `asked` that have yet to start (AppState::cancelled_before), and AppState::cancel.
 void cancel_runs(AppState& state, std::uint64_t asked);
 
 }  // namespace vorlix::commands

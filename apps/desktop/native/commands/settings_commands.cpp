@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "app/floating_windows.hpp"
 #include "app/settings_table.hpp"
 #include "foundation/utf8.hpp"
 
@@ -86,10 +87,7 @@ std::string set_settings(Call& call, AppHooks& hooks) {
     }
   }
   if (next.theme != old.theme) hooks.apply_theme(next.theme);
-  if (next.island != old.island || next.peek_on_copy != old.peek_on_copy ||
-      next.after_paste != old.after_paste) {
-    hooks.arrange_windows(next);
-  }
+  if (floating_windows_inputs_differ(old, next)) hooks.arrange_windows(next);
   if (next.island != old.island) hooks.set_island_visible(next.island);
   state.replace_settings(next);
   if (next.history_limit != old.history_limit || next.retention_days != old.retention_days) {

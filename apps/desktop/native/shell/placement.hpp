@@ -22,6 +22,13 @@ struct Position {
   bool operator==(const Position&) const = default;
 };
 
+// The windows' sizes. The palette opens at kPaletteSize and may shrink to kPaletteMinimum. The
+// peek is created at the copy notice's "card" size and given the notice's size at each showing
+// ("glass" is every other style).
+inline constexpr Size kPaletteSize{920, 600};
+inline constexpr Size kPaletteMinimum{720, 440};
+inline constexpr Size kPeekCard{430, 118};
+inline constexpr Size kPeekGlass{560, 420};
 // The island's sizes.
 inline constexpr Size kIslandCollapsed{168, 32};
 inline constexpr Size kIslandAppMax{920, 640};

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "foundation/percent.hpp"
 #include "web/policy.hpp"
 
 namespace vorlix::web {
@@ -12,27 +13,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The decoded path, or nothing for a broken escape, NUL (raw or encoded) or an encoded "/":
 // a "/" that was not a separator in the address must not become one on disk.
-std::optional<std::string> percent_decode(std::string_view in) {
+std::optional<std::string> decode_path(std::string_view in) {
   std::string out;
   out.reserve(in.size());
   for (std::size_t i = 0; i < in.size(); ++i) {
     char c = in[i];
     if (c == '%') {
-      if (i + 2 >= in.size()) return std::nullopt;
-      const int hi = hex_value(in[i + 1]);
-      const int lo = hex_value(in[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      c = static_cast<char>(hi * 16 + lo);
-      if (c == '/') return std::nullopt;
+      const std::optional<char> byte = foundation::percent::escape_at(in.substr(i));
+      if (!byte || *byte == '/') return std::nullopt;
+      c = *byte;
       i += 2;
     }
     if (c == '\0') return std::nullopt;
@@ -112,7 +103,7 @@ const MimeEntry* find_type(const fs::path& path) {
 }  // namespace
 
 std::optional<fs::path> resolve_image_path(const fs::path& images_dir, std::string_view url_path) {
-  const std::optional<std::string> decoded = percent_decode(url_path);
+  const std::optional<std::string> decoded = decode_path(url_path);
   if (!decoded || decoded->empty() || decoded->front() != '/') return std::nullopt;
   if (has_dot_dot_segment(*decoded)) return std::nullopt;
 

@@ -9,6 +9,7 @@
 
 #include "shell/autostart.hpp"
 #include "shell/gtk/impl.hpp"
+#include "shell/placement.hpp"
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -24,15 +25,14 @@ namespace {
 
 struct WindowSpec {
   std::string_view label;
-  int width;
-  int height;
+  Size size;
   bool floating;  // kept above, on every desktop, outside the taskbar, never focused on show
 };
 
 constexpr WindowSpec kSpecs[] = {
-    {kMain, 920, 600, false},
-    {kPeek, 430, 118, true},
-    {kIsland, 168, 32, true},
+    {kMain, kPaletteSize, false},
+    {kPeek, kPeekCard, true},
+    {kIsland, kIslandCollapsed, true},
 };
 
 gboolean drain_queue(gpointer data) {
@@ -149,14 +149,16 @@ void GtkShell::create_window(std::string_view label) {
   gtk_application_add_window(impl_->app, w.window);
   gtk_window_set_title(w.window, "VORLIX");
   gtk_window_set_decorated(w.window, FALSE);
-  gtk_window_set_default_size(w.window, spec->width, spec->height);
+  const int width = static_cast<int>(spec->size.width);
+  const int height = static_cast<int>(spec->size.height);
+  gtk_window_set_default_size(w.window, width, height);
   if (impl_->transparent) {
     gtk_widget_set_visual(widget, gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)));
     gtk_widget_set_app_paintable(widget, TRUE);
   }
   if (spec->floating) {
     gtk_window_set_resizable(w.window, FALSE);
-    gtk_widget_set_size_request(widget, spec->width, spec->height);
+    gtk_widget_set_size_request(widget, width, height);
     gtk_window_set_keep_above(w.window, TRUE);
     gtk_window_stick(w.window);
     gtk_window_set_skip_taskbar_hint(w.window, TRUE);
@@ -165,8 +167,8 @@ void GtkShell::create_window(std::string_view label) {
     gtk_window_set_focus_on_map(w.window, FALSE);
   } else {
     GdkGeometry hints{};
-    hints.min_width = 720;
-    hints.min_height = 440;
+    hints.min_width = static_cast<int>(kPaletteMinimum.width);
+    hints.min_height = static_cast<int>(kPaletteMinimum.height);
     gtk_window_set_geometry_hints(w.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(w.window, GTK_WIN_POS_CENTER);
   }

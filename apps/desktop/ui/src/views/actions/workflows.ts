@@ -1,6 +1,7 @@
 // Workflows: the record, the new-workflow template, the labels of steps and the step-list edits.
 import { tr } from "../../texts";
 import type { OutputTarget } from "./runTypes";
+import { readInteger } from "../../lib/readInteger";
 
 export type FlowSource = "previous" | "input" | "all";
 
@@ -128,11 +129,9 @@ export function removeStep<T>(steps: readonly T[], index: number): T[] {
 /** The largest side a step accepts (an unsigned 32-bit number). */
 export const MAX_SIDE = 4294967295;
 
-/** A number field's value: not a number -> `fallback`, then kept within [min, max]. */
+/** A number field's value: not a number -> `fallback`, else its integer part within [min, max]. */
 export function clampNumber(raw: string, min: number, max: number, fallback: number): number {
-  const n = Number.parseInt(raw, 10);
-  if (Number.isNaN(n)) return fallback;
-  return Math.min(max, Math.max(min, n));
+  return readInteger(raw, min, max, fallback);
 }
 
 /** A side of an image step: below 0 or not a number is 0 (keep the side). */

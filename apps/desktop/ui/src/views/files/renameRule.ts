@@ -1,4 +1,5 @@
 // The batch-rename form: its modes, its values and the rule each mode sends.
+import { readInteger } from "../../lib/readInteger";
 
 export const RENAME_MODES = [
   ["replaceFirst", "Replace first occurrence"],
@@ -93,8 +94,7 @@ export function ruleFor(mode: RenameMode, f: RenameForm): RenameRule {
 // What a number field keeps of what was typed: the integer part (0 for anything that is not a
 // number), raised to the minimum and capped at the maximum.
 export function numberField(typed: string, min: number, max = Number.MAX_SAFE_INTEGER): number {
-  const n = Math.trunc(Number.parseFloat(typed));
-  return Math.min(max, Math.max(min, Number.isFinite(n) ? n : 0));
+  return readInteger(typed, min, max, Math.min(max, Math.max(min, 0)));
 }
 
 export const NUMBER_FIELDS = {

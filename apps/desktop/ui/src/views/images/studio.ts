@@ -1,6 +1,7 @@
 // The image studio's choices: its default options, the presets handed over by other views,
 // and the output folder kept in local storage.
 import type { ImageOptions } from "../clipboard/actionTypes";
+import { readInteger } from "../../lib/readInteger";
 
 export const STUDIO_DEFAULTS: ImageOptions = { maxWidth: null, maxHeight: null, format: "keep", quality: 82, targetKb: null, rotate: 0 };
 
@@ -69,7 +70,5 @@ export function writeOutDir(storage: Pick<Storage, "setItem"> | null, dir: strin
 
 // The number typed into an optional size field: empty means none; otherwise at least `min`.
 export function optionalNumber(typed: string, min: number): number | null {
-  if (typed.trim() === "") return null;
-  const n = Math.trunc(Number.parseFloat(typed));
-  return Number.isFinite(n) ? Math.max(min, n) : null;
+  return readInteger(typed, min, Number.MAX_SAFE_INTEGER, null);
 }

@@ -17,7 +17,7 @@ import { ClassicFace, PixelFace } from "./Faces";
 import { islandFocusChange } from "./focusLoss";
 import { IslandCard, type Note } from "./IslandCard";
 import { itemLabel } from "./label";
-import { appSize, IslandMachine, islandSize, type IslandSnapshot, type IslandState } from "./machine";
+import { drawnSize, IslandMachine, type IslandSnapshot, type IslandState } from "./machine";
 import "./island.css";
 
 /** What outlives a rebuild of the island's page (a language change): the state it was in, so
@@ -127,7 +127,7 @@ export default function IslandPage({ carry }: { carry?: IslandCarry }) {
 
   const { state, mood } = snap;
   const shown = mood === "calm" && state === "open" ? "curious" : mood;
-  const size = state === "app" ? appSize(window.screen.width, window.screen.height) : islandSize(state, snap.cardHeight) ?? [168, 32];
+  const size = drawnSize(state, snap.cardHeight, window.screen.width, window.screen.height);
   const open = state === "open" || state === "app";
   const FaceView = face === "classic" ? ClassicFace : PixelFace;
 

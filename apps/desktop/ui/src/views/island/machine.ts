@@ -36,6 +36,11 @@ export function appSize(screenWidth: number, screenHeight: number): [number, num
   return [Math.min(920, screenWidth - 40), Math.min(640, screenHeight - 80)];
 }
 
+/** The size the island is drawn at: the size it asks for, or in the app state appSize. */
+export function drawnSize(state: IslandState, cardHeight: number, screenWidth: number, screenHeight: number): [number, number] {
+  return islandSize(state, cardHeight) ?? appSize(screenWidth, screenHeight);
+}
+
 export interface IslandDeps {
   setSize: (width: number, height: number) => void;
   toggleMain: () => void;
