@@ -15,11 +15,9 @@ std::string_view permission_name(PastePermission permission) {
     case PastePermission::Granted:
       return "granted";
     case PastePermission::NeedsAccessibility:
-      return "needsAccessibility";
-    case PastePermission::Unsupported:
-      return "unsupported";
+      break;
   }
-  return "unsupported";
+  return "needsAccessibility";
 }
 
 PastePermission paste_permission(pi::Permission& permission) {

@@ -15,9 +15,8 @@
 
 namespace vorlix::paste {
 
-// Whether keys can be pressed for the user; sent as "granted", "needsAccessibility" and
-// "unsupported" (which no check answers; the page knows the word).
-enum class PastePermission { Granted, NeedsAccessibility, Unsupported };
+// Whether keys can be pressed for the user; sent as "granted" and "needsAccessibility".
+enum class PastePermission { Granted, NeedsAccessibility };
 
 std::string_view permission_name(PastePermission permission);
 // Granted when the desktop lets the program press keys, else NeedsAccessibility. Never asks the

@@ -15,8 +15,7 @@ export function Root({ label }: { label: WindowLabel }) {
   // The page is built once the settings' language is in place (the stored one when they cannot
   // be read), and says it is ready in the same turn. Built before, it would be rebuilt for that
   // language after the shell's held events had reached it, losing what they did (the island's
-  // opening for the welcome, the view asked for); and what it does on its own meanwhile (the
-  // island asks for its idle size) would come before those events.
+  // opening for the welcome, the view asked for).
   useEffect(() => {
     api.settings().then((settings) => {
       followLanguageSetting(settings.language);

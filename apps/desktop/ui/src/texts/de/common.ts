@@ -10,7 +10,6 @@ export const COMMON: Readonly<Record<string, string>> = {
   "Actions – workflows & terminal commands": "Aktionen – Workflows & Terminal-Befehle",
   "Settings": "Einstellungen",
   "Views": "Ansichten",
-  "This view is not available yet.": "Diese Ansicht gibt es noch nicht.",
 
   // shell notices and errors
   "Copied": "Kopiert",

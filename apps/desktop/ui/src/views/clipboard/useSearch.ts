@@ -15,6 +15,12 @@ import { buildRows, type Row } from "./rows";
 import { SEARCH_DELAY_MS, listQuery } from "./search";
 import type { Snippet } from "./SnippetFillDialog";
 
+// A mark for the page benchmark; each replaces the one of its name, so none pile up.
+function mark(name: string): void {
+  performance.clearMarks(name);
+  performance.mark(name);
+}
+
 type Hit = ReturnType<typeof searchCommands>[number];
 export type ResultRow = Row<Hit, Snippet, Item>;
 
@@ -127,7 +133,7 @@ export function useSearch(shown: number): Search {
     latest.current.schedule(
       query ? SEARCH_DELAY_MS : 0,
       () => {
-        performance.mark("vorlix:list-request");
+        mark("vorlix:list-request");
         return api.list(q);
       },
       (answer) => {
@@ -144,7 +150,7 @@ export function useSearch(shown: number): Search {
 
   // The page benchmark times from a keystroke or a request to this mark.
   useLayoutEffect(() => {
-    if (loaded) performance.mark("vorlix:list-rendered");
+    if (loaded) mark("vorlix:list-rendered");
   }, [items, loaded]);
 
   const rows: ResultRow[] = useMemo(
