@@ -357,9 +357,8 @@ int main(int argc, char** argv) {
   // user set is kept.
   setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
   // Without a GPU (no render node), WebKit's GPU painting runs on Mesa's software GL: the first
-  // frame of a see-through window then takes seconds (4-5 s on two cores, which held back the
-  // first start's welcome as long) and every later one some hundred ms more than painting on the
-  // CPU does. A value the user set is kept.
+  // frame of a see-through window then takes seconds (holding back the first start's welcome as
+  // long) and every later one longer than painting on the CPU does. A value the user set is kept.
   if (!has_render_node()) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
   // The window class and the desktop entry's name match, so the desktop knows the windows.
   g_set_prgname("app.vorlix.desktop");

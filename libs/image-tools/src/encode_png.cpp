@@ -100,8 +100,7 @@ std::vector<std::uint8_t> encode_png(ImageView image) {
 
 std::vector<std::uint8_t> encode_png_fast(ImageView rgba) {
   // Trying every filter on every row costs more than the compression itself; the left-neighbour
-  // filter alone encodes a screenshot about 2.5 times as fast into a file about a tenth larger,
-  // and a photograph a third faster at the same size.
+  // filter alone encodes much faster into a file a little larger.
   return write_png(rgba, 1, PNG_FILTER_SUB);
 }
 

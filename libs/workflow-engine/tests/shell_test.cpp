@@ -129,7 +129,7 @@ TEST(RenderCommand, QuotesForThePlaceTheTemplatePutsThePlaceholder) {
   }
 }
 
-// The limit only stops a script that hangs: under load one of forty lines took over 10 s.
+// The limit only stops a script that hangs: under load even a short script may take long.
 ShellOutput sh(std::string_view command, std::chrono::milliseconds limit = 120s,
                std::string_view dir = "") {
   std::atomic<bool> cancel{false};

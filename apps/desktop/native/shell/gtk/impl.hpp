@@ -74,8 +74,7 @@ struct GtkShell::Impl {
   void request(std::function<void()> apply);
   ShellWindow* find(std::string_view label);
   const ShellWindow* find(std::string_view label) const;
-  // A see-through view's first showing draws for seconds (over 20 s on a loaded machine), later
-  // ones in well under one: the palette is shown once at start where no one sees it (unmanaged,
+  // A see-through view's first showing draws for seconds, later ones in well under one: the palette is shown once at start where no one sees it (unmanaged,
   // off the screen) and hidden once its page has drawn. Any request for the window ends the
   // warm-up first, leaving it hidden.
   void warm_up(ShellWindow& w);

@@ -365,10 +365,9 @@ WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
       settings, transparent ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                             : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // Scroll areas scrolled by the compositor become layers of their own, drawn over the page's own
-  // layer: every composited frame then drew the list's area more than once (about 15 draws a frame
-  // against 8). Without a GPU that doubled the engine's CPU for each frame (a showing of the
-  // palette and two keys: about 870 -> 430 ms of the web process). Scrolled by the page, the areas
-  // are painted into the page's layer.
+  // layer: every composited frame then drew the list's area more than once, which without a GPU
+  // costs the engine's CPU on every frame. Scrolled by the page, the areas are painted into the
+  // page's layer.
   set_feature(settings, "AsyncOverflowScrolling", false);
 
   // Every view after the first shares the first one's web process.

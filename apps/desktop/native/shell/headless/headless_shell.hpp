@@ -51,7 +51,7 @@ class HeadlessShell : public Shell {
   std::size_t run_pending();
   // Runs queued tasks as they arrive until `done()` is true, asking it again every few
   // milliseconds meanwhile, since other threads may make it true; false on timeout. The limit only
-  // ends a wait that will never be met: a task's answer took over 40 s beside stress-ng.
+  // ends a wait that will never be met: on a loaded machine a task's answer may take very long.
   bool run_until(const std::function<bool()>& done,
                  std::chrono::milliseconds timeout = std::chrono::seconds(120));
 

@@ -39,7 +39,7 @@ open_palette() {
   xdotool key ctrl+shift+v
   wait_for 60 mapped "$main" || fail "the shortcut did not show the palette"
   drawn_again() { [[ $(grep -c '^drawn' "$work/frames") -gt $drawn ]]; }
-  # Beside stress-ng the first drawing after start took over 20 s.
+  # On a loaded machine the first drawing after start takes long.
   wait_for 90 drawn_again || fail_undrawn "$main" "the palette's page was not drawn"
 }
 # settled FILE: a shot of the palette once three in a row are the same but for the search field's

@@ -51,8 +51,8 @@ for ((i = 1; i <= times; i++)); do
   wait_for 30 more_than "trace: event main history-changed delivered" "$changed" ||
     fail "open $i: the palette did not hear of the copy"
   drawn_again() { [[ $(grep -c '^drawn' "$work/frames") -gt $drawn ]]; }
-  # The first showing composites the page for the first time: beside a CPU hog that
-  # oversubscribes the cores four times, that alone took more than 20 s.
+  # The first showing composites the page for the first time, which alone takes long on a
+  # loaded machine.
   wait_for 60 drawn_again || fail_undrawn "$main" "open $i: the palette's page was not drawn"
   # The list it shows when opened, then the one the typed key asks for.
   wait_for 20 more_than "trace: main history_list ok" "$lists" || fail "open $i: no list"
