@@ -176,6 +176,8 @@ std::string date_tag(const R::Date& r, std::string_view path, std::string_view t
 }  // namespace
 
 std::optional<regex::Regex> compile_rule(const RenameRule& rule) {
+  // One lambda per kind, kept as a table.
+  // clang-format off
   return std::visit(
       Overload{
           [](const R::Replace& r) -> std::optional<regex::Regex> {
@@ -191,10 +193,13 @@ std::optional<regex::Regex> compile_rule(const RenameRule& rule) {
           [](const auto&) -> std::optional<regex::Regex> { return std::nullopt; },
       },
       rule.kind);
+  // clang-format on
 }
 
 std::string apply_rule(const RenameRule& rule, std::string_view stem, std::uint64_t position,
                        std::string_view path, std::string_view date, const regex::Regex* expr) {
+  // One lambda per kind, kept as a table.
+  // clang-format off
   return std::visit(
       Overload{
           [&](const R::Pattern&) { return std::string(stem); },
@@ -230,6 +235,7 @@ std::string apply_rule(const RenameRule& rule, std::string_view stem, std::uint6
           [&](const R::Date& r) { return attach(stem, date_tag(r, path, date), r.separator, r.at); },
       },
       rule.kind);
+  // clang-format on
 }
 
 std::vector<RenamePlan> plan_rename_rule(const std::vector<std::string>& paths,

@@ -55,12 +55,14 @@ FrontApp describe_app(const std::vector<DesktopEntry>& entries, std::string_view
 }
 
 bool is_terminal(std::string_view res_name, std::string_view res_class) {
+  // clang-format off
   static constexpr std::array<std::string_view, 19> kTerminals = {
       "x-terminal-emulator", "gnome-terminal", "gnome-terminal-server", "konsole",
       "xfce4-terminal",      "xterm",          "uxterm",                "urxvt",
       "rxvt",                "kitty",          "alacritty",             "tilix",
       "terminator",          "wezterm",        "org.wezfurlong.wezterm", "foot",
       "terminology",         "lxterminal",     "mate-terminal"};
+  // clang-format on
   for (std::string_view t : kTerminals) {
     if (same_nocase(t, res_class) || same_nocase(t, res_name)) return true;
   }
