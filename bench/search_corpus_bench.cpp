@@ -1,14 +1,14 @@
 // Store::list over a fixed corpus of the searches people type, at 100,000 and 1,000,000 entries:
-// one and two characters, common and absent words, typos, words outside ASCII in either case, up
-// to eight words, every kind filter, favourites and pages at offsets up to 400. Each query is
-// timed as the median of a few runs; the corpus's median and slowest are printed beside their
-// targets, with the ten slowest queries. At 100,000 entries every answer is compared with the
-// plain query's on a copy without the search indexes (too slow to repeat at a million). Each
-// query is also timed once as the first search of a newly opened store, and typed a character
-// at a time into another newly opened store, as the search field asks while a word is typed.
-// Arguments: sizes in entries (default 100000 1000000). With VORLIX_BENCH_KEEP set to a folder,
-// the histories are kept there and reused by later runs instead of being generated again; with
-// VORLIX_BENCH_ALL set, every query's time goes to standard error.
+// one and two characters, common and absent words, typos, words typed without their space,
+// words outside ASCII in either case, up to eight words, every kind filter, favourites and pages
+// at offsets up to 400. Each query is timed as the median of a few runs; the corpus's median,
+// p99 and slowest are printed beside their targets, with the ten slowest queries. At 100,000
+// entries every answer is compared with the plain query's on a copy without the search indexes (too
+// slow to repeat at a million). Each query is also timed once as the first search of a newly opened
+// store, and typed a character at a time into another newly opened store, as the search field asks
+// while a word is typed. Arguments: sizes in entries (default 100000 1000000). With
+// VORLIX_BENCH_KEEP set to a folder, the histories are kept there and reused by later runs instead
+// of being generated again; with VORLIX_BENCH_ALL set, every query's time goes to standard error.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -60,6 +60,10 @@ const std::vector<std::string> kTypos = {
     "releasebuild",  "clipboardmanager", "meetingnotes", "passwrod",      "invioce",
     "deplyo",        "screnshot",        "sumary",       "buttn",         "configg",
     "serverrestart", "trackinglink",     "londonberlin", "reportsummary", "errorwarning"};
+// Words typed without their space: every trigram is common, the word itself is in no entry.
+const std::vector<std::string> kRunTogether = {"invoicenumber",  "passwordreset", "releasenotes",
+                                               "trackingnumber", "buildfailed",   "errorreport",
+                                               "servererror",    "designlayout"};
 const std::vector<std::string> kNumbers = {"#5432", "#1234", "1000", "2024",
                                            "8080",  "#10",   "404",  "0x"};
 
@@ -70,8 +74,8 @@ std::vector<ListQuery> corpus() {
     q.query = std::move(text);
     out.push_back(q);
   };
-  for (const auto* list :
-       {&kOneChar, &kTwoChars, &kCommon, &kOtherCase, &kAbsent, &kTypos, &kNumbers}) {
+  for (const auto* list : {&kOneChar, &kTwoChars, &kCommon, &kOtherCase, &kAbsent, &kTypos,
+                           &kRunTogether, &kNumbers}) {
     for (const std::string& w : *list) add(w);
   }
   // Two to eight words: common ones, now and then an absent word or a typo among them.
@@ -136,6 +140,20 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+struct Timed {
+  double ms;
+  std::string what;
+};
+
+// Of times sorted slowest first.
+double p99(const std::vector<Timed>& t) {
+  return t[t.size() / 100].ms;
+}
+std::size_t over(const std::vector<Timed>& t, double ms) {
+  return static_cast<std::size_t>(
+      std::count_if(t.begin(), t.end(), [&](const Timed& x) { return x.ms > ms; }));
+}
+
 bool same_ids(const std::vector<ClipItem>& a, const std::vector<ClipItem>& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto& x, auto& y) {
            return x.id == y.id && x.collections == y.collections;
@@ -171,10 +189,6 @@ bool run(std::size_t n) {
     plain = vorlix_bench::plain_copy(store, file("plain.db"));
   }
 
-  struct Timed {
-    double ms;
-    std::string what;
-  };
   std::vector<Timed> timed;
   std::vector<Timed> first;  // each query on a store that has searched nothing yet
   std::vector<Timed> typed;  // each character of each query typed into such a store
@@ -234,12 +248,17 @@ bool run(std::size_t n) {
             << timed.front().ms << " ms (target < " << slowest_target << " ms)"
             << (compare ? (differ ? " ANSWERS DIFFER" : " answers equal the plain query's") : "")
             << "\n";
+  std::cout << "search corpus of " << queries.size() << " queries" << at << ": p99 " << p99(timed)
+            << " ms, " << over(timed, slowest_target) << " over " << slowest_target
+            << " ms (reference: the slowest's target)\n";
   // The same queries each as the first search of a newly opened store, which has learnt nothing
   // of the index yet and reads every page for the first time; while a word is typed, each
   // search asks about the trigrams of the one before.
   std::cout << "first search of a store, each of the corpus" << at << ": median "
-            << first[first.size() / 2].ms << " ms, slowest " << first.front().ms << " ms ("
-            << first.front().what << ") (reference: the target above)\n";
+            << first[first.size() / 2].ms << " ms, p99 " << p99(first) << " ms, slowest "
+            << first.front().ms << " ms (" << first.front().what << "), "
+            << over(first, slowest_target) << " over " << slowest_target
+            << " ms (reference: the targets above)\n";
   std::cout << "typed a character at a time, " << typed.size() << " searches" << at << ": median "
             << typed[typed.size() / 2].ms << " ms, slowest " << typed.front().ms << " ms ("
             << typed.front().what << ") (reference: the target above)\n";
