@@ -34,27 +34,53 @@ bool plain(std::string_view s) {
   return true;
 }
 
-// Whether `value` holds `word` byte by byte, ASCII letters in either case.
+// How often a byte is met in the texts people copy, roughly: ASCII letters by their share of
+// English text, space, digits and the commonest punctuation above them, other bytes in between.
+constexpr std::array<unsigned char, 256> kCommonness = [] {
+  std::array<unsigned char, 256> t{};
+  for (auto& c : t) c = 40;
+  constexpr std::string_view kLettersByShare = "zqxjkvbpygfwmucldrhsnioate";
+  for (std::size_t i = 0; i < kLettersByShare.size(); ++i) {
+    const auto c = static_cast<std::size_t>(kLettersByShare[i]);
+    t[c] = t[c - 'a' + 'A'] = static_cast<unsigned char>(10 + 4 * i);
+  }
+  for (char c : std::string_view("\n.,-/:_=\"0123456789")) {
+    t[static_cast<unsigned char>(c)] = 100;
+  }
+  t[' '] = 127;
+  // A lead byte of UTF-8 is shared by a whole script; the byte after it tells more.
+  for (std::size_t c = 0xC0; c < 0x100; ++c) t[c] = 60;
+  return t;
+}();
+
+// Whether `value` holds `word` byte by byte, ASCII letters in either case. Places of the word's
+// least common byte are looked for first: a word of common letters would otherwise stop at
+// every place of its first one.
 bool bytes_contain(std::string_view value, std::string_view word) {
   if (word.size() > value.size()) return false;
   const auto* w = reinterpret_cast<const unsigned char*>(word.data());
-  const char lower = static_cast<char>(kFold[w[0]]);
+  std::size_t anchor = 0;
+  for (std::size_t i = 1; i < word.size(); ++i) {
+    if (kCommonness[w[i]] < kCommonness[w[anchor]]) anchor = i;
+  }
+  const char lower = static_cast<char>(kFold[w[anchor]]);
   const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
-  // A match starts before `end`; the next places of the first byte in each case are kept.
-  const char* const end = value.data() + (value.size() - word.size() + 1);
+  // A match starts before `end`, so its anchor byte lies in [first, last).
+  const char* const first = value.data() + anchor;
+  const char* const last = value.data() + (value.size() - word.size() + 1) + anchor;
   auto find = [&](const char* from, char c) {
-    return from < end ? static_cast<const char*>(
-                            std::memchr(from, c, static_cast<std::size_t>(end - from)))
-                      : nullptr;
+    return from < last ? static_cast<const char*>(
+                             std::memchr(from, c, static_cast<std::size_t>(last - from)))
+                       : nullptr;
   };
-  const char* next_lower = find(value.data(), lower);
-  const char* next_upper = upper == lower ? nullptr : find(value.data(), upper);
+  const char* next_lower = find(first, lower);
+  const char* next_upper = upper == lower ? nullptr : find(first, upper);
   while (next_lower != nullptr || next_upper != nullptr) {
     const char* at = next_upper == nullptr                              ? next_lower
                      : next_lower == nullptr || next_upper < next_lower ? next_upper
                                                                         : next_lower;
-    const auto* v = reinterpret_cast<const unsigned char*>(at);
-    std::size_t k = 1;
+    const auto* v = reinterpret_cast<const unsigned char*>(at - anchor);
+    std::size_t k = 0;
     while (k < word.size() && kFold[v[k]] == kFold[w[k]]) ++k;
     if (k == word.size()) return true;
     if (at == next_lower) next_lower = find(at + 1, lower);

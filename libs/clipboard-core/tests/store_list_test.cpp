@@ -487,7 +487,9 @@ TEST_F(ListTest, WordTestAnswersAsLike) {
       "\xff"};
   const std::vector<std::string> words = {
       "a",  "A",  "ab",           "\u00e4",       "\u00c4",  "k",  "\u212a",     "\u03c3", "%",
-      "_a", "\\", "\xef\xbf\xbd", "\xef\xbf\xbe", "a\u00e4", "zz", "\U0001F600", "b a"};
+      "_a", "\\", "\xef\xbf\xbd", "\xef\xbf\xbe", "a\u00e4", "zz", "\U0001F600", "b a",
+      // Looked for from a later, rarer byte than the first.
+      "aZ", "a a Z", "\u00e4b", "A%b"};
   std::mt19937 rng(3);
   sqlite::Statement st = clipboard_core::test_connection(store_).prepare(
       "SELECT vorlix_contains(?1, ?2) IS (?1 LIKE ?3 ESCAPE '\\'), ?1 LIKE ?3 ESCAPE '\\'");
