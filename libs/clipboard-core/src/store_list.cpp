@@ -69,6 +69,7 @@ constexpr double kWordCost = 0.2;        // each further word, on a row scanned
 constexpr double kListEntryCost = 0.08;  // an entry of a trigram's list of rows, read
 constexpr double kWalkCost = 0.1;        // an entry of the list order, walked
 constexpr double kLookupCost = 2.5;      // a candidate looked up for its place in list order
+constexpr double kInOrderCost = 0.5;     // a candidate read in the order of its id
 constexpr double kTestCost = 1.5;        // a candidate read and tested, for each word
 // Steps of the database engine a scan in list order may take for each page of the default
 // size that it must fill, before the candidates are read instead: a scan chosen on the newest
@@ -285,13 +286,16 @@ std::string candidate_rows(const std::string& match) {
 // How candidates are put in list order: by looking each up, which suits few of them; or by
 // walking the list order (of a kind, or of favourites), which reads only an index and stops
 // with the page, and suits many of them or a kind rarer than they are. The walk turns to
-// looking up when that costs less than walking on. Tests choose one of these.
-enum class Order { Cheaper, LookUp, Walk, WalkBriefly };
+// looking up when that costs less than walking on. Or every candidate is read in the order of
+// its id and tested, and only the matches sorted: no walk and no look-up, but no stop at a full
+// page either, which suits candidates of which few match. Tests choose one of these.
+enum class Order { Cheaper, LookUp, Walk, WalkBriefly, TestAll };
 
 // What the newest rows tell of the whole history: the rows the kind and favourite filters pass,
-// and the share of them in list order a page is likely to need.
+// their share of all rows, and the share of them in list order a page is likely to need.
 struct Reach {
   double flagged = 0;
+  double passing = 1.0;
   double share = 1.0;
 };
 
@@ -307,9 +311,28 @@ std::vector<ClipItem> candidate_list(sqlite::Connection& db, const ListQuery& q,
     while (st->step()) members.push_back(st->column_int(0));
   }
   std::sort(members.begin(), members.end());
-  const double look_up_cost = static_cast<double>(members.size()) * kLookupCost;
+  const double candidates = static_cast<double>(members.size());
+  const double look_up_cost = candidates * kLookupCost;
   if (order == Order::Cheaper) {
-    order = look_up_cost <= reach.flagged * reach.share * kWalkCost ? Order::LookUp : Order::Walk;
+    const double walk_cost = reach.flagged * reach.share * kWalkCost;
+    const double tests = candidates * reach.passing * kTestCost *
+                         static_cast<double>(std::max<std::size_t>(f.patterns.size(), 1));
+    if (candidates * kInOrderCost + tests <=
+        std::min(look_up_cost, walk_cost) + tests * reach.share) {
+      order = Order::TestAll;
+    } else {
+      order = look_up_cost <= walk_cost ? Order::LookUp : Order::Walk;
+    }
+  }
+  if (order == Order::TestAll) {
+    std::string sql = light_select() + " WHERE i.id IN (SELECT value FROM json_each(?1))";
+    if (!f.flags.empty()) sql += " AND " + f.flags;
+    if (!f.words.empty()) sql += " AND " + f.words;
+    sql += std::string(kListOrder) + page(q);
+    auto st = db.cached(sql);
+    st->bind_text(1, json_ids(members));
+    bind_words(*st, f, bind_flags(*st, f, 2));
+    return read_rows(*st);
   }
 
   // All candidates the filters pass, in list order, once looked up; the first `seen` of them
@@ -416,6 +439,13 @@ struct Words {
   std::vector<Part> trigrams;  // all their trigrams the index is asked about, rarest first, once
 };
 
+std::vector<std::int64_t> both(const std::vector<std::int64_t>& a,
+                               const std::vector<std::int64_t>& b) {
+  std::vector<std::int64_t> out;
+  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+
 Words read_words(sqlite::Connection& db, search_index::WindowRows& newest,
                  const std::vector<std::string_view>& words, std::int64_t from) {
   Words out;
@@ -452,11 +482,23 @@ Words read_words(sqlite::Connection& db, search_index::WindowRows& newest,
   return out;
 }
 
-std::vector<std::int64_t> both(const std::vector<std::int64_t>& a,
-                               const std::vector<std::int64_t>& b) {
-  std::vector<std::int64_t> out;
-  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
-  return out;
+// Rows of a sample tested for the words themselves.
+constexpr std::size_t kTestedSample = 48;
+
+// The share of `rows` that hold the words, from an evenly spread sample of them: a word whose
+// trigrams are all common (a typo, words typed without their space) may still be in none.
+double share_holding(sqlite::Connection& db, const Filter& f,
+                     const std::vector<std::int64_t>& rows) {
+  if (rows.empty()) return 1.0;
+  std::vector<std::int64_t> sample;
+  const std::size_t n = std::min(rows.size(), kTestedSample);
+  for (std::size_t i = 0; i < n; ++i) sample.push_back(rows[i * rows.size() / n]);
+  auto st = db.cached(
+      "SELECT count(*) FROM items WHERE id IN (SELECT value FROM json_each(?1)) AND " + f.words);
+  st->bind_text(1, json_ids(sample));
+  bind_words(*st, f, 2);
+  const double held = st->step() ? static_cast<double>(st->column_int(0)) : 0.0;
+  return held / static_cast<double>(n);
 }
 
 struct Plan {
@@ -469,20 +511,24 @@ struct Plan {
 // Trigrams tried as further narrowing of the candidates, beyond the rarest.
 constexpr int kNarrowingTries = 4;
 
-// Chooses the cheapest way from what the newest rows hold. The words' rarest trigrams together
-// tell how many rows match, and so how far a scan must read for the page. The candidates are
+// Chooses the cheapest way from what the newest rows hold. The rows holding all the words'
+// trigrams, and how many of a sample of them hold the words, tell how many rows match, and so
+// how far a scan must read for the page. The candidates are
 // named by the rarest trigram, and by further ones (first the rarest of each other word) as long
 // as one more list of rows costs less to read than the candidates it removes among the newest.
 Plan choose(sqlite::Connection& db, search_index::WindowRows& newest, const ListQuery& q,
             const Filter& f, const Words& seen, std::size_t words, std::int64_t last,
             std::int64_t window) {
   const std::int64_t from = last - window;
-  std::vector<std::int64_t> all = *seen.rarest.front().rows;
-  for (std::size_t i = 1; i < seen.rarest.size(); ++i) all = both(all, *seen.rarest[i].rows);
-  // Of the newest rows, those the kind and favourite filters pass, and those the words' rarest
-  // trigrams name among them.
+  // The newest rows holding every trigram the index was asked about, rarest first.
+  std::vector<std::int64_t> all = *seen.trigrams.front().rows;
+  for (std::size_t i = 1; i < seen.trigrams.size() && !all.empty(); ++i) {
+    all = both(all, *seen.trigrams[i].rows);
+  }
+  // Of the newest rows, those the kind and favourite filters pass, and those that hold the words
+  // among them.
   auto passing = static_cast<std::size_t>(window);
-  std::size_t matching = all.size();
+  double matching = 0;
   if (!f.flags.empty()) {
     // A key no index query has: those begin with a parenthesis or a quote.
     const std::string key = "flags " + f.flags + " " + f.kind.value_or("");
@@ -493,19 +539,20 @@ Plan choose(sqlite::Connection& db, search_index::WindowRows& newest, const List
       while (st->step()) rows.push_back(st->column_int(0));
     });
     passing = flagged_rows->size();
-    matching = both(all, *flagged_rows).size();
+    all = both(all, *flagged_rows);
   }
+  matching = static_cast<double>(all.size()) * share_holding(db, f, all);
   const double rows = static_cast<double>(last);
   const double per_sampled = rows / static_cast<double>(window);
   const double share = static_cast<double>(passing) / static_cast<double>(window);
   const double flagged = share * rows;
-  const double matches = static_cast<double>(matching) * per_sampled;
+  const double matches = matching * per_sampled;
   const double needed = static_cast<double>(q.offset) + q.effective_limit();
   const double reach = matches > needed ? needed / matches : 1.0;  // share of the order read
   const double scan = flagged * reach * (1.0 + kWordCost * static_cast<double>(words - 1));
 
   Plan plan;
-  plan.reach = Reach{flagged, reach};
+  plan.reach = Reach{flagged, share, reach};
   std::vector<const Part*> order;
   for (const Part& p : seen.rarest) order.push_back(&p);
   for (const Part& p : seen.trigrams) {
@@ -534,7 +581,9 @@ Plan choose(sqlite::Connection& db, search_index::WindowRows& newest, const List
   const double tests = candidates * share * reach * kTestCost * static_cast<double>(words);
   const double look_up = lists + candidates * kLookupCost + tests;
   const double walk = lists + flagged * reach * kWalkCost + tests;
-  plan.scan = scan <= kScanMargin * std::min(look_up, walk);
+  const double test_all =
+      lists + candidates * (kInOrderCost + share * kTestCost * static_cast<double>(words));
+  plan.scan = scan <= kScanMargin * std::min({look_up, walk, test_all});
   plan.scan_cost = scan;
   return plan;
 }
@@ -646,6 +695,7 @@ std::vector<ClipItem> Store::list(const ListQuery& q) const {
   if (forced == SearchPlan::CandidatesLookedUp) order = Order::LookUp;
   if (forced == SearchPlan::CandidatesWalked) order = Order::Walk;
   if (forced == SearchPlan::CandidatesWalkedBriefly) order = Order::WalkBriefly;
+  if (forced == SearchPlan::CandidatesTested) order = Order::TestAll;
   const bool candidates_forced = order != Order::Cheaper;
   if (last <= 0) {
     items = plain_list(db, q, filter);
@@ -665,9 +715,9 @@ std::vector<ClipItem> Store::list(const ListQuery& q) const {
       }
       if (!done) {
         const std::optional<std::string> match = short_words_match(db, words);
-        items = match ? candidate_list(db, q, filter, *match, Reach{static_cast<double>(last), 1.0},
-                                       order)
-                      : plain_list(db, q, filter);
+        items = match
+                    ? candidate_list(db, q, filter, *match, Reach{static_cast<double>(last)}, order)
+                    : plain_list(db, q, filter);
       }
     } else {
       const Plan plan = choose(db, *window_rows_, q, filter, seen, words.size(), last, window);

@@ -414,8 +414,9 @@ TEST_F(ListTest, ATextLongerThanTheIndexHoldsIsFoundByItsWords) {
       add("opening words " + std::string(70'000, 'x') + " a needle at the end, and " +
           "\u00fcbergro\u00df");
   EXPECT_EQ(scalar("SELECT count(*) FROM items_fts WHERE items_fts MATCH '\"ope\"'"), 1);
-  for (SearchPlan plan : {SearchPlan::Chosen, SearchPlan::CandidatesLookedUp,
-                          SearchPlan::CandidatesWalked, SearchPlan::Scan}) {
+  for (SearchPlan plan :
+       {SearchPlan::Chosen, SearchPlan::CandidatesLookedUp, SearchPlan::CandidatesWalked,
+        SearchPlan::CandidatesTested, SearchPlan::Scan}) {
     set_search_plan_for_testing(plan);
     EXPECT_EQ(search("opening"), (V{big, small})) << static_cast<int>(plan);
     EXPECT_EQ(search("needle"), (V{big, small})) << static_cast<int>(plan);
@@ -659,7 +660,7 @@ TEST_F(ListTest, OptimisedAnswersEqualThePlainQuery) {
       // The plan the store picks, and each way it can take.
       for (SearchPlan plan :
            {SearchPlan::Chosen, SearchPlan::CandidatesLookedUp, SearchPlan::CandidatesWalked,
-            SearchPlan::CandidatesWalkedBriefly, SearchPlan::Scan}) {
+            SearchPlan::CandidatesWalkedBriefly, SearchPlan::CandidatesTested, SearchPlan::Scan}) {
         set_search_plan_for_testing(plan);
         ASSERT_EQ(ids_of(store_.list(q)), want)
             << "query '" << q.query << "' offset " << q.offset << " limit " << q.limit << " plan "

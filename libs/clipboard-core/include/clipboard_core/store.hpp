@@ -73,13 +73,14 @@ std::string capture_hash(ClipKind kind, const Capture& capture);
 
 // How a search reads the history, for tests that compare the ways: as the store chooses; the
 // index's candidates put in list order by looking each up, by walking the list order, or by
-// walking a few rows and looking up the rest; or a scan in list order wherever no word is absent
-// from the index. Process-wide.
+// walking a few rows and looking up the rest; every candidate tested and the matches sorted; or
+// a scan in list order wherever no word is absent from the index. Process-wide.
 enum class SearchPlan {
   Chosen,
   CandidatesLookedUp,
   CandidatesWalked,
   CandidatesWalkedBriefly,
+  CandidatesTested,
   Scan
 };
 void set_search_plan_for_testing(SearchPlan plan);
