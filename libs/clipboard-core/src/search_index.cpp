@@ -341,9 +341,14 @@ WindowRows::Rows WindowRows::get(sqlite::Connection& db, const std::string& key,
 WindowRows::Rows WindowRows::named(sqlite::Connection& db, const std::string& match,
                                    std::int64_t from) {
   return get(db, match, from, [&](std::vector<std::int64_t>& rows) {
-    auto st = db.cached("SELECT rowid FROM items_fts WHERE items_fts MATCH ?1 AND rowid > ?2");
+    // Read from the newest row down: the index then finds the end of each list of rows through
+    // its own index of the list, where reading upwards from `from` would read most of the list
+    // before it.
+    auto st = db.cached(
+        "SELECT rowid FROM items_fts WHERE items_fts MATCH ?1 AND rowid > ?2 ORDER BY rowid DESC");
     st->bind_text(1, match).bind_int(2, from);
     while (st->step()) rows.push_back(st->column_int(0));
+    std::reverse(rows.begin(), rows.end());
   });
 }
 
