@@ -80,7 +80,7 @@ constexpr double kStepsPerRow = 20;  // of a row scanned for one word
 constexpr double kScanMargin = 0.75;
 // Words of this many characters or more are looked up in the whole index before a search,
 // as are words whose rarest trigram no newest row holds: a typo's trigrams are rarely found
-// together.
+// together. Not when a newest row holds all of a word's trigrams, which tells as much.
 constexpr std::size_t kProbedWordChars = 10;
 
 std::atomic<SearchPlan> g_plan{SearchPlan::Chosen};
@@ -463,12 +463,15 @@ Words read_words(sqlite::Connection& db, search_index::WindowRows& newest,
       continue;
     }
     std::optional<Part> rarest;
+    std::optional<std::vector<std::int64_t>> together;  // newest rows holding all of them
     for (const std::string& g : groups) {
       Part part{g, newest.named(db, g, from)};
+      together = together ? both(*together, *part.rows) : *part.rows;
       if (!rarest || part.sampled() < rarest->sampled()) rarest = part;
       if (!known(out.trigrams, g)) out.trigrams.push_back(std::move(part));
     }
-    if (rarest->sampled() == 0 || utf8::count(word) >= kProbedWordChars) {
+    // A newest row holding all the trigrams answers the probe already.
+    if (together->empty() && (rarest->sampled() == 0 || utf8::count(word) >= kProbedWordChars)) {
       probe->bind_text(1, search_index::trigram_query(word, search_index::kMaxTrigrams));
       out.absent = !probe->step();
       probe->reset();
