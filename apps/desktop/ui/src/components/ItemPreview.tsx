@@ -4,7 +4,7 @@ import { ExternalLink, FolderOpen } from "lucide-preact";
 import { errorText, fileUrl } from "../bridge";
 import { api } from "../bridge/api";
 import type { Item } from "../bridge/types";
-import { baseName, dirName, extensionOf, formatBytes, kindLabel, relativeTime } from "../lib/format";
+import { baseName, dirName, excerpt, extensionOf, formatBytes, kindLabel, relativeTime } from "../lib/format";
 import { tr } from "../texts";
 import { openableUrl, previewRgb, rgbText, tableRows, urlHost } from "../views/clipboard/conversions";
 import { Button } from "./Button";
@@ -20,6 +20,8 @@ export interface CollectionName {
 }
 
 const TABLE_ROW_LIMIT = 200;
+// Many screens of the box; the whole text is still what gets pasted and copied.
+const TEXT_LIMIT = 20_000;
 const USED_LATER_MS = 60_000;
 
 function run(body: () => Promise<unknown>) {
@@ -100,7 +102,7 @@ function Content({ item, text }: { item: Item; text: string }) {
       );
     }
     default:
-      return <div class={`preview-text${item.kind === "code" ? " mono" : ""}`}>{text}</div>;
+      return <div class={`preview-text${item.kind === "code" ? " mono" : ""}`}>{excerpt(text, TEXT_LIMIT)}</div>;
   }
 }
 

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { setLanguage } from "../texts";
 import {
-  baseName, dirName, extensionOf, showBidiControls, formatBytes, formatSavings, formatShortcut, kindLabel, relativeTime, withMod,
+  baseName, dirName, excerpt, extensionOf, showBidiControls, formatBytes, formatSavings, formatShortcut, kindLabel, relativeTime, withMod,
 } from "./format";
 
 afterEach(() => setLanguage("en"));
@@ -88,4 +88,14 @@ describe("kinds and paths", () => {
   ])("direction controls in %j are written out", (name, shown) => {
     expect(showBidiControls(name)).toBe(shown);
   });
+});
+
+describe("excerpt", () => {
+  it.each([
+    ["short", 10, "short"],
+    ["exactly10!", 10, "exactly10!"],
+    ["eleven char", 10, "eleven cha…"],
+    ["abc😀def", 4, "abc…"], // the emoji's pair is not cut in half
+    ["abc😀def", 5, "abc😀…"],
+  ])("%j at %i", (text, limit, want) => expect(excerpt(text, limit)).toBe(want));
 });

@@ -94,3 +94,13 @@ export function extensionOf(path: string): string {
   const dot = base.lastIndexOf(".");
   return dot < 0 ? "" : base.slice(dot + 1).toLowerCase();
 }
+
+/** The first `limit` UTF-16 units of `text` followed by "…" when it is longer, never cutting a
+ * surrogate pair. A preview laid out whole took the web process seconds for a text of megabytes,
+ * stalling every window it draws. */
+export function excerpt(text: string, limit: number): string {
+  if (text.length <= limit) return text;
+  const code = text.charCodeAt(limit - 1);
+  const end = code >= 0xd800 && code <= 0xdbff ? limit - 1 : limit;
+  return text.slice(0, end) + "…";
+}
