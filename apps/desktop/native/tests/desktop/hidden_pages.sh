@@ -3,12 +3,14 @@
 # (run it through scripts/desktop-session): with the island and the peek off, copies reach neither
 # the hidden palette's page nor the peek's; the palette, once shown, hears of them once, and the
 # first frame it draws after the shortcut already lists the newest copy. The newest copy of each
-# round is a colour no other part of the palette has, so its swatch tells the fresh list from the
-# one the palette had when hidden.
-# Usage: hidden_pages.sh PATH-TO-VORLIX PATH-TO-FRAME-WATCH
+# round is a colour no other part of the palette and none of the rows it lists before has, so its
+# swatch tells the fresh list from the one the palette had when hidden; every first frame must show
+# it, over SHOWINGS showings (50 unless given).
+# Usage: hidden_pages.sh PATH-TO-VORLIX PATH-TO-FRAME-WATCH [SHOWINGS]
 set -uo pipefail
 app=$1
 frame_watch=$2
+showings=${3:-50}
 source "$(dirname "$0")/lib.sh"
 export LANGUAGE= LANG=C.UTF-8 LC_ALL=C.UTF-8
 db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
@@ -29,22 +31,26 @@ watch() {
   helpers+=($watcher)
   wait_for 10 grep -q watching "$work/frames" || fail "the frame watch did not start"
 }
-# first_frame_shows COLOUR ROUND: after the shortcut, whether the palette's first drawn frame holds
-# the colour's swatch (its row, and the preview of the highlighted first row). A round whose first
-# frame still shows the list from before is counted, not failed at once: the window can still put
-# up its old frame for a moment now and then (about one round in nine here); one that never lists
-# the newest copy first fails below.
-stale_rounds=0
+# first_frame_shows COLOUR ROUND: after the shortcut, the palette's first drawn frame holds the
+# colour's swatch (its row, and the preview of the highlighted first row).
 first_frame_shows() {
   wait_for 60 grep -q '^drawn' "$work/frames" ||
     fail_undrawn "$main" "round $2: the palette's page was not drawn"
   local seen
   seen=$(awk '/^drawn/ { print $4; exit }' "$work/frames")
-  if ((seen < 40)); then
-    echo "note: round $2: the first frame after the shortcut lacks the newest copy (#$1: $seen pixels)"
-    ((stale_rounds++))
-  fi
+  ((seen >= 40)) || fail "round $2: the first frame after the shortcut lacks the newest copy (#$1: $seen pixels)"
 }
+# Colours far apart (steps of 85 in each channel, the watch allows 40), none grey, pale, dark or
+# near the accent's orange, so that no other part of the palette has them; used in turn, a colour
+# comes back only once its last row has long left the part of the list shown.
+colours=()
+for r in 00 55 aa ff; do for g in 00 55 aa ff; do for b in 00 55 aa ff; do
+  hi=0 lo=255
+  for c in $r $g $b; do ((16#$c > hi)) && hi=$((16#$c)); ((16#$c < lo)) && lo=$((16#$c)); done
+  ((hi - lo >= 85 && hi >= 170 && lo < 170)) || continue
+  [[ $r$g$b == 00ff00 || $r$g == ffaa || $r$g == ff55 ]] && continue
+  colours+=("$r$g$b")
+done; done; done
 
 # Round 1: the palette was never shown since start.
 watch 00ff00
@@ -70,9 +76,9 @@ first_frame_shows 00ff00 1
 wait_for 30 more_than "trace: main history_list ok" "$lists" || fail "the palette listed nothing"
 ok "the palette, shown, hears of the copies once"
 
-# Rounds 2 and 3: the palette was shown before and hidden with the older list on it.
-round=2
-for colour in ff00ff ffff00; do
+# Every later round: the palette was shown before and hidden with the older list on it.
+for ((round = 2; round <= showings; round++)); do
+  colour=${colours[(round - 2) % ${#colours[@]}]}
   xdotool key Escape
   wait_for 30 unmapped "$main" || fail "round $round: Escape did not hide the palette"
   watch "$colour"
@@ -82,8 +88,6 @@ for colour in ff00ff ffff00; do
   wait_for 30 stored "#$colour" 1 || fail "round $round: the colour was not recorded"
   xdotool key ctrl+shift+v
   first_frame_shows "$colour" "$round"
-  ((round++))
 done
-((stale_rounds < 3)) || fail "in none of three showings did the first frame list the newest copy"
-ok "shown after copies, the palette's first frame listed the newest in $((3 - stale_rounds)) of 3 showings"
+ok "shown after copies, the palette's first frame listed the newest in each of $showings showings"
 echo "desktop hidden pages: all passed"
