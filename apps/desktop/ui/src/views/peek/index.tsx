@@ -19,6 +19,7 @@ import { pageTools } from "../clipboard/tools";
 import type { Note } from "../island/IslandCard";
 import { itemLabel, pasteTip } from "../island/label";
 import { closeDelay, CloseTimer, LEFT_MS, type PeekMode, type PeekStyle } from "./closeTimer";
+import { type CopiedFace, latestOnly, loadCopied } from "./copied";
 import "./peek.css";
 
 const PERMISSION_NOTE = "Copied. This desktop does not let VORLIX press keys – press Ctrl+V to paste.";
@@ -52,15 +53,17 @@ export default function PeekPage() {
       setStyle(s.peekStyle === "card" ? "card" : "glass");
       followLanguageSetting(s.language);
     };
+    // One render per copy: the item and the earlier ones arrive together.
+    const showCopied = latestOnly<CopiedFace>((face) => {
+      setItem(face.item);
+      setRecent(face.recent);
+      timer.arm();
+    });
     const showItem = (id: number) => {
       live.current.mode = "copy";
       setMode("copy");
       setNote(null);
-      api.get(id).then((got) => {
-        setItem(got);
-        timer.arm();
-      }, () => {});
-      api.list({ limit: 6 }).then((items) => setRecent(items.filter((i) => i.id !== id).slice(0, 4)), () => {});
+      showCopied(loadCopied(id, api));
     };
     const showList = () => {
       api.list({ limit: 5 }).then((items) => {
