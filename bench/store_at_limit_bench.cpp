@@ -6,12 +6,16 @@
 //
 // Measured per capture, as the capture thread sees it: the wait for the store's lock plus the
 // save; beside it the processor time the capture thread spent, which a machine busy with other
-// work does not stretch. Two ways:
+// work does not stretch. Three ways:
 //   inline      the store's whole retention, index rewrite and log reset on the capture thread,
 //               under the store's lock (the earliest monitor)
+//   unyielding  the same steps as background, each taking the store's lock as any caller does:
+//               the lock does not queue its waiters, so a step taking it again at once may go
+//               before a capture that waits (the program before the steps gave way)
 //   background  the program's own way: AppState::enforce_retention_soon on a background runner,
 //               which removes a few entries per hold of the lock, rewrites the index in short
-//               steps and copies the log on a connection of its own
+//               steps and copies the log on a connection of its own, each step giving way to a
+//               capture that waits
 // After the run, no removed text is left in the database's files.
 // Goal: median < 10 ms, p99 < 15 ms. Reference before this change: median 31-45 ms, the
 // retention ticks 357-648 ms (the desktop measurement of the running program).
@@ -27,6 +31,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,7 +49,7 @@ using clipboard_core::Capture;
 using clipboard_core::Store;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kSmall = 4'880;
+constexpr std::size_t kSmall = 9'880;
 constexpr std::size_t kBigOld = 120;
 constexpr std::uint32_t kLimit = kSmall + kBigOld;
 constexpr std::size_t kCaptures = 105;
@@ -128,7 +133,31 @@ struct Figures {
   bool left_behind;
 };
 
-Figures run(bool background) {
+enum class Way { Inline, Unyielding, Background };
+
+// Retention and the scrub after it, step by step under lock_store(), as the program ran them
+// before its steps gave way to waiting captures.
+void unyielding_retention(vorlix::AppState& state, Store& peer, std::uint32_t limit) {
+  for (;;) {
+    clipboard_core::DeletedItems removed;
+    bool log_due = false;
+    {
+      auto s = state.lock_store();
+      removed = s->enforce_retention(limit, 0, 1);
+      log_due = s->checkpoint_due();
+    }
+    if (log_due) peer.checkpoint();
+    if (removed.count < 1) break;
+  }
+  for (;;) {
+    auto s = state.lock_store();
+    if (!s->scrub_step()) break;
+  }
+  peer.checkpoint();
+  state.lock_store()->reset_log();
+}
+
+Figures run(Way way) {
   vorlix_bench::ScratchDir dir;
   const std::string path = dir.file("vorlix.db");
   Store store = Store::open(path);
@@ -153,9 +182,10 @@ Figures run(bool background) {
                          settings);
   std::vector<double> ms;
   std::vector<double> cpu;
+  std::optional<Store> peer = state.lock_store()->open_peer();
   {
     Runner runner;
-    if (background) {
+    if (way == Way::Background) {
       state.set_background_runner([&](std::function<void()> job) { runner.submit(std::move(job)); });
     }
     Capture c;
@@ -168,8 +198,10 @@ Figures run(bool background) {
         s->save_capture(c);
       }
       if ((i + 1) % kRetentionEvery == 0) {
-        if (background) {
+        if (way == Way::Background) {
           state.enforce_retention_soon();
+        } else if (way == Way::Unyielding) {
+          runner.submit([&] { unyielding_retention(state, *peer, kLimit); });
         } else {
           auto s = state.lock_store();
           s->enforce_retention(kLimit, 0);
@@ -181,7 +213,7 @@ Figures run(bool background) {
       std::this_thread::sleep_for(kApart);
     }
     // The runner finishes what was asked before it goes.
-    if (background) state.set_background_runner({});
+    if (way == Way::Background) state.set_background_runner({});
   }
   std::sort(ms.begin(), ms.end());
   std::sort(cpu.begin(), cpu.end());
@@ -198,12 +230,13 @@ Figures run(bool background) {
 int main() {
   std::printf("%zu captures of %zu-byte texts at a limit of %u entries, retention every %zu\n",
               kCaptures, kTextBytes, kLimit, kRetentionEvery);
-  for (bool background : {false, true}) {
-    Figures f = run(background);
+  for (Way way : {Way::Inline, Way::Unyielding, Way::Background}) {
+    Figures f = run(way);
     std::printf("%-10s median %.1f ms, p99 %.1f ms, max %.1f ms (goal median < 10, p99 < 15; "
                 "reference before: median 31-45, retention ticks 357-648); processor time of "
                 "the capture thread: median %.1f ms, p99 %.1f ms; removed text %s\n",
-                background ? "background" : "inline", f.median, f.p99, f.max, f.cpu_median,
+                way == Way::Inline ? "inline" : way == Way::Unyielding ? "unyielding" : "background",
+                f.median, f.p99, f.max, f.cpu_median,
                 f.cpu_p99, f.left_behind ? "LEFT IN THE FILES" : "gone from the files");
   }
   return 0;

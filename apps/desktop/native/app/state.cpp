@@ -23,6 +23,39 @@ AppState::AppState(std::string data_dir_in, clipboard_core::Store store, Setting
       peer_(store_.open_peer()),
       settings_(std::move(settings)) {}
 
+Locked<clipboard_core::Store> AppState::lock_store() {
+  {
+    std::lock_guard waiting(waiting_mutex_);
+    ++store_waiting_;
+  }
+  std::unique_lock lock(store_mutex_);
+  {
+    std::lock_guard waiting(waiting_mutex_);
+    --store_waiting_;
+  }
+  waiting_done_.notify_all();
+  return {std::move(lock), store_};
+}
+
+Locked<clipboard_core::Store> AppState::lock_store_for_background() {
+  for (;;) {
+    {
+      std::unique_lock waiting(waiting_mutex_);
+      waiting_done_.wait(waiting, [&] { return store_waiting_ == 0; });
+    }
+    // The mutex does not queue its waiters: a step taking it again at once would overtake one
+    // that waits, step after step, so the count is asked again once it is held.
+    std::unique_lock lock(store_mutex_);
+    std::lock_guard waiting(waiting_mutex_);
+    if (store_waiting_ == 0) return {std::move(lock), store_};
+  }
+}
+
+bool AppState::store_wanted() {
+  std::lock_guard waiting(waiting_mutex_);
+  return store_waiting_ > 0;
+}
+
 Locked<const clipboard_core::Store> AppState::read_store() {
   if (!reader_) return {store_mutex_, store_};
   return {reader_mutex_, *reader_};
@@ -72,7 +105,7 @@ std::uint64_t AppState::enforce_retention() {
     clipboard_core::DeletedItems removed;
     bool log_due = false;
     try {
-      auto store = lock_store();
+      auto store = lock_store_for_background();
       removed = store->enforce_retention(current.history_limit, current.retention_days,
                                          kRetentionBatch);
       log_due = store->checkpoint_due();
@@ -112,13 +145,13 @@ void AppState::scrub_soon() {
     scrub_waiting_.store(false);
     try {
       for (;;) {
-        auto store = lock_store();
+        auto store = lock_store_for_background();
         if (!store->scrub_step()) break;
       }
       // The long part of the log's reset, copying it into the database file, goes on while
       // captures write; the reset under the lock then has little left to copy.
       copy_log();
-      auto store = lock_store();
+      auto store = lock_store_for_background();
       store->reset_log();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "search index rewrite: %s\n", e.what());

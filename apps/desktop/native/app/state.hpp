@@ -2,7 +2,7 @@
 //
 // Start-up builds it once and hands it out through a shared_ptr; it lives until the process ends
 // and only its members change. Each member has its own guard, there is no lock over the whole:
-//   store              mutex            lock_store()
+//   store              mutex            lock_store(); background steps lock_store_for_background()
 //   the reads' store   mutex            read_store(): the main thread's read-only connection
 //   the searches' store mutex           lock_search(): read-only, one search at a time
 //   current settings   read-write lock  settings() copies under the read lock, replace_settings()
@@ -19,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,7 @@ template <class T>
 class Locked {
  public:
   Locked(std::mutex& mutex, T& value) : lock_(mutex), value_(&value) {}
+  Locked(std::unique_lock<std::mutex> lock, T& value) : lock_(std::move(lock)), value_(&value) {}
   T& operator*() const { return *value_; }
   T* operator->() const { return value_; }
 
@@ -58,7 +60,14 @@ class AppState {
   const std::string data_dir;
   const std::string images_dir;
 
-  Locked<clipboard_core::Store> lock_store() { return {store_mutex_, store_}; }
+  // The store for a caller someone waits for: a capture, a command.
+  Locked<clipboard_core::Store> lock_store();
+  // The store for one step of background work (a batch of retention, a step of the index
+  // rewrite): taken only while no lock_store() caller waits, so such a caller waits for the step
+  // in hand at most, however many steps follow.
+  Locked<clipboard_core::Store> lock_store_for_background();
+  // Whether a lock_store() caller waits for the store now.
+  bool store_wanted();
   // The store for the main thread's reads: a read-only connection of its own, so a read never
   // waits while a removal, an index rewrite or a log reset holds the store. It sees what was
   // committed last. Taken by the main thread only, so its lock is never waited for; a store
@@ -123,6 +132,9 @@ class AppState {
  private:
   mutable std::mutex store_mutex_;
   clipboard_core::Store store_;
+  std::mutex waiting_mutex_;
+  std::condition_variable waiting_done_;
+  int store_waiting_ = 0;  // lock_store() callers waiting for the store, under waiting_mutex_
   std::mutex reader_mutex_;
   std::optional<clipboard_core::Store> reader_;
   std::mutex search_mutex_;

@@ -1,9 +1,12 @@
 #include "clipboard_core/test_access.hpp"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -20,6 +23,7 @@ namespace {
 namespace pi = platform_integration;
 using std::chrono::milliseconds;
 using test_support::CaptureHarness;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using test_support::png_of;
 using test_support::text_offer;
@@ -299,6 +303,100 @@ TEST(MonitorTest, RetentionRunsOnEveryTwentyFirstSavedCapture) {
     before = now;
   }
   EXPECT_THAT(shrunk_at, ElementsAre(21, 42, 63));
+  EXPECT_EQ(h.count_items(), 5);
+}
+
+std::vector<std::string> texts(CaptureHarness& h) {
+  auto store = h.state->lock_store();
+  auto st = clipboard_core::test_connection(*store).prepare("SELECT text FROM items ORDER BY id");
+  std::vector<std::string> out;
+  while (st.step()) out.emplace_back(st.column_text(0));
+  return out;
+}
+
+// The copy that calls for retention is saved and announced before retention runs; retention
+// follows on the background runner and removes what it always removed: the oldest entries
+// beyond the limit, never a pinned one.
+TEST(MonitorTest, RetentionRunsOnTheRunnerAfterTheCopyIsSavedAndAnnounced) {
+  Settings settings;
+  settings.history_limit = 5;
+  settings.retention_days = 0;
+  CaptureHarness h(settings);
+  std::vector<std::function<void()>> jobs;
+  h.state->set_background_runner([&](std::function<void()> job) { jobs.push_back(std::move(job)); });
+  for (int n = 1; n <= 21; ++n) {
+    h.copy(text_offer("entry " + std::to_string(n)));
+    if (n == 1) {
+      const std::int64_t id = h.newest()->id;
+      h.state->lock_store()->set_pinned(id, true);
+    }
+  }
+  EXPECT_EQ(h.count_items(), 21);
+  h.shell.run_pending();
+  EXPECT_THAT(emits(h.shell), Contains("emit history-changed null"));
+  ASSERT_EQ(jobs.size(), 1u);
+
+  auto retention = std::move(jobs[0]);
+  jobs.clear();
+  retention();
+  EXPECT_THAT(texts(h), ElementsAre("entry 1", "entry 17", "entry 18", "entry 19", "entry 20",
+                                    "entry 21"));
+  h.state->set_background_runner({});
+}
+
+// A copy made while retention removes entries waits for the entry in hand at most, not for the
+// whole removal, and is kept. The removal is held inside its first batch until the copy waits
+// for the store; by the second batch the copy must be saved.
+TEST(MonitorTest, ACopyDuringRetentionWaitsForOneBatchAtMost) {
+  Settings settings;
+  settings.history_limit = 5;
+  settings.retention_days = 0;
+  CaptureHarness h(settings);
+  std::int64_t last_before = 0;
+  for (int n = 1; n <= 30; ++n) {
+    last_before = h.state->lock_store()->add_text("old " + std::to_string(n), "");
+  }
+
+  struct Gate {
+    AppState* state;
+    std::atomic<int> batches{0};
+    std::atomic<bool> copy_waited{false};
+    std::atomic<std::int64_t> last_at_second{0};
+  } gate{h.state.get()};
+  auto on_delete = [](sqlite3_context* context, int, sqlite3_value**) {
+    auto* g = static_cast<Gate*>(sqlite3_user_data(context));
+    const int batch = ++g->batches;
+    if (batch == 1) {
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!g->state->store_wanted() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::yield();
+      }
+      g->copy_waited = g->state->store_wanted();
+    } else if (batch == 2) {
+      g->last_at_second = sqlite3_last_insert_rowid(sqlite3_context_db_handle(context));
+    }
+    sqlite3_result_null(context);
+  };
+  {
+    auto store = h.state->lock_store();
+    auto& db = clipboard_core::test_connection(*store);
+    ASSERT_EQ(sqlite3_create_function(db.handle(), "retention_gate", 0, SQLITE_UTF8, &gate,
+                                      on_delete, nullptr, nullptr),
+              SQLITE_OK);
+    db.exec("CREATE TEMP TRIGGER gate AFTER DELETE ON items BEGIN SELECT retention_gate(); END");
+  }
+
+  std::thread retention([&] { h.state->enforce_retention(); });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (gate.batches.load() == 0 && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::yield();
+  }
+  h.copy(text_offer("made during retention"));
+  retention.join();
+
+  EXPECT_TRUE(gate.copy_waited.load());
+  EXPECT_GT(gate.last_at_second.load(), last_before) << "the copy waited past the next batch";
+  EXPECT_EQ(h.newest()->text, "made during retention");
   EXPECT_EQ(h.count_items(), 5);
 }
 
