@@ -1,5 +1,6 @@
 #include "x11/display.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -11,6 +12,19 @@ namespace platform_integration::x11 {
 namespace {
 thread_local ErrorTrap* current_trap = nullptr;
 
+// The handler the toolkit installed before ours (GDK's): it ignores the errors the toolkit asked
+// to ignore, among them those that arrive after the toolkit's trap has ended, which a handler
+// put in its place would report. Null when nothing but Xlib's own was installed.
+XErrorHandler toolkit_handler = nullptr;
+
+std::mutex connections_mutex;
+std::vector<Display*> connections;  // the displays Connection opened
+
+bool opened_here(Display* display) {
+  std::lock_guard lock(connections_mutex);
+  return std::find(connections.begin(), connections.end(), display) != connections.end();
+}
+
 int handle_io_error(Display*) { return 0; }  // the exit handler below records the loss
 }  // namespace
 
@@ -19,6 +33,7 @@ int handle_error(Display* display, XErrorEvent* event) {
     if (current_trap->error_ == 0) current_trap->error_ = event->error_code;
     return 0;
   }
+  if (toolkit_handler != nullptr && !opened_here(display)) return toolkit_handler(display, event);
   char text[128] = {};
   XGetErrorText(display, event->error_code, text, sizeof text);
   std::fprintf(stderr, "X error: %s (request %d.%d)\n", text, event->request_code,
@@ -30,7 +45,9 @@ void install_error_handlers() {
   static std::once_flag once;
   std::call_once(once, [] {
     XInitThreads();
-    XSetErrorHandler(handle_error);
+    const XErrorHandler previous = XSetErrorHandler(nullptr);
+    const XErrorHandler xlib_own = XSetErrorHandler(handle_error);
+    if (previous != xlib_own) toolkit_handler = previous;
     XSetIOErrorHandler(handle_io_error);
   });
 }
@@ -51,9 +68,15 @@ Connection::Connection(const std::string& display_name) {
                         "cannot open X display \"" + display_name + "\"");
   }
   XSetIOErrorExitHandler(display_, &Connection::on_io_error, this);
+  std::lock_guard lock(connections_mutex);
+  connections.push_back(display_);
 }
 
 Connection::~Connection() {
+  {
+    std::lock_guard lock(connections_mutex);
+    std::erase(connections, display_);
+  }
   // After an I/O error Xlib may leave the display's lock taken, and XCloseDisplay would wait for
   // it forever; a lost connection is left to the process's end instead.
   if (display_ != nullptr && !lost_.load()) XCloseDisplay(display_);

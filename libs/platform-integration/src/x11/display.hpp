@@ -70,8 +70,9 @@ Time server_time(Connection& conn, Window window);
 // The DISPLAY the backend connects to; throws PlatformError::Unavailable when it is not set.
 std::string display_name();
 
-// Installs the process-wide error handlers (once): an untrapped error is one line on standard
-// error, never an exit.
+// Installs the process-wide error handlers (once): an untrapped error on one of our connections
+// is one line on standard error, never an exit; an error on another library's connection goes
+// to the handler that library installed before, if any.
 void install_error_handlers();
 
 }  // namespace platform_integration::x11
