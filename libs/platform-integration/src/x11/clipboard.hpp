@@ -1,8 +1,9 @@
 // The CLIPBOARD selection.
 //
 // Two connections. The owner connection lives on the thread "x11-clipboard": it counts owner
-// changes from XFixes (and, after a rest, asks who owns the clipboard, for a notice that never
-// came), holds our published offer and answers other programs' requests for it
+// changes from XFixes (and asks who owns the clipboard after a rest and whenever the owner's
+// window is destroyed, for a notice that never came), holds our published offer and answers
+// other programs' requests for it
 // (INCR for large values), so a slow requestor never blocks a caller. The reader connection is
 // used by the calling thread, one fetch at a time, and reads other owners' values (our own too).
 // When the server goes away every call throws Unavailable until the thread has reconnected.
@@ -60,9 +61,10 @@ class X11Clipboard final : public Clipboard {
 
   void run();
   void reconnect();
-  // Counts an owner change whose notice never came: the owner the server names differs from the
-  // one the last notice named (owner thread, after a rest: kOwnerCheckMs, or kTransferCheckMs
-  // while a transfer is under way).
+  // Counts an owner change whose notice never came: the server names an owner other than the one
+  // known, or any owner once the known one's window was destroyed (owner thread, after a rest:
+  // kOwnerCheckMs, or kTransferCheckMs while a transfer is under way; at once after such a
+  // destruction).
   void check_owner(Owner& owner);
   // Moves the change count for another program's copy and wakes its waiters.
   void count_change();

@@ -1,6 +1,7 @@
 #include "x11/clipboard_owner.hpp"
 
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@ X11Clipboard::Owner::Owner(const std::string& display_name) : conn(display_name)
   XFixesQueryVersion(d, &major, &minor);
   window = XCreateSimpleWindow(d, conn.root(), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(d, window, PropertyChangeMask);
+  track = OwnerTrack(window);
   clipboard = conn.atom("CLIPBOARD");
   targets = conn.atom("TARGETS");
   timestamp = conn.atom("TIMESTAMP");
@@ -37,7 +39,8 @@ X11Clipboard::Owner::Owner(const std::string& display_name) : conn(display_name)
                                  XFixesSelectionWindowDestroyNotifyMask |
                                  XFixesSelectionClientCloseNotifyMask);
   // Read after the selection above: a later change comes as a notice.
-  noticed_owner = XGetSelectionOwner(d, clipboard);
+  track.known(XGetSelectionOwner(d, clipboard));
+  watch();
   long units = XExtendedMaxRequestSize(d);
   if (units == 0) units = XMaxRequestSize(d);
   const auto request_bytes = static_cast<std::size_t>(units) * 4;
@@ -163,7 +166,33 @@ void X11Clipboard::on_owner_thread(std::function<void(Owner&)> job) {
   result.get();
 }
 
+void X11Clipboard::Owner::watch() {
+  const Window target = track.watched();
+  if (target == watching) return;
+  Display* d = conn.get();
+  if (watching != None) {
+    ErrorTrap trap(d);  // gone already
+    XSelectInput(d, watching, NoEventMask);
+  }
+  watching = None;
+  if (target == None) return;
+  ErrorTrap trap(d);
+  XSelectInput(d, target, StructureNotifyMask);
+  if (trap.ok()) {
+    watching = target;
+  } else {
+    owner_gone(target);
+  }
+}
+
+void X11Clipboard::Owner::owner_gone(Window destroyed) {
+  if (destroyed == watching) watching = None;
+  track.destroyed(destroyed);
+  recheck = true;
+}
+
 void X11Clipboard::run() {
+  pthread_setname_np(pthread_self(), "x11-clipboard");
   while (true) {
     Owner* owner = owner_.get();
     {
@@ -196,9 +225,13 @@ void X11Clipboard::run() {
         } else {
           count_change();
         }
-        owner->noticed_owner =
-            e.subtype == XFixesSetSelectionOwnerNotify ? e.owner : Window{None};
+        owner->track.known(e.subtype == XFixesSetSelectionOwnerNotify ? e.owner : Window{None});
         if (e.owner != owner->window) owner->drop_offer();
+        owner->watch();
+      } else if (event.type == DestroyNotify) {
+        if (event.xdestroywindow.window == owner->watching) {
+          owner->owner_gone(event.xdestroywindow.window);
+        }
       } else if (event.type == SelectionRequest) {
         owner->serve(event.xselectionrequest);
       } else if (event.type == SelectionClear) {
@@ -216,6 +249,10 @@ void X11Clipboard::run() {
     const auto now = Clock::now();
     std::erase_if(owner->transfers, [&](const Owner::Transfer& t) { return t.deadline < now; });
     if (owner->conn.lost() || XPending(d) > 0) continue;
+    if (owner->recheck) {
+      check_owner(*owner);
+      continue;
+    }
     pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     // Without a transfer to time out the thread wakes for an event, a job, or the owner check.
     if (::poll(fds, 2, owner->transfers.empty() ? kOwnerCheckMs : kTransferCheckMs) == 0) {
@@ -228,12 +265,18 @@ void X11Clipboard::run() {
 
 void X11Clipboard::check_owner(Owner& owner) {
   Display* d = owner.conn.get();
+  owner.recheck = false;
   const Window now = XGetSelectionOwner(d, owner.clipboard);
+  if (owner.conn.lost()) return;
   // The server sends a notice before answering a later request, so a notice of this owner is in
-  // the queue by now: the loop handles it, and the next rest asks again.
-  if (owner.conn.lost() || XPending(d) > 0 || now == owner.noticed_owner) return;
-  owner.noticed_owner = now;
-  if (now == None || now == owner.window) return;  // emptied, or our own publish
+  // the queue by now: the loop handles it first, then asks again.
+  if (XPending(d) > 0) {
+    owner.recheck = true;
+    return;
+  }
+  const bool changed = owner.track.named(now);
+  owner.watch();
+  if (!changed) return;
   owner.drop_offer();
   count_change();
 }

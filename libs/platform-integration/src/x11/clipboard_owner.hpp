@@ -13,6 +13,7 @@
 
 #include "x11/clipboard.hpp"
 #include "x11/display.hpp"
+#include "x11/owner_track.hpp"
 
 namespace platform_integration::x11 {
 
@@ -51,6 +52,12 @@ struct X11Clipboard::Owner {
   // The requestor deleted a property: the next chunk of an incremental transfer is due.
   void next_chunk(const XPropertyEvent& event);
   void drop_offer();
+  // Follows the destruction of the owner known (track.watched()): its window id may go to the
+  // next client, whose taking of the clipboard then cannot be told from the old owner by id.
+  void watch();
+  // The window of the owner known was destroyed: the clipboard has another owner or none, which
+  // the server is asked at once.
+  void owner_gone(Window destroyed);
 
   Connection conn;
   int xfixes_event_base = 0;
@@ -63,7 +70,9 @@ struct X11Clipboard::Owner {
   Time owned_at = CurrentTime;
   std::vector<std::pair<Atom, std::shared_ptr<const std::string>>> served;
   int expected_own = 0;  // owner changes of our own still to arrive from XFixes
-  Window noticed_owner = None;  // the owner the last notice named (or found at the start)
+  OwnerTrack track{None};
+  Window watching = None;  // the owner's window whose destruction we follow
+  bool recheck = false;    // ask the server for the owner once the queue is empty
   std::vector<Transfer> transfers;
 };
 

@@ -556,6 +556,23 @@ int start_server(std::string& display) {
   return -1;
 }
 
+// The X server gives the ids of a client that left to the next client that connects: an owner
+// holding the window id of the owner found at the start is another owner, and counted at once.
+TEST(OwnerTest, AnOwnerWithTheWindowIdOfOneThatLeftIsANewCopy) {
+  const auto refuse = [](Display*, const XSelectionRequestEvent&) { return false; };
+  auto first = std::make_unique<TestOwner>(refuse);
+  const Window reused = first->window();
+  X11Clipboard clipboard{display_name()};
+  const std::int64_t start = clipboard.change_count();
+  first.reset();  // the clipboard empties: a change of its own
+  ASSERT_TRUE(wait_until([&] { return clipboard.change_count() != start; }));
+  const std::int64_t emptied = clipboard.change_count();
+
+  TestOwner second(refuse);
+  ASSERT_EQ(second.window(), reused) << "the server gave the next client other ids";
+  EXPECT_NE(clipboard.wait_for_change(emptied, 30s), emptied);
+}
+
 TEST(ReconnectTest, ALostServerMakesCallsUnavailableUntilItIsBack) {
   std::string display;
   int server = start_server(display);
