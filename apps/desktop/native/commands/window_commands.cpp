@@ -14,10 +14,15 @@ void reactivate_previous(Call& call, platform_integration::Apps& apps) {
   // The user may have clicked into another application meanwhile: leave that one in front.
   if (shell.is_window_focused(shell::kIsland) != true) return;
   const std::optional<AppRecord> previous = call.state().previous_app();
-  if (previous && !previous->id.empty()) apps.activate(previous->id);
-  // Folded, the island takes no keys again; with no application to go back to it would keep the
-  // keyboard, and the palette shortcut, which folds a focused island, could not open it again.
+  const bool back = previous && !previous->id.empty() && apps.activate(previous->id);
+  // Folded, the island takes no keys again.
   shell.order_front(shell::kIsland);
+  // With no application to go back to it would keep the keyboard, and the palette shortcut, which
+  // folds a focused island, could not open it again. Not while an application is being activated:
+  // the window manager may already have moved the keyboard there, and taking it to the pointer
+  // then leaves it where the window manager does not know it is (the copies that follow count as
+  // the island's, and xfwm4 ignores a request to activate the window it thinks is active).
+  if (!back) shell.release_focus(shell::kIsland);
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ class Shell {
   virtual void focus_window(std::string_view label) = 0;
   // Brings a floating window to the front without taking the focus from the application in front.
   virtual void order_front(std::string_view label) = 0;
+  // Lets go of the keyboard if the window holds it: it goes to wherever the pointer is.
+  virtual void release_focus(std::string_view label) = 0;
   virtual void set_window_size(std::string_view label, double width, double height) = 0;  // logical
   virtual void set_window_position(std::string_view label, double x, double y) = 0;       // logical
   virtual void set_appearance(std::string_view label, Appearance appearance) = 0;

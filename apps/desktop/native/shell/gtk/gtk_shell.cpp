@@ -287,11 +287,18 @@ void GtkShell::order_front(std::string_view label) {
     gtk_widget_show(GTK_WIDGET(w->window));
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window));
     if (gdk != nullptr) gdk_window_raise(gdk);
+  });
+}
+
+void GtkShell::release_focus(std::string_view label) {
+  impl_->request([this, label = std::string(label)] {
+    ShellWindow* w = impl_->find(label);
+    if (w == nullptr) return;
 #ifdef GDK_WINDOWING_X11
     // Refusing the focus does not let go of a focus held (the island folded up with no
     // application to go back to): the keyboard goes back to where the pointer is.
-    if (w->label != kMain && gdk != nullptr && GDK_IS_X11_WINDOW(gdk) &&
-        impl_->x_focus_within(w->window)) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window));
+    if (gdk != nullptr && GDK_IS_X11_WINDOW(gdk) && impl_->x_focus_within(w->window)) {
       XSetInputFocus(GDK_WINDOW_XDISPLAY(gdk), PointerRoot, RevertToPointerRoot, CurrentTime);
     }
 #endif

@@ -290,6 +290,16 @@ void HeadlessShell::order_front(std::string_view label) {
   });
 }
 
+void HeadlessShell::release_focus(std::string_view label) {
+  request([this, label = std::string(label)] {
+    {
+      std::lock_guard lock(mutex_);
+      if (focused_ == label) focused_.reset();
+    }
+    record(join("release_focus", label));
+  });
+}
+
 void HeadlessShell::set_window_size(std::string_view label, double width, double height) {
   request([this, label = std::string(label), width, height] {
     {

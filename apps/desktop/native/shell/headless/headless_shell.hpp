@@ -84,6 +84,7 @@ class HeadlessShell : public Shell {
   void unminimize_window(std::string_view label) override;
   void focus_window(std::string_view label) override;
   void order_front(std::string_view label) override;
+  void release_focus(std::string_view label) override;
   void set_window_size(std::string_view label, double width, double height) override;
   void set_window_position(std::string_view label, double x, double y) override;
   void set_appearance(std::string_view label, Appearance appearance) override;

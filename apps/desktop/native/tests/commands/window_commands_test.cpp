@@ -57,9 +57,19 @@ TEST_F(WindowCommandsTest, CollapsedReturnsToThePreviousAppOnlyFromAFocusedIslan
   EXPECT_EQ(fake_.desktop.apps().front()->app_id, "org.example.Other");
 
   shell_.set_focused(std::string(shell::kIsland));
+  record();
   ok("island_collapsed");
   fake_.clock.advance(std::chrono::seconds(1));
   EXPECT_EQ(fake_.desktop.apps().front()->app_id, "org.gnome.TextEditor");
+  // The keyboard goes with the activated application, not to the pointer.
+  EXPECT_EQ(record(), (std::vector<std::string>{"order_front island", "answer null"}));
+
+  // With no application to go back to, the folded island lets go of the keyboard.
+  state_->set_previous_app(AppRecord{"org.example.Gone", "Gone"});
+  shell_.set_focused(std::string(shell::kIsland));
+  ok("island_collapsed");
+  EXPECT_EQ(record(), (std::vector<std::string>{"order_front island", "release_focus island",
+                                                "answer null"}));
 }
 
 TEST_F(WindowCommandsTest, PinnedFlagFollowsThePage) {
