@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The palette shown after the first start's welcome and a few copies is drawn, without a
 # compositor (run it through scripts/desktop-session): on a fresh data folder the island opens
-# with the welcome, Return takes it, another client comes to the front and copies texts, an image,
-# a text of megabytes, one too large to keep, a colour and a last text; the shortcut then shows the
-# palette (in the island) listing them, and no frame of the window is ever blank meanwhile.
+# with the welcome, Return takes it (and folds the island up), another client comes to the front
+# and copies texts, an image, a text of megabytes, one too large to keep, a colour and a last
+# text; the shortcut then shows the palette (in the island) listing them, and no frame of the
+# window is ever blank meanwhile.
 # Usage: first_showing.sh PATH-TO-VORLIX PATH-TO-FRAME-WATCH (the latter only tells whether a
 # compositor runs)
 set -uo pipefail
@@ -18,8 +19,9 @@ spawn_app
 onboarded() { [[ $(sqlite3 "$db" "SELECT json_extract(value, '$.onboarded') FROM settings WHERE key = 'settings'" 2>/dev/null) == 1 ]]; }
 welcomed() { xdotool key Return; wait_for 2 onboarded; }
 # A loaded machine took over two minutes to show the first start's welcome.
-wait_for 300 welcomed || fail "no welcome took Return"
+wait_for 300 logged "trace: island stack_get ok" || fail "the first start did not open the island"
 island=$(window_of 920 640) || fail "the island is not open at 920x640"
+wait_for 300 welcomed || fail "no welcome took Return"
 
 xmessage -geometry 300x100+0+0 -name front "a window in front" &
 helpers+=($!)
@@ -60,8 +62,6 @@ green() {
     -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)
   [[ $n =~ ^[0-9]+$ ]] && ((n > 100))
 }
-# The open island lists the copies as they come.
-wait_for 90 green || fail_undrawn "$island" "the open island did not list the copies"
 opened=$(count "trace: event island island-open-app delivered")
 xdotool key ctrl+shift+v
 wait_for 60 more_than "trace: event island island-open-app delivered" "$opened" ||

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Events sent to the island's page before it is ready reach it (run it through
 # scripts/desktop-session): a first start in island mode opens the island with the welcome,
-# which takes Return and is not shown again; the tray's "Settings…" in island mode opens the
-# island on the settings; the palette shortcut folds the focused island and opens it again.
+# which takes Return, folds the island up and is not shown again; the tray's "Settings…" in
+# island mode opens the island on the settings; the palette shortcut folds the focused island
+# and opens it again.
 # Usage: island_events.sh PATH-TO-VORLIX PATH-TO-SNI-WATCHER
 set -uo pipefail
 app=$1
@@ -16,7 +17,8 @@ helpers+=($!)
 watching() { grep -q '^watching' "$work/watcher"; }
 wait_for 10 watching || fail "the watcher did not get its name"
 
-# First start: the island opens into the interface (920x640) and stays open with the welcome.
+# First start: the island opens into the interface (920x640) with the welcome, which folds it up
+# once finished.
 "$app" >"$log" 2>&1 &
 pid=$!
 wait_for 120 logged "trace: page island ready" || fail "the island's page did not come up"
@@ -27,13 +29,12 @@ wait_for 10 active_is "$island" || fail "the open island does not have the focus
 onboarded() { [[ $(sqlite3 "$db" "SELECT json_extract(value, '$.onboarded') FROM settings WHERE key = 'settings'" 2>/dev/null) == 1 ]]; }
 # Return presses the welcome's button once the dialog is there.
 welcomed() { xdotool key Return; wait_for 2 onboarded; }
+logged "trace: island island_collapsed ok" && fail "the island folded up under the welcome"
 wait_for 90 welcomed || fail "no welcome took Return"
-window_sized 920 640 >/dev/null || fail "the island folded up under the welcome"
-ok "first start in island mode: the island opens with the welcome"
+wait_for 30 logged "trace: island island_collapsed ok" || fail "the finished welcome did not fold the island up"
+ok "first start in island mode: the island opens with the welcome and folds up when it is finished"
 
 # The island folded up, then the tray's Settings… opens it on the settings.
-xdotool key Escape
-wait_for 10 logged "trace: island island_collapsed ok" || fail "Escape did not fold the island up"
 read -r _ sender path < <(grep '^item ' "$work/watcher")
 item() {
   gdbus call --session --dest "$sender" --object-path "$path" \

@@ -175,6 +175,21 @@ describe("AppShell", () => {
     expect(h.handlers.get("window-focus")?.size ?? 0).toBe(0);
   });
 
+  it("the welcome finished saves the user as welcomed, then puts the palette away; a failed save keeps it up", async () => {
+    mocked.settings.mockResolvedValue({ ...settings, onboarded: false });
+    mocked.saveSettings.mockRejectedValueOnce(new Error("disk full"));
+    mocked.saveSettings.mockImplementation(async (next: object) => next);
+    const view = await mount();
+    const start = await waitFor(() => view.getByRole("button", { name: "Get started" }));
+    fireEvent.click(start);
+    await waitFor(() => expect(mocked.saveSettings).toHaveBeenCalledTimes(1));
+    expect(mocked.hide).not.toHaveBeenCalled();
+    fireEvent.click(view.getByRole("button", { name: "Get started" }));
+    await waitFor(() => expect(mocked.hide).toHaveBeenCalledTimes(1));
+    expect(mocked.saveSettings).toHaveBeenLastCalledWith(expect.objectContaining({ onboarded: true }));
+    expect(mocked.hide.mock.invocationCallOrder[0]).toBeGreaterThan(mocked.saveSettings.mock.invocationCallOrder[1]);
+  });
+
   it("switches the page language from the settings", async () => {
     mocked.settings.mockResolvedValue({ ...settings, language: "de" });
     await mount();

@@ -171,6 +171,13 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
     shown,
   }), [view, go, settings, saveSettings, stackCount, paused, setPaused, platform, handleOutcome, route, clearIntent, shown]);
 
+  // Finished, the welcome puts the palette away: it has just told the user to press the shortcut
+  // anywhere, and that first press would otherwise fold up the palette still holding the keyboard.
+  const finishWelcome = async (current: Settings) => {
+    await saveSettings({ ...current, onboarded: true });
+    await api.hide();
+  };
+
   const View = VIEW_COMPONENTS[view];
   return (
     <AppContext.Provider value={context}>
@@ -183,7 +190,7 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
         <View />
       </div>
       {settings && !settings.onboarded && (
-        <Onboarding onDone={() => saveSettings({ ...settings, onboarded: true })} />
+        <Onboarding onDone={() => finishWelcome(settings)} />
       )}
     </AppContext.Provider>
   );
