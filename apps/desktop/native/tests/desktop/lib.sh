@@ -85,6 +85,16 @@ spawn_app() {
   "$app" >"$log" 2>&1 &
   pid=$!
 }
+# typed_reach_search LABEL TEXT WHAT: TEXT typed reaches the search of the page in window LABEL
+# (it asks for its list again) and nothing reaches the editor whose text is kept in $work/typed.
+typed_reach_search() {
+  local lists
+  lists=$(count "trace: $1 history_list ok")
+  xdotool type "$2"
+  wait_for 20 more_than "trace: $1 history_list ok" "$lists" ||
+    fail "$3: the letters typed did not reach the palette's search"
+  [[ ! -s $work/typed ]] || fail "$3: the editor got '$(cat "$work/typed")'"
+}
 # launch_app: starts the program ($app) and waits until its palette's page is ready.
 launch_app() {
   spawn_app
