@@ -95,3 +95,36 @@ test('excluded applications are added once and removed; the facts of the store s
   await page.getByRole('button', { name: 'History', exact: true }).click();
   await expect(page.getByText(/^1 entries · 0 images · 0 B of images$/)).toBeVisible();
 });
+
+// The welcome and the Appearance row point to the language and theme buttons where they are: at
+// the right end of the footer, at the bottom of the window.
+test('the texts about the language and theme buttons name the place they are in', async ({ page }) => {
+  const places = [
+    { language: 'en', welcome: 'Welcome to VORLIX', place: /bottom right/, general: 'General', appearance: 'Appearance' },
+    { language: 'de', welcome: 'Willkommen bei VORLIX', place: /unten rechts/, general: 'Allgemein', appearance: 'Erscheinungsbild' },
+  ] as const;
+  for (const p of places) {
+    await h.control('reset');
+    await page.goto(h.pageUrl('island'));
+    const s = await command(page, h, 'settings_get');
+    await command(page, h, 'settings_set', { settings: { ...s, onboarded: false, language: p.language } });
+    await openWindow(page, h);
+    const dialog = page.getByRole('dialog', { name: p.welcome });
+    await expect(dialog.locator('p').last()).toHaveText(p.place);
+
+    const view = page.viewportSize()!;
+    for (const group of await page.locator('.view-footer .pill-toggle').all()) {
+      const b = (await group.boundingBox())!;
+      expect(b.x, p.language).toBeGreaterThan(view.width / 2);
+      expect(b.y, p.language).toBeGreaterThan(view.height - 40);
+    }
+    await dialog.press('Escape');
+    await expect(dialog).toBeHidden();
+    await expect(async () => {
+      await page.keyboard.press('Control+,');
+      await expect(page.locator('.settings-nav button[aria-current="true"]')).toHaveText(p.general, { timeout: 1000 });
+    }).toPass({ timeout: 10_000 });
+    const row = page.locator('.setting-row').filter({ has: page.getByRole('group', { name: p.appearance }) }).first();
+    await expect(row).toContainText(p.place);
+  }
+});

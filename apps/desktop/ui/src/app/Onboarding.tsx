@@ -29,7 +29,7 @@ export function Onboarding({ onDone }: { onDone: () => Promise<unknown> }) {
             {tr("Local only: no account, no cloud, no telemetry. Passwords that password managers mark as secret are never recorded.")}{" "}
             {tr("To paste for you, VORLIX presses Ctrl+V in the application you were in.")}
           </p>
-          <p class="small muted">{tr("Language and light/dark mode: the buttons at the top right, or Settings.")}</p>
+          <p class="small muted">{tr("Language and light/dark mode: the buttons at the bottom right, or Settings.")}</p>
         </div>
       </div>
       <div class="dialog-actions">

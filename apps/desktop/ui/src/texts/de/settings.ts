@@ -13,7 +13,7 @@ export const SETTINGS: Readonly<Record<string, string>> = {
   "Paste next from stack": "Nächstes aus dem Stapel einfügen",
   "Pastes the next paste-stack item into the front app without opening VORLIX.": "Fügt den nächsten Eintrag des Einfüge-Stapels in die vordere App ein, ohne VORLIX zu öffnen.",
   "Press keys…": "Tasten drücken…",
-  "Light, dark, or follow the system. Also in the top bar.": "Hell, dunkel oder wie das System. Auch oben in der Leiste.",
+  "Light, dark, or follow the system. Also at the bottom right of every view.": "Hell, dunkel oder wie das System. Auch unten rechts in jeder Ansicht.",
   "Island at the top of the screen": "Insel oben am Bildschirm",
   "A small face in the middle of the top edge. It shows what you copy; hover lists your latest entries, a click opens VORLIX.": "Ein kleines Gesicht in der Mitte des oberen Rands. Es zeigt, was du kopierst; beim Überfahren erscheinen deine letzten Einträge, ein Klick öffnet VORLIX.",
   "Island face": "Gesicht der Insel",
@@ -98,6 +98,6 @@ export const SETTINGS: Readonly<Record<string, string>> = {
   "Ctrl+C and Ctrl+V work as always. After Ctrl+V, a small list of your latest entries appears next to the text – a click swaps what was pasted. Can be changed in Settings.": "Strg+C und Strg+V funktionieren wie immer. Nach Strg+V erscheint eine kleine Liste deiner letzten Einträge neben dem Text – ein Klick tauscht das Eingefügte aus. Lässt sich in den Einstellungen ändern.",
   "Local only: no account, no cloud, no telemetry. Passwords that password managers mark as secret are never recorded.": "Nur lokal: kein Konto, keine Cloud, keine Telemetrie. Passwörter, die Passwort-Manager als geheim markieren, werden nie aufgezeichnet.",
   "To paste for you, VORLIX presses Ctrl+V in the application you were in.": "Zum Einfügen drückt VORLIX für dich Strg+V in der Anwendung, in der du warst.",
-  "Language and light/dark mode: the buttons at the top right, or Settings.": "Sprache und Hell/Dunkel: die Knöpfe oben rechts oder die Einstellungen.",
+  "Language and light/dark mode: the buttons at the bottom right, or Settings.": "Sprache und Hell/Dunkel: die Knöpfe unten rechts oder die Einstellungen.",
   "Get started": "Los geht’s",
 };

@@ -120,7 +120,7 @@ function GeneralSection({ settings: s, set, granted, refresh }: { settings: Sett
         <ShortcutRecorder label={tr("Paste next from stack")} value={s.queueShortcut}
           onChange={(queueShortcut) => set({ queueShortcut })} />
       </SettingRow>
-      <SettingRow label={tr("Appearance")} hint={tr("Light, dark, or follow the system. Also in the top bar.")}>
+      <SettingRow label={tr("Appearance")} hint={tr("Light, dark, or follow the system. Also at the bottom right of every view.")}>
         <Segmented label={tr("Appearance")} value={s.theme}
           options={[
             { value: "light", label: <><Sun size={13} /> {tr("Light")}</>, title: tr("Light") },
