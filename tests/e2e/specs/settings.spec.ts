@@ -93,7 +93,7 @@ test('excluded applications are added once and removed; the facts of the store s
   await page.locator('.excluded-chip', { hasText: /^org\.keepassxc\.KeePassXC$/ }).getByRole('button', { name: 'Remove' }).click();
   await expect.poll(async () => (await command(page, h, 'settings_get')).excludedApps).toEqual(defaults);
   await page.getByRole('button', { name: 'History', exact: true }).click();
-  await expect(page.getByText(/^1 entries · 0 images · 0 B of images$/)).toBeVisible();
+  await expect(page.getByText(/^1 entry · 0 images · 0 B of images$/)).toBeVisible();
 });
 
 // The welcome and the Appearance row point to the language and theme buttons where they are: at

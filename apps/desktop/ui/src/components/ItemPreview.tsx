@@ -4,8 +4,8 @@ import { ExternalLink, FolderOpen } from "lucide-preact";
 import { errorText, fileUrl } from "../bridge";
 import { api } from "../bridge/api";
 import type { Item } from "../bridge/types";
-import { baseName, dirName, excerpt, extensionOf, formatBytes, kindLabel, relativeTime } from "../lib/format";
-import { tr } from "../texts";
+import { baseName, dirName, excerpt, extensionOf, formatBytes, kindLabel, relativeTime, systemNumber } from "../lib/format";
+import { tr, trPlural } from "../texts";
 import { openableUrl, previewRgb, rgbText, tableRows, urlHost } from "../views/clipboard/conversions";
 import { Button } from "./Button";
 import { FileName } from "./FileName";
@@ -138,7 +138,7 @@ export function ItemPreview({ item, collections }: { item: Item; collections: re
     details.push([tr("Size"), `${shown.image.width} × ${shown.image.height} · ${formatBytes(shown.image.bytes)}`]);
   }
   if (shown.kind !== "image" && shown.kind !== "files") {
-    details.push([tr("Length"), tr("{n} characters", { n: new Intl.NumberFormat().format(shown.charCount) })]);
+    details.push([tr("Length"), trPlural(shown.charCount, "{n} character", "{n} characters", { n: systemNumber(shown.charCount) })]);
   }
   details.push([tr("Source"), shown.sourceApp || "—"]);
   let copied = relativeTime(shown.createdAt);

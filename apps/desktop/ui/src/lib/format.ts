@@ -6,6 +6,11 @@ export const MOD_KEY = "Ctrl";
 export const ALT_KEY = "Alt";
 export const SHIFT_KEY = "Shift";
 
+/** A count in the digit grouping of the system locale (not the page language). */
+export function systemNumber(n: number): string {
+  return new Intl.NumberFormat().format(n);
+}
+
 /** A key together with the command key, as a hint: "Ctrl+1". */
 export function withMod(key: string): string {
   return `${MOD_KEY}+${key}`;

@@ -82,6 +82,24 @@ describe("the German dictionary", () => {
   });
 });
 
+// A count followed by its unit ("{n} entries") reads wrong for one: such texts go through trPlural,
+// which picks the singular text for exactly one. These are shown only for counts above one.
+const NEVER_ONE = new Set([
+  "{n} entries", // the action menu's title for several entries; the history limits 200 to 5000
+  "{n} days", // the retention choices 7, 30 and 90
+  "Delete {n} Entries", // the menu entry for several entries
+  "Delete {n} entries from the history?", // asked only above DELETE_WITHOUT_ASKING
+]);
+
+describe("counts", () => {
+  it("a count with a unit is never passed to tr alone", () => {
+    const counted = /\{[A-Za-z]+\} (?:unsafe )?[A-Za-z]+s\b/;
+    const code = files(SRC, (n) => /\.tsx?$/.test(n) && !/\.test\.tsx?$/.test(n)).map((f) => readFileSync(f, "utf8"));
+    const plain = code.flatMap((c) => [...c.matchAll(TR_CALL)].map((m) => JSON.parse(m[1]) as string));
+    expect(plain.filter((t) => counted.test(t) && !NEVER_ONE.has(t))).toEqual([]);
+  });
+});
+
 /** String literals of the native sources, adjacent pieces joined, escapes decoded. */
 function nativeLiterals(): Set<string> {
   const out = new Set<string>();

@@ -30,6 +30,9 @@ describe("fillPlaceholders and tr", () => {
     const f = (n: number) => trPlural(n, "{n} image added", "{n} images added");
     expect([f(1), f(0), f(2)]).toEqual(["1 image added", "0 images added", "2 images added"]);
     expect(trPlural(2, "{n} of {total}", "{n} of {total}", { total: 5 })).toBe("2 of 5");
+    // A count written with digit grouping still chooses by its value.
+    expect(trPlural(1000, "{n} entry", "{n} entries", { n: "1,000" })).toBe("1,000 entries");
+    expect(trPlural(1, "{n} entry", "{n} entries", { n: "1" })).toBe("1 entry");
   });
 });
 

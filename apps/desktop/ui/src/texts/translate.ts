@@ -23,8 +23,10 @@ export function tr(text: string, values?: Values): string {
   return fillPlaceholders(german ?? text, values);
 }
 
+/** The singular text for exactly one, else the plural; `n` is the count unless `values` gives it
+ *  in a display form (digit grouping). */
 export function trPlural(count: number, singular: string, plural: string, values?: Values): string {
-  return tr(count === 1 ? singular : plural, { ...values, n: count });
+  return tr(count === 1 ? singular : plural, { n: count, ...values });
 }
 
 /** For texts from the native side: the dictionary, then the first whole-message pattern. */

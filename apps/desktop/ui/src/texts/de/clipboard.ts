@@ -43,6 +43,7 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   // preview pane
   "Size": "Größe",
   "Length": "Länge",
+  "{n} character": "{n} Zeichen",
   "{n} characters": "{n} Zeichen",
   "used {when}": "benutzt {when}",
   "Show in folder": "Im Ordner zeigen",
@@ -114,6 +115,7 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   // action menu
   "Search actions…": "Aktionen suchen…",
   "No matching action": "Keine passende Aktion",
+  "{n} entry": "{n} Eintrag",
   "{n} entries": "{n} Einträge",
   "Item": "Eintrag",
   "Text Actions": "Textaktionen",
@@ -137,6 +139,7 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   "Export to folder": "In Ordner exportieren",
   "Exported {n} file": "{n} Datei exportiert",
   "Exported {n} files": "{n} Dateien exportiert",
+  "{action}: result copied ({n} char)": "{action}: Ergebnis kopiert ({n} Zeichen)",
   "{action}: result copied ({n} chars)": "{action}: Ergebnis kopiert ({n} Zeichen)",
   "Optimize in Image Studio…": "Im Image Studio optimieren…",
   "Convert to WebP…": "In WebP umwandeln…",
@@ -159,7 +162,9 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
   "Copy Filenames": "Dateinamen kopieren",
   "Name copied": "Name kopiert",
   "ZIP Archive…": "ZIP-Archiv…",
+  "Extracted {n} file": "{n} Datei entpackt",
   "Extracted {n} files": "{n} Dateien entpackt",
+  "({n} unsafe entry skipped)": "({n} unsicherer Eintrag übersprungen)",
   "({n} unsafe entries skipped)": "({n} unsichere Einträge übersprungen)",
   "SHA-256 Checksum": "SHA-256-Prüfsumme",
   "File": "Datei",
@@ -180,6 +185,7 @@ export const CLIPBOARD: Readonly<Record<string, string>> = {
 
   // palette commands run from the list
   "Copy some text first – there is no text entry yet.": "Kopiere erst etwas Text – es gibt noch keinen Texteintrag.",
+  "{action} applied to “{text}” – result copied ({n} char)": "{action} auf „{text}“ angewandt – Ergebnis kopiert ({n} Zeichen)",
   "{action} applied to “{text}” – result copied ({n} chars)": "{action} auf „{text}“ angewandt – Ergebnis kopiert ({n} Zeichen)",
   "Paste stack cleared": "Einfüge-Stapel geleert",
   "Copy a file in the file manager first.": "Kopiere erst eine Datei in der Dateiverwaltung.",

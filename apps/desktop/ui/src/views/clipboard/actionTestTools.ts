@@ -34,7 +34,7 @@ export function fakeTools(answers: Record<string, unknown> = {}) {
     handleOutcome: vi.fn(),
     errorText: (e: unknown) => String(e),
     tr: fill,
-    trPlural: (n: number, one: string, other: string, v?: Record<string, string | number>) => fill(n === 1 ? one : other, { ...v, n }),
+    trPlural: (n: number, one: string, other: string, v?: Record<string, string | number>) => fill(n === 1 ? one : other, { n, ...v }),
     formatBytes: (n: number) => `${n} B`,
     confirm: vi.fn(async () => true),
     pickFolder: vi.fn(async (): Promise<string | null> => "/out"),

@@ -1,4 +1,5 @@
 // Everything the action menu offers for the selected (or highlighted) items, in menu order.
+import { systemNumber } from "../../lib/format";
 import { guarded, type ActionTools, type CatalogueAction, type ClipItem, type GoOptions, type ItemDialog } from "./actionTypes";
 import { isImageFile } from "./conversions";
 import { zipFiles } from "./suggestedActions";
@@ -88,7 +89,9 @@ export function itemActions(items: readonly ClipItem[], catalogue: readonly Cata
       const name = tr(action.name);
       add("Text Actions", action.id, name, "sparkles", reloaded(async () => {
         const { text } = await api.runText(action.id, textual.id);
-        ok(tr("{action}: result copied ({n} chars)", { action: name, n: new Intl.NumberFormat().format([...text].length) }));
+        const length = [...text].length;
+        ok(trPlural(length, "{action}: result copied ({n} char)", "{action}: result copied ({n} chars)",
+          { action: name, n: systemNumber(length) }));
       }));
     }
   }
@@ -146,8 +149,8 @@ export function itemActions(items: readonly ClipItem[], catalogue: readonly Cata
     if (files.length === 1 && /\.zip$/i.test(files[0])) {
       add("Files", "extract", tr("Extract Archive"), "archive", async () => {
         const r = await api.fileExtract(files[0]);
-        let text = tr("Extracted {n} files", { n: r.files });
-        if (r.skipped !== 0) text += " " + tr("({n} unsafe entries skipped)", { n: r.skipped });
+        let text = trPlural(r.files, "Extracted {n} file", "Extracted {n} files");
+        if (r.skipped !== 0) text += " " + trPlural(r.skipped, "({n} unsafe entry skipped)", "({n} unsafe entries skipped)");
         ok(text, show(r.folder));
       });
     }

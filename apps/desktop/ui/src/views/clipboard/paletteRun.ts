@@ -1,4 +1,5 @@
 // What running a palette command row does in the clipboard view.
+import { systemNumber } from "../../lib/format";
 import type { ActionTools, ClipItem, GoOptions } from "./actionTypes";
 
 export interface PaletteHitLike {
@@ -43,7 +44,7 @@ const isTextual = (i: ClipItem) => i.kind !== "image" && i.kind !== "files";
 
 export async function runPaletteCommand(hit: PaletteHitLike, ctx: PaletteContext): Promise<void> {
   const { tools } = ctx;
-  const { tr } = tools;
+  const { tr, trPlural } = tools;
   const id = hit.command.id;
   try {
     if (id.startsWith("view.")) return ctx.go(id.slice("view.".length));
@@ -62,12 +63,14 @@ export async function runPaletteCommand(hit: PaletteHitLike, ctx: PaletteContext
       }
       const { text } = await tools.api.runText(id, target.id);
       ctx.setQuery("");
+      const length = [...text].length;
       tools.notify({
-        text: tr("{action} applied to “{text}” – result copied ({n} chars)", {
-          action: hit.command.title,
-          text: [...target.preview].slice(0, 40).join(""),
-          n: new Intl.NumberFormat().format([...text].length),
-        }),
+        text: trPlural(length, "{action} applied to “{text}” – result copied ({n} char)",
+          "{action} applied to “{text}” – result copied ({n} chars)", {
+            action: hit.command.title,
+            text: [...target.preview].slice(0, 40).join(""),
+            n: systemNumber(length),
+          }),
         tone: "ok",
       });
       return;

@@ -16,12 +16,12 @@ import { TextInput } from "../../components/TextInput";
 import { ViewFooter } from "../../components/ViewFooter";
 import { ViewHeader } from "../../components/ViewHeader";
 import { ViewTitle } from "../../components/ViewTitle";
-import { formatBytes } from "../../lib/format";
-import { tr } from "../../texts";
+import { formatBytes, systemNumber } from "../../lib/format";
+import { tr, trPlural } from "../../texts";
 import { AiSettingsPanel } from "./AiSettingsPanel";
 import { createSettingsSaver } from "./saveQueue";
 import {
-  afterCopyChanges, afterCopyValue, SETTINGS_SECTIONS, systemNumber, withExcluded, withoutExcluded,
+  afterCopyChanges, afterCopyValue, SETTINGS_SECTIONS, withExcluded, withoutExcluded,
   type SettingsSection,
 } from "./sections";
 import { ShortcutRecorder } from "./ShortcutRecorder";
@@ -262,7 +262,7 @@ function HistorySection({ settings, set, status, stats, refresh }: { settings: S
     if (!(await confirmDialog(question))) return;
     try {
       const n = Number(await api.clear(keepSaved));
-      notify({ text: tr("Deleted {n} entries", { n }), tone: "ok" });
+      notify({ text: trPlural(n, "Deleted {n} entry", "Deleted {n} entries"), tone: "ok" });
       refresh();
     } catch (error) {
       notify({ text: errorText(error), tone: "error" });
@@ -289,8 +289,11 @@ function HistorySection({ settings, set, status, stats, refresh }: { settings: S
       </SettingRow>
       <SettingRow label={tr("Stored now")}
         hint={stats
-          ? tr("{items} entries · {images} images · {bytes} of images",
-            { items: systemNumber(stats.items), images: stats.images, bytes: formatBytes(stats.imageBytes) })
+          ? [
+            trPlural(stats.items, "{n} entry", "{n} entries", { n: systemNumber(stats.items) }),
+            trPlural(stats.images, "{n} image", "{n} images"),
+            tr("{bytes} of images", { bytes: formatBytes(stats.imageBytes) }),
+          ].join(" · ")
           : "…"}>
         <Button size="sm" variant="ghost" onClick={() => {
           if (status) api.openPath(status.dataDir).catch((error) => notify({ text: errorText(error), tone: "error" }));

@@ -23,8 +23,3 @@ export function withExcluded(list: readonly string[], entry: string): string[] |
 export function withoutExcluded(list: readonly string[], entry: string): string[] {
   return list.filter((e) => e !== entry);
 }
-
-/** A count in the digit grouping of the system locale (not the page language). */
-export function systemNumber(n: number): string {
-  return new Intl.NumberFormat().format(n);
-}
