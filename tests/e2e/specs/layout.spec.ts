@@ -203,3 +203,62 @@ test('turning the island off from inside the island brings up the main window', 
   await expect.poll(async () => (await h.control<{ shell: string[] }>('log')).shell.filter((l) => l === 'island off' || l === 'show_palette'))
     .toEqual(['island off', 'show_palette']);
 });
+
+// At the default size and the smallest, in the longer German texts, every view keeps its controls
+// at their size and lets what does not fit scroll: a control is never squeezed, its label never
+// wraps out of it, and it is never cut off by a box that does not scroll.
+test('at the default and the smallest window every view keeps its controls whole and scrolls the rest', async ({ page }) => {
+  test.setTimeout(120_000);
+  for (const text of ['alpha', 'beta', 'gamma']) await h.control('copy', { text });
+  await page.goto(h.pageUrl('island'));
+  const ids = (await command(page, h, 'history_list', { query: { limit: 3 } })).map((i: { id: number }) => i.id);
+  await command(page, h, 'stack_add', { ids });
+  await command(page, h, 'snippet_save', {
+    snippet: { id: 0, title: 'Greeting', body: 'Hello', category: '', tags: [], favorite: false, createdAt: 0, updatedAt: 0 },
+  });
+  for (const size of [{ width: 920, height: 600 }, MIN]) {
+    await page.setViewportSize(size);
+    await openMain(page, 'de');
+    await expectControlsWhole(page, size.width);
+  }
+});
+
+// Goes through the eight views of the open page and checks their controls.
+async function expectControlsWhole(page: Page, width: number) {
+  const buttons = page.locator('.view-nav .icon-btn');
+  await expect(buttons).toHaveCount(8);
+  for (let v = 0; v < 8; v++) {
+    await buttons.nth(v).click();
+    await expect(buttons.nth(v)).toHaveClass(/is-active/);
+    await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+    const faults = await page.locator('.panel').evaluate((panel) => {
+      const out: string[] = [];
+      const name = (e: Element) => `${e.className} "${(e.textContent ?? '').trim().slice(0, 30) || e.getAttribute('aria-label')}"`;
+      const sizes: [string, number][] = [['.btn.btn-sm', 28], ['.btn', 34], ['.icon-btn', 32], ['input.input', 34], ['.select', 34]];
+      for (const e of panel.querySelectorAll('.btn, .icon-btn, input.input, .select, .segmented, .pill-toggle, .switch-track')) {
+        const r = e.getBoundingClientRect();
+        if (r.width === 0 && r.height === 0) continue;
+        const height = sizes.find(([sel]) => e.matches(sel))?.[1];
+        if (height !== undefined && Math.abs(r.height - height) > 0.5) out.push(`${name(e)} is ${r.height} px high`);
+        if (e.matches('.btn') && (e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1)) {
+          out.push(`${name(e)} holds more than it shows`);
+        }
+        // Cut off by a box that clips without scrolling?
+        for (let a = e.parentElement; a && a !== panel.parentElement; a = a.parentElement) {
+          const s = getComputedStyle(a);
+          const clips = (o: string) => o === 'hidden' || o === 'clip';
+          const box = a.getBoundingClientRect();
+          const outX = r.left < box.left - 0.5 || r.right > box.right + 0.5;
+          const outY = r.top < box.top - 0.5 || r.bottom > box.bottom + 0.5;
+          if ((outX && clips(s.overflowX)) || (outY && clips(s.overflowY))) {
+            out.push(`${name(e)} is cut off by ${a.className}`);
+            break;
+          }
+          if (/auto|scroll/.test(s.overflowY + s.overflowX)) break;
+        }
+      }
+      return out;
+    });
+    expect(faults, `view ${v + 1} at ${width}`).toEqual([]);
+  }
+}
