@@ -229,6 +229,38 @@ test('the image studio writes real files into the chosen folder and shows their 
   expect(fs.readdirSync(out)).toHaveLength(2);
 });
 
+// The warning belongs to a target size that was set and missed; without a target the answer
+// carries targetReached null.
+test('the image studio warns of a missed target size only when one was set', async ({ page }) => {
+  const dir = tempDir();
+  const out = tempDir();
+  // Noise does not compress: 150 pixels square stays far above 1 KB even at the lowest quality.
+  let seed = 7;
+  writePng(path.join(dir, 'noise.png'), 150, 150, (rgb) => {
+    for (let i = 0; i < rgb.length; i++) rgb[i] = (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24;
+  });
+  await h.control('copy', { pngFile: path.join(dir, 'noise.png') });
+  await h.control('dialog', { kind: 'pick_folder', answer: out });
+  await openWindow(page, h);
+  await page.keyboard.press('Control+5');
+  await expect(page.locator('.view-title h1')).toHaveText('Image Studio');
+  await page.locator('.studio-tile').first().click();
+  const panel = page.getByRole('region', { name: 'Results' });
+  const warning = panel.locator('.batch-warn');
+
+  await page.locator('.preset', { hasText: 'Social Media' }).click();
+  await page.getByRole('button', { name: 'Process 1 image' }).click();
+  await expect(panel.locator('.batch-row')).toHaveCount(1);
+  await expect(warning).toHaveCount(0);
+  await panel.getByRole('button', { name: 'Close' }).click();
+
+  await page.getByRole('button', { name: 'JPG', exact: true }).click();
+  await page.getByRole('spinbutton', { name: 'Target size (KB)' }).fill('1');
+  await page.getByRole('button', { name: 'Process 1 image' }).click();
+  await expect(panel.locator('.batch-row')).toHaveCount(1);
+  await expect(warning).toHaveAttribute('title', 'Target size not reachable');
+});
+
 test('the stack reorders by drag with one order sent per drop', async ({ page }) => {
   const ids: number[] = [];
   for (const t of ['alpha', 'beta', 'gamma']) ids.push(await h.control<number>('copy', { text: t }));

@@ -14,7 +14,7 @@ export interface ProcessResult {
   width: number;
   height: number;
   format: string;
-  targetReached: boolean;
+  targetReached: boolean | null; // null: no target size was asked for
 }
 
 export interface BatchResult {
@@ -53,7 +53,7 @@ export function ResultPanel({ result, onClose }: { result: BatchResult; onClose:
               {formatBytes(r.beforeBytes)} → {formatBytes(r.afterBytes)}
             </span>
             <span class={r.afterBytes <= r.beforeBytes ? "is-ok" : "is-worse"}>{formatSavings(r.beforeBytes, r.afterBytes)}</span>
-            {!r.targetReached && (
+            {r.targetReached === false && (
               <span class="batch-warn" title={tr("Target size not reachable")}>
                 <AlertTriangle size={13} />
               </span>
