@@ -1,6 +1,8 @@
 // The island and peek pages reacting to the events the native side sends them.
 import { test, expect, useHarness, openWindow, command } from '../support/harness';
-import type { Page } from '@playwright/test';
+import { readPng, type Pixels } from '../support/png';
+import { contrast } from '../../../apps/desktop/ui/src/style/contrast';
+import type { Locator, Page } from '@playwright/test';
 
 const h = useHarness();
 
@@ -80,4 +82,49 @@ test('the peek shows the copied item and then the paste list, whose first row is
   await expect(rows.nth(1)).toBeEnabled();
   await expect(page.locator('html')).not.toHaveClass(/glass/);
   expect(problems.errors).toEqual([]);
+});
+
+// The strongest contrast between the pixels in a box and a colour: for text and lines, the inside
+// of a stroke, past the edges the renderer blends.
+async function strongest(shot: Pixels, l: Locator, bg: [number, number, number]): Promise<number> {
+  const b = (await l.boundingBox())!;
+  let best = 1;
+  for (let y = Math.ceil(b.y); y < Math.floor(b.y + b.height); y++) {
+    for (let x = Math.ceil(b.x); x < Math.floor(b.x + b.width); x++) best = Math.max(best, contrast(shot.at(x, y), bg));
+  }
+  return best;
+}
+
+// The glass lets about half of the desktop through; over a mid-grey one its grey label and the
+// header's icons must still stand out from the panel (text 4.5:1, icons 3:1).
+test('the glass peek keeps its label and header icons readable over a mid-grey desktop', async ({ page }) => {
+  await page.setViewportSize({ width: 560, height: 420 });
+  for (const theme of ['light', 'dark']) {
+    await openWindow(page, h, 'peek');
+    const s = await command(page, h, 'settings_get');
+    await command(page, h, 'settings_set', { settings: { ...s, theme, language: 'en' } });
+    await expect(page.locator('html')).toHaveAttribute('data-theme', theme);
+    const id = await latestId(page);
+    const label = page.locator('.peek-before-head');
+    await emitUntil(page, 'peek', 'peek-item', id, () => label.isVisible());
+    await expect(page.locator('html')).toHaveClass(/glass/);
+    // As under a compositor (the harness says there is none, which makes the page opaque), with a
+    // mid-grey desktop behind the window. The content policy refuses a style sheet; a property is set.
+    await page.evaluate(() => {
+      document.documentElement.classList.remove('opaque');
+      document.documentElement.style.setProperty('background', '#808080');
+    });
+    await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+    const shot = readPng(await page.screenshot());
+    const panel = (await page.locator('.panel').boundingBox())!;
+    const at = (await label.boundingBox())!;
+    // The panel itself, in its padding beside the label, where nothing is drawn.
+    const bg = shot.at(Math.round(panel.x + 6), Math.round(at.y + at.height / 2));
+    expect(await strongest(shot, label, bg), `${theme}: "Before that"`).toBeGreaterThanOrEqual(4.5);
+    const icons = page.locator('.peek-head .icon-btn');
+    await expect(icons).toHaveCount(2);
+    for (const icon of await icons.all()) {
+      expect(await strongest(shot, icon, bg), `${theme}: ${await icon.getAttribute('aria-label')}`).toBeGreaterThanOrEqual(3);
+    }
+  }
 });
