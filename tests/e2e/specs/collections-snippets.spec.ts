@@ -101,3 +101,35 @@ test('a snippet with placeholders is saved and used through the fill dialog', as
   await expect(page.getByText('Snippet copied')).toBeVisible();
   expect(problems.errors).toEqual([]);
 });
+
+// A line too long for its row ends in an ellipsis, not in half a word: the text that is cut sits
+// in a box that draws one (a flex box clips its own text without).
+test('snippet texts too long for their rows end in an ellipsis', async ({ page }) => {
+  const long = 'Thank you for your message about the delivery schedule; we will confirm every date '.repeat(3);
+  await openMain(page);
+  await command(page, h, 'snippet_save', {
+    snippet: { id: 0, title: `Reply ${long}`, body: long, category: '', tags: [], favorite: false, createdAt: 0, updatedAt: 0 },
+  });
+  const cut = (l: ReturnType<Page['locator']>) => l.evaluate((row, text) => {
+    const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      if (!n.textContent!.includes(text)) continue;
+      const box = n.parentElement!;
+      const style = getComputedStyle(box);
+      return { overflows: box.scrollWidth > box.clientWidth, ellipsis: style.textOverflow === 'ellipsis' && !style.display.includes('flex') };
+    }
+    return null;
+  }, 'delivery schedule');
+
+  await page.keyboard.press('Control+4');
+  const listRow = page.locator('.snip-row').first();
+  await expect(listRow).toContainText('delivery schedule');
+  expect(await cut(listRow.locator('.snip-row-title')), 'title in the snippet list').toEqual({ overflows: true, ellipsis: true });
+  expect(await cut(listRow.locator('.snip-row-body')), 'body in the snippet list').toEqual({ overflows: true, ellipsis: true });
+
+  await page.keyboard.press('Control+1');
+  await page.getByRole('textbox', { name: 'Search clipboard and commands' }).fill('Reply');
+  const result = page.locator('.result-row', { hasText: 'delivery schedule' }).first();
+  await expect(result).toBeVisible();
+  expect(await cut(result.locator('.row-sub')), 'body in the search results').toEqual({ overflows: true, ellipsis: true });
+});

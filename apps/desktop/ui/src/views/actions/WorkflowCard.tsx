@@ -32,7 +32,7 @@ export function WorkflowCard(props: WorkflowCardProps) {
         <span class="card-icon"><Icon size={19} /></span>
         <div class="card-heading">
           <div class="card-name">
-            {name}
+            <span class="one-line">{name}</span>
             {wf.prompt && (
               <span class="ai-mark" title={tr("Created with AI from: “{prompt}”", { prompt: wf.prompt })}>
                 <Sparkles size={12} />

@@ -29,7 +29,7 @@ export function CommandRow({ hit, active, onPress, onRun }: { hit: Hit } & RowEv
             </span>
           )}
         </div>
-        <div class="row-sub">{c.subtitle}</div>
+        <div class="row-sub"><span class="row-sub-text">{c.subtitle}</span></div>
       </div>
       <span class="row-group">{tr(c.group)}</span>
     </div>
@@ -46,7 +46,7 @@ export function SnippetRow({ snippet, positions, active, onPress, onRun }: { sni
         <div class="row-title">
           <Marked text={snippet.title} positions={positions} />
         </div>
-        <div class="row-sub">{snippet.body.replace(/\s+/g, " ")}</div>
+        <div class="row-sub"><span class="row-sub-text">{snippet.body.replace(/\s+/g, " ")}</span></div>
       </div>
       <span class="row-group">{snippet.category || tr("Snippet")}</span>
     </div>

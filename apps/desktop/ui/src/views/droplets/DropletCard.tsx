@@ -30,7 +30,7 @@ export function DropletCard(props: DropletCardProps) {
       <div class="card-top">
         <span class="card-icon"><Icon size={19} /></span>
         <div class="card-heading">
-          <div class="card-name">{name}</div>
+          <div class="card-name"><span class="one-line">{name}</span></div>
           <div class="card-desc">{tr(d.description)}</div>
         </div>
       </div>

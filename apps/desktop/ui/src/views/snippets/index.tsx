@@ -145,7 +145,7 @@ export default function SnippetsView() {
                   class={`snip-row${edited?.id === s.id ? " is-active" : ""}`}
                   onClick={() => startEditing(s)} onDblClick={() => start(s, true)}>
                   <span class="snip-row-title">
-                    {s.title}
+                    <span class="one-line">{s.title}</span>
                     {s.favorite && <Star size={11} class="accent" fill="currentColor" />}
                   </span>
                   <span class="snip-row-body muted">{s.body ? oneLine(s.body) : tr("Empty")}</span>
