@@ -128,3 +128,24 @@ test('the glass peek keeps its label and header icons readable over a mid-grey d
     }
   }
 });
+
+const overlap = (a: { x: number; y: number; width: number; height: number }, b: typeof a) =>
+  a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+// The header's tips sit beside their buttons: below them they would hide the row of view icons
+// the pointer is on its way to.
+test('the open island shows the tips of its header beside them, off its icon row', async ({ page }) => {
+  await page.setViewportSize({ width: 400, height: 300 });
+  await openWindow(page, h, 'island');
+  await emitUntil(page, 'island', 'island-hover', true, async () => (await shell(page).getAttribute('data-state')) === 'open');
+  const nav = (await page.locator('.island-nav').boundingBox())!;
+  for (const target of [page.locator('.island-face'), page.getByRole('button', { name: 'Open VORLIX (all entries and actions)' })]) {
+    await page.mouse.move(0, 200);
+    await target.hover();
+    const tip = page.getByRole('tooltip');
+    await expect(tip).toBeVisible();
+    const text = await tip.innerText();
+    expect(overlap((await tip.boundingBox())!, nav), `"${text}" over the icon row`).toBe(false);
+    expect(overlap((await tip.boundingBox())!, (await target.boundingBox())!), `"${text}" over its button`).toBe(false);
+  }
+});

@@ -1,22 +1,34 @@
 // Tooltips for every element with a title or data-tip: the title moves to data-tip so the system's
 // own tooltip never shows; the tip appears after 420 ms, above the element (below near the top).
+// Inside an element marked data-tip-beside (the island's header, with its icon row right below)
+// it appears beside the element instead, on the side with more room.
 import { useEffect, useState } from "preact/hooks";
 
 export const TOOLTIP_DELAY_MS = 420;
+
+type Side = "above" | "below" | "left" | "right";
 
 interface Tip {
   text: string;
   x: number;
   y: number;
-  below: boolean;
+  side: Side;
 }
 
-/** Where a tip for an element's box goes in a window of the given width. */
-export function tipPlacement(rect: { left: number; width: number; top: number; bottom: number }, windowWidth: number) {
+type Box = { left: number; width: number; top: number; bottom: number };
+
+/** Where a tip for an element's box goes in a window of the given width: the point of the tip's
+ *  edge that faces the element, and the side it is on. */
+export function tipPlacement(rect: Box, windowWidth: number, beside = false): { x: number; y: number; side: Side } {
+  if (beside) {
+    const right = rect.left + rect.width;
+    const y = (rect.top + rect.bottom) / 2;
+    return windowWidth - right >= rect.left ? { x: right + 7, y, side: "right" } : { x: rect.left - 7, y, side: "left" };
+  }
   const centre = rect.left + rect.width / 2;
   const x = Math.min(Math.max(centre, 140), Math.max(140, windowWidth - 140));
   const below = rect.top < 56;
-  return { x, y: below ? rect.bottom + 7 : rect.top - 7, below };
+  return { x, y: below ? rect.bottom + 7 : rect.top - 7, side: below ? "below" : "above" };
 }
 
 function tipTarget(node: EventTarget | null): HTMLElement | null {
@@ -54,7 +66,7 @@ export function TooltipLayer() {
         if (!el.isConnected) return;
         const text = el.getAttribute("data-tip") ?? "";
         if (!text) return;
-        const place = tipPlacement(el.getBoundingClientRect(), window.innerWidth);
+        const place = tipPlacement(el.getBoundingClientRect(), window.innerWidth, el.closest("[data-tip-beside]") !== null);
         setTip({ text, ...place });
       }, TOOLTIP_DELAY_MS);
     };
@@ -78,9 +90,11 @@ export function TooltipLayer() {
   if (!tip) return null;
   return (
     <div
-      class={`tooltip anim-fade${tip.below ? " is-below" : ""}`}
+      class={`tooltip anim-fade is-${tip.side}`}
       role="tooltip"
-      style={{ left: `${tip.x}px`, top: `${tip.y}px` }}
+      // A tip on the left is held by its right edge: held by its left, it would wrap to the narrow
+      // room between that point and the window's edge.
+      style={tip.side === "left" ? { right: `${window.innerWidth - tip.x}px`, top: `${tip.y}px` } : { left: `${tip.x}px`, top: `${tip.y}px` }}
     >
       {tip.text}
     </div>

@@ -78,8 +78,13 @@ describe("TooltipLayer", () => {
   });
 
   it("goes below elements near the top and keeps its centre 140 px from the edges", () => {
-    expect(tipPlacement({ left: 0, width: 20, top: 10, bottom: 40 }, 900)).toEqual({ x: 140, y: 47, below: true });
-    expect(tipPlacement({ left: 880, width: 20, top: 300, bottom: 330 }, 900)).toEqual({ x: 760, y: 293, below: false });
+    expect(tipPlacement({ left: 0, width: 20, top: 10, bottom: 40 }, 900)).toEqual({ x: 140, y: 47, side: "below" });
+    expect(tipPlacement({ left: 880, width: 20, top: 300, bottom: 330 }, 900)).toEqual({ x: 760, y: 293, side: "above" });
+  });
+
+  it("beside its element, goes to the side with more room, level with the element", () => {
+    expect(tipPlacement({ left: 184, width: 32, top: 2, bottom: 30 }, 400, true)).toEqual({ x: 223, y: 16, side: "right" });
+    expect(tipPlacement({ left: 360, width: 28, top: 4, bottom: 28 }, 400, true)).toEqual({ x: 353, y: 16, side: "left" });
   });
 });
 

@@ -133,7 +133,7 @@ export default function IslandPage({ carry }: { carry?: IslandCarry }) {
 
   return (
     <div class={`island-shell${open ? " is-open" : ""}`} style={{ width: `${size[0]}px`, height: `${size[1]}px` }} data-state={state}>
-      <div class="island-header">
+      <div class="island-header" data-tip-beside>
         <div class="island-left">
           {state === "copied" && snap.lastCopied && <span class="island-copied">{tr("Copied")}</span>}
           {open && <span class="island-brand">VORLIX</span>}
