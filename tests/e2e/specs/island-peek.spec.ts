@@ -149,3 +149,27 @@ test('the open island shows the tips of its header beside them, off its icon row
     expect(overlap((await tip.boundingBox())!, (await target.boundingBox())!), `"${text}" over its button`).toBe(false);
   }
 });
+
+// The black strip stays black under a dialog: only the card holding the application dims.
+test('a dialog in the island dims the card, not the strip around it', async ({ browser }) => {
+  // The native side makes the window the application's size, 40 × 80 smaller than the screen.
+  const context = await browser.newContext({ viewport: { width: 760, height: 520 }, screen: { width: 800, height: 600 } });
+  const page = await context.newPage();
+  await openWindow(page, h, 'island');
+  const s = await command(page, h, 'settings_get');
+  await command(page, h, 'settings_set', { settings: { ...s, onboarded: true, language: 'en' } });
+  const app = page.locator('.island-app');
+  await emitUntil(page, 'island', 'island-open-app', null, () => app.locator('.view-title h1').first().isVisible());
+  await expect(async () => {
+    await page.keyboard.press('Control+3');
+    await expect(app.locator('.view-title h1').first()).toHaveText('Collections', { timeout: 1000 });
+  }).toPass({ timeout: 10_000 });
+  await app.getByRole('button', { name: 'New collection' }).click();
+  const backdrop = page.locator('.dialog-backdrop');
+  await expect(backdrop).toBeVisible();
+  // The strip grows into the application's size over 0.22 s.
+  await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+  const round = (b: Record<string, number>) => Object.fromEntries(Object.entries(b).map(([k, v]) => [k, Math.round(v)]));
+  expect(round((await backdrop.boundingBox())!)).toEqual(round((await app.boundingBox())!));
+  await context.close();
+});
