@@ -118,24 +118,33 @@ test('at the smallest window in German every view keeps its title and all eight 
   }
 });
 
-// Each key hint of a footer is either shown whole inside the footer or not at all.
+// Each key hint of a footer is either shown whole inside the footer or not at all. Every frame the
+// page draws wraps the hints whole; the boxes are read in one go, in one frame, once the footer has
+// its toggles (the settings are in) and nothing moves: the panel opens by scaling in from 98.5 %,
+// and a strip read before the end of that and a hint read after it (several round trips later on a
+// loaded machine) disagree by a few pixels.
 async function expectWholeHints(page: Page, scope: Locator, what: string) {
-  const strip = await box(scope.locator('.footer-hints'));
-  const hints = scope.locator('.footer-hint');
-  const n = await hints.count();
-  expect(n, what).toBeGreaterThan(0);
-  let shown = 0;
-  for (let i = 0; i < n; i++) {
-    const b = await box(hints.nth(i));
-    const visible = b.y < strip.y + strip.height - 0.5 && b.y + b.height > strip.y + 0.5;
-    if (!visible) continue;
-    shown++;
-    const label = await hints.nth(i).innerText();
-    expect(inside(b, strip), `${what}: "${label}" is cut`).toBe(true);
-    const cut = await hints.nth(i).evaluate((e) => e.scrollWidth > e.clientWidth + 1);
-    expect(cut, `${what}: "${label}" is squeezed`).toBe(false);
+  await expect(scope.locator('.footer-toggles')).toBeVisible();
+  await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+  const hints = await scope.locator('.footer-hints').evaluate((strip) => {
+    const s = strip.getBoundingClientRect();
+    return [...strip.querySelectorAll<HTMLElement>('.footer-hint')].map((e) => {
+      const b = e.getBoundingClientRect();
+      return {
+        label: e.innerText,
+        visible: b.top < s.bottom - 0.5 && b.bottom > s.top + 0.5,
+        inside: b.left >= s.left - 0.5 && b.top >= s.top - 0.5 && b.right <= s.right + 0.5 && b.bottom <= s.bottom + 0.5,
+        squeezed: e.scrollWidth > e.clientWidth + 1,
+      };
+    });
+  });
+  expect(hints.length, what).toBeGreaterThan(0);
+  const shown = hints.filter((hint) => hint.visible);
+  expect(shown.length, what).toBeGreaterThan(0);
+  for (const hint of shown) {
+    expect(hint.inside, `${what}: "${hint.label}" is cut`).toBe(true);
+    expect(hint.squeezed, `${what}: "${hint.label}" is squeezed`).toBe(false);
   }
-  expect(shown, what).toBeGreaterThan(0);
 }
 
 test('footer hints are shown whole or not at all, in the window and in the island', async ({ page }) => {
