@@ -9,11 +9,15 @@ const h = vi.hoisted(() => {
       for (const f of handlers.get(name) ?? []) f(payload);
     },
     dialogs: 0,
+    blur: true,
   };
 });
 
 vi.mock("../bridge", () => ({
   inDesktopShell: true,
+  get shell() {
+    return { window: "main", transport: "webkit", imageBase: "", transparent: true, blur: h.blur };
+  },
   onEvent: (name: string, f: (p: unknown) => void) => {
     if (!h.handlers.has(name)) h.handlers.set(name, new Set());
     h.handlers.get(name)?.add(f);
@@ -103,6 +107,18 @@ describe("AppShell", () => {
     expect(probe().dataset.view).toBe("droplets");
     act(() => h.emit("picker-opened", null));
     expect(probe().dataset.view).toBe("clipboard");
+  });
+
+  it("where the desktop behind is not blurred, lets no more of it through than the contrast rule allows", async () => {
+    h.blur = false;
+    try {
+      await mount();
+      expect(document.documentElement.style.getPropertyValue("--panel-opacity")).toBe("93%");
+      act(() => h.emit("settings-changed", { ...settings, opacity: 96 }));
+      expect(document.documentElement.style.getPropertyValue("--panel-opacity")).toBe("96%");
+    } finally {
+      h.blur = true;
+    }
   });
 
   it("a monitor-changed event without a bool asks monitor_status again", async () => {

@@ -5,6 +5,7 @@ import { errorText, inDesktopShell, nativeDialogCount, onEvent, shell } from "..
 import { api } from "../bridge/api";
 import type { MonitorStatus, PasteOutcome, Settings } from "../bridge/types";
 import { notify } from "../components/notices";
+import { panelOpacity } from "../style/panelOpacity";
 import { followLanguageSetting, tr } from "../texts";
 import { AppContext, type AppContextValue, type GoOptions } from "./AppContext";
 import { globalKeyAction } from "./globalKeys";
@@ -85,7 +86,8 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
     const root = document.documentElement;
     root.dataset.theme = settings?.theme ?? "system";
     if (!settings) return;
-    if (inDesktopShell) root.style.setProperty("--panel-opacity", `${settings.opacity}%`);
+    if (inDesktopShell)
+      root.style.setProperty("--panel-opacity", `${panelOpacity(settings.opacity, shell?.blur === true)}%`);
     followLanguageSetting(settings.language);
   }, [settings]);
 

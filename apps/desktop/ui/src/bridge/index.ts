@@ -3,8 +3,9 @@
 //
 // Before any page script runs the native side sets
 //   window.__VORLIX_SHELL__ = {window: "main"|"peek"|"island", transport: "webkit"|"http",
-//                              imageBase, transparent, url?, token?}
-// (url and token only for "http"). Without it the page is a plain-browser preview: the window
+//                              imageBase, transparent, blur?, url?, token?}
+// (url and token only for "http"; blur, that the compositor blurs behind the window, only when
+// it does). Without it the page is a plain-browser preview: the window
 // label comes from the address (?island, ?peek, else main) and every command rejects with
 // "“{name}” needs the desktop app (browser preview)."
 //

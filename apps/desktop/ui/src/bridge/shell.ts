@@ -7,6 +7,8 @@ export interface ShellInfo {
   transport: "webkit" | "http";
   imageBase: string;
   transparent: boolean;
+  /** The compositor blurs what shows through the window (absent: it does not). */
+  blur?: boolean;
   url?: string;
   token?: string;
 }

@@ -2,7 +2,7 @@
 // latest entries next to text just pasted.
 import { Check, ExternalLink, X } from "lucide-preact";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { errorText, fileUrl, onEvent } from "../../bridge";
+import { errorText, fileUrl, onEvent, shell } from "../../bridge";
 import { onEventWhenSeen } from "../../lib/seen";
 import { api } from "../../bridge/api";
 import type { Item, PasteOutcome, Settings } from "../../bridge/types";
@@ -12,6 +12,7 @@ import { KindIcon } from "../../components/KindIcon";
 import { TooltipLayer } from "../../components/TooltipLayer";
 import { baseName, dirName, formatBytes, kindLabel, relativeTime } from "../../lib/format";
 import { useBusy } from "../../lib/useBusy";
+import { panelOpacity } from "../../style/panelOpacity";
 import { followLanguageSetting, tr, trMessage } from "../../texts";
 import { ActionIcon } from "../clipboard/ActionIcon";
 import { suggestedActions } from "../clipboard/suggestedActions";
@@ -49,7 +50,7 @@ export default function PeekPage() {
     const root = document.documentElement;
     const apply = (s: Settings) => {
       root.dataset.theme = s.theme;
-      root.style.setProperty("--panel-opacity", `${s.opacity}%`);
+      root.style.setProperty("--panel-opacity", `${panelOpacity(s.opacity, shell?.blur === true)}%`);
       setStyle(s.peekStyle === "card" ? "card" : "glass");
       followLanguageSetting(s.language);
     };
