@@ -114,6 +114,7 @@ GtkShell::GtkShell(GtkApplication* app, GtkShellOptions options)
   GdkScreen* screen = gdk_screen_get_default();
   impl_->transparent = screen != nullptr && gdk_screen_is_composited(screen) &&
                        gdk_screen_get_rgba_visual(screen) != nullptr;
+  impl_->blur = impl_->transparent && compositor_blurs(screen);
   gboolean dark = FALSE;
   g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
   impl_->initial_prefer_dark = dark;
@@ -156,6 +157,8 @@ void GtkShell::create_window(std::string_view label) {
     gtk_widget_set_visual(widget, gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)));
     gtk_widget_set_app_paintable(widget, TRUE);
   }
+  // The island's strip is opaque; the palette and the copy card let the desktop through.
+  w.blurred = impl_->blur && label != kIsland;
   if (spec->floating) {
     gtk_window_set_resizable(w.window, FALSE);
     gtk_widget_set_size_request(widget, width, height);
@@ -187,6 +190,7 @@ void GtkShell::create_window(std::string_view label) {
   impl_->watch_drops(w);
   // Realised now so that queries (frame, monitor) answer before the first show.
   gtk_widget_realize(widget);
+  if (w.blurred) ask_for_blur(w.window);
 }
 
 void GtkShell::destroy_window(std::string_view label) {

@@ -3,10 +3,12 @@
 // command layer.
 //
 // Windows: all hidden at creation, undecorated, RGBA when the screen is composited (else opaque,
-// and the page is told through `transparent`); "main" 920x600 (at least 720x440) centred and
-// resizable; "peek" 430x118 and "island" 168x32 fixed, kept above, on every desktop, outside the
-// taskbar and pager, never taking the focus when shown. A close request hides a window; "peek"
-// and "island" are created and destroyed as the settings come to use them or stop using them.
+// and the page is told through `transparent`), asking the compositor to blur behind "main" and
+// "peek" where it says it can (the page is told through `blur`); "main" 920x600 (at least
+// 720x440) centred and resizable; "peek" 430x118 and "island" 168x32 fixed, kept above, on every
+// desktop, outside the taskbar and pager, never taking the focus when shown. A close request hides
+// a window; "peek" and "island" are created and destroyed as the settings come to use them or stop
+// using them.
 //
 // Web: one context with persistent website data in the data folder (the pages share local
 // storage) and the three views related, so they share one web process. "vorlix://app/" serves

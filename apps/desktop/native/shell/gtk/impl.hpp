@@ -35,6 +35,7 @@ struct ShellWindow {
   bool dropping = false;
   bool leave_pending = false;
   bool warming = false;  // shown unseen once after start (see warm_up)
+  bool blurred = false;  // the compositor blurs what shows through it (see ask_for_blur)
   // Asked to the front before its page was ready: shown once it is, so that no empty frame shows.
   bool show_when_ready = false;
   // Undoes what the shell attached to the window and its view (signal handlers and their data);
@@ -49,6 +50,11 @@ struct ShellWindow {
 void call_page_function(WebKitWebView* view, const char* body, GVariant* args,
                         std::function<void(JSCValue* result)> done);
 
+// blur.cpp: whether the compositor blurs behind a window that asks for it (it lists the KDE
+// blur-behind hint in _NET_SUPPORTED), and the asking, for the whole of a realised window.
+bool compositor_blurs(GdkScreen* screen);
+void ask_for_blur(GtkWindow* window);
+
 struct GtkShell::Impl {
   GtkShell& shell;
   GtkApplication* app;
@@ -61,6 +67,7 @@ struct GtkShell::Impl {
 
   WebKitWebContext* context = nullptr;
   bool transparent = false;
+  bool blur = false;  // see-through and the compositor blurs behind windows that ask
   std::map<std::string, ShellWindow, std::less<>> windows;
   MessageHandler message_handler;
   std::function<void(const std::string&)> open_url;

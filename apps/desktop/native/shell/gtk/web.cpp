@@ -255,13 +255,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;
 }
 
-std::string shell_object(const std::string& label, bool transparent) {
+std::string shell_object(const std::string& label, bool transparent, bool blurred) {
   json::Writer w;
   w.begin_object();
   w.key("window").string(label);
   w.key("transport").string("webkit");
   w.key("imageBase").string(kImageBase);
   w.key("transparent").boolean(transparent);
+  if (blurred) w.key("blur").boolean(true);
   w.end_object();
   return "window.__VORLIX_SHELL__ = Object.freeze(" + w.take() + ");";
 }
@@ -341,7 +342,7 @@ void GtkShell::Impl::create_context() {
 
 WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
   w.content = webkit_user_content_manager_new();
-  const std::string script = shell_object(w.label, transparent);
+  const std::string script = shell_object(w.label, transparent, w.blurred);
   WebKitUserScript* user_script = webkit_user_script_new(
       script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
       nullptr, nullptr);
