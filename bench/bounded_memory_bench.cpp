@@ -23,7 +23,6 @@
 
 #include <zlib.h>
 
-
 namespace {
 
 std::string g_self;
@@ -44,8 +43,8 @@ std::string records(std::size_t bytes) {
   for (int i = 0; out.size() < bytes; ++i) {
     if (i > 0) out += ",";
     const std::string n = std::to_string(i);
-    out += "{\"id\":" + n + ",\"name\":\"record number " + n +
-           "\",\"price\":" + n + ".25,\"active\":true,\"tags\":[\"a\",\"b\",\"c\"],\"note\":null}";
+    out += "{\"id\":" + n + ",\"name\":\"record number " + n + "\",\"price\":" + n +
+           ".25,\"active\":true,\"tags\":[\"a\",\"b\",\"c\"],\"note\":null}";
   }
   return out + "]";
 }
@@ -63,13 +62,13 @@ std::string tiny_gif() {
   std::string g = "GIF89a";
   auto le16 = [&](int v) { g += static_cast<char>(v & 0xFF), g += static_cast<char>(v >> 8); };
   le16(10000), le16(10000);
-  g += '\x80', g += '\0', g += '\0';         // global table of two colours
+  g += '\x80', g += '\0', g += '\0';          // global table of two colours
   g += std::string("\0\0\0\xFF\xFF\xFF", 6);  // black, white
   g += ',';
   le16(0), le16(0), le16(10000), le16(10000);
   g += '\0';
-  g += '\x02';                                    // LZW minimum code size
-  g += std::string("\x02\x4C\x01\0;", 5);         // one tiny block, then the end
+  g += '\x02';                             // LZW minimum code size
+  g += std::string("\x02\x4C\x01\0;", 5);  // one tiny block, then the end
   return g;
 }
 
@@ -82,8 +81,8 @@ std::string truncated_png() {
     be32(out, static_cast<std::uint32_t>(data.size()));
     const std::string body = type + data;
     out += body;
-    be32(out, static_cast<std::uint32_t>(
-                  crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    be32(out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                               static_cast<uInt>(body.size()))));
   };
   std::string png = "\x89PNG\r\n\x1a\n";
   std::string ihdr;
@@ -109,7 +108,8 @@ int run_job(const std::string& name, const std::string& file) {
     if (name == "turn") {
       // A quarter turn of 100 megapixels of RGB, as an EXIF orientation asks for.
       image_tools::Image image = image_tools::make_image(10000, 10000, 3);
-      for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i);
+      for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = static_cast<std::uint8_t>(i);
       const auto t0 = std::chrono::steady_clock::now();
       image = image_tools::apply_orientation(std::move(image), 6);
       const double ms =
@@ -132,7 +132,9 @@ long peak_kib(const std::string& job, const std::string& file) {
   return bench::peak_kib(g_self, {g_self, "--job", job, file});
 }
 
-double mib(double bytes) { return bytes / (1 << 20); }
+double mib(double bytes) {
+  return bytes / (1 << 20);
+}
 
 }  // namespace
 
@@ -188,10 +190,11 @@ int main(int argc, char** argv) {
   for (const Figure& f : figures) {
     const long kib = peak_kib(f.job, f.file);
     const double bytes = (kib - base) * 1024.0;
-    std::printf("%-40s file %8.1f MiB: peak %8.1f MiB above the idle program (target at most "
-                "%.1f MiB = %s; reference before: %.1f MiB) %s\n",
-                f.what, mib(f.input), mib(bytes), mib(f.goal), f.goal_text, f.reference,
-                kib >= 0 && bytes <= f.goal ? "ok" : "OVER");
+    std::printf(
+        "%-40s file %8.1f MiB: peak %8.1f MiB above the idle program (target at most "
+        "%.1f MiB = %s; reference before: %.1f MiB) %s\n",
+        f.what, mib(f.input), mib(bytes), mib(f.goal), f.goal_text, f.reference,
+        kib >= 0 && bytes <= f.goal ? "ok" : "OVER");
   }
   std::printf("the quarter turn took %s ms\n", read_all(turn_file).c_str());
   for (const std::string& f : {json_file, zeros_file, gif_file, png_file, turn_file})

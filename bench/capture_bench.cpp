@@ -49,7 +49,8 @@ class Desk {
     std::filesystem::create_directories(dir_ + "/images");
     state_ = std::make_unique<vorlix::AppState>(
         dir_, clipboard_core::Store::open(dir_ + "/vorlix.db"), vorlix::Settings{});
-    monitor_ = std::make_unique<vorlix::capture::ClipboardMonitor>(*state_, shell_, fake_.platform());
+    monitor_ =
+        std::make_unique<vorlix::capture::ClipboardMonitor>(*state_, shell_, fake_.platform());
     monitor_->start();
   }
   ~Desk() {

@@ -221,8 +221,7 @@ void make_inputs(std::size_t count) {
 void report(const Collector& collector) {
   auto per_image = [&](const char* name) {
     auto it = collector.seconds.find(name);
-    return it == collector.seconds.end() ? -1.0
-                                         : it->second / static_cast<double>(g_inputs.size());
+    return it == collector.seconds.end() ? -1.0 : it->second / static_cast<double>(g_inputs.size());
   };
   const double decode = per_image("web_image/decode_only");
   const double tools = per_image("web_image/image_tools");
@@ -241,14 +240,14 @@ void report(const Collector& collector) {
 
   auto decodes = [&](const char* name) {
     auto it = g_decodes_seen.find(name);
-    return it == g_decodes_seen.end() ? -1.0
-                                      : static_cast<double>(it->second) /
-                                            static_cast<double>(g_inputs.size());
+    return it == g_decodes_seen.end()
+               ? -1.0
+               : static_cast<double>(it->second) / static_cast<double>(g_inputs.size());
   };
   const double droplet_decodes = decodes("web_image/droplet");
   std::cout << "web-image droplet decodes per input " << fixed(droplet_decodes, 2)
-            << " (target 1.00; image tools " << fixed(decodes("web_image/image_tools"), 2)
-            << ") " << (droplet_decodes == 1.0 ? "ok" : "NOT ONCE") << "\n";
+            << " (target 1.00; image tools " << fixed(decodes("web_image/image_tools"), 2) << ") "
+            << (droplet_decodes == 1.0 ? "ok" : "NOT ONCE") << "\n";
   if (decode > 0) {
     const double extra = droplet - tools;
     std::cout << "web-image droplet time over image tools " << fixed(extra * 1000, 1)

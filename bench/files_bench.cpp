@@ -32,8 +32,9 @@ namespace {
 std::string g_root;  // the temporary folder
 
 void remove_tree(const std::string& path) {
-  ::nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
-         64, FTW_DEPTH | FTW_PHYS);
+  ::nftw(
+      path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
+      64, FTW_DEPTH | FTW_PHYS);
 }
 
 void write_file(const std::string& path, const std::string& data) {
@@ -55,9 +56,9 @@ std::string random_bytes(std::mt19937_64& rng, std::size_t n) {
 }
 
 std::string text_bytes(std::mt19937_64& rng, std::size_t n) {
-  static const char* const kWords[] = {"clipboard", "history", "palette", "the", "of", "and",
-                                       "snippet", "archive", "folder", "rename", "image", "paste",
-                                       "a", "with", "files", "workflow", "droplet", "settings"};
+  static const char* const kWords[] = {
+      "clipboard", "history", "palette", "the", "of",   "and",   "snippet",  "archive", "folder",
+      "rename",    "image",   "paste",   "a",   "with", "files", "workflow", "droplet", "settings"};
   std::string s;
   s.reserve(n + 16);
   while (s.size() < n) {
@@ -76,8 +77,10 @@ void make_tree(const std::string& tree) {
   ::mkdir((tree + "/text").c_str(), 0755);
   ::mkdir((tree + "/random").c_str(), 0755);
   ::mkdir((tree + "/small").c_str(), 0755);
-  for (int i = 0; i < 8; ++i) write_file(tree + "/text/t" + std::to_string(i) + ".txt", text_bytes(rng, 5 << 20));
-  for (int i = 0; i < 4; ++i) write_file(tree + "/random/r" + std::to_string(i) + ".bin", random_bytes(rng, 10 << 20));
+  for (int i = 0; i < 8; ++i)
+    write_file(tree + "/text/t" + std::to_string(i) + ".txt", text_bytes(rng, 5 << 20));
+  for (int i = 0; i < 4; ++i)
+    write_file(tree + "/random/r" + std::to_string(i) + ".bin", random_bytes(rng, 10 << 20));
   for (int d = 0; d < 50; ++d) {
     std::string dir = tree + "/small/d" + std::to_string(d);
     ::mkdir(dir.c_str(), 0755);
@@ -157,14 +160,16 @@ void BM_sha256_file(benchmark::State& state) {
 
 void BM_openssl_dgst(benchmark::State& state) {
   for (auto _ : state) {
-    if (!run_tool({"openssl", "dgst", "-sha256", g_root + "/big.bin"})) state.SkipWithError("openssl failed");
+    if (!run_tool({"openssl", "dgst", "-sha256", g_root + "/big.bin"}))
+      state.SkipWithError("openssl failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (1ll << 30));
 }
 
 void BM_plan_regex_rename_10k(benchmark::State& state) {
   std::vector<std::string> paths;
-  for (int i = 0; i < 10000; ++i) paths.push_back(g_root + "/names/IMG_" + std::to_string(i) + ".jpg");
+  for (int i = 0; i < 10000; ++i)
+    paths.push_back(g_root + "/names/IMG_" + std::to_string(i) + ".jpg");
   file_tools::RenameRule rule{file_tools::RenameRule::Regex{"IMG_(\\d+)", "photo-${1}", false}};
   for (auto _ : state) {
     auto plans = file_tools::rename::plan_rename_rule(paths, rule, "2025-03-04");
@@ -179,7 +184,8 @@ class Collector : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        seconds[r.run_name.function_name] = r.real_accumulated_time / static_cast<double>(r.iterations);
+        seconds[r.run_name.function_name] =
+            r.real_accumulated_time / static_cast<double>(r.iterations);
     }
   }
   std::map<std::string, double> seconds;
@@ -218,7 +224,8 @@ int main(int argc, char** argv) {
     ::close(fd);
   }
   ::mkdir((g_root + "/names").c_str(), 0755);
-  for (int i = 0; i < 10000; ++i) write_file(g_root + "/names/IMG_" + std::to_string(i) + ".jpg", "");
+  for (int i = 0; i < 10000; ++i)
+    write_file(g_root + "/names/IMG_" + std::to_string(i) + ".jpg", "");
 
   const bool tools = have_tool("zip") && have_tool("unzip");
   if (tools) {
@@ -228,14 +235,36 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zip or unzip not installed: their columns are skipped\n");
   }
 
-  benchmark::RegisterBenchmark("zip_paths", BM_zip_paths)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-  if (tools) benchmark::RegisterBenchmark("zip_tool", BM_zip_tool)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-  benchmark::RegisterBenchmark("extract_zip", BM_extract_zip)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-  if (tools) benchmark::RegisterBenchmark("unzip_tool", BM_unzip_tool)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-  benchmark::RegisterBenchmark("sha256_file", BM_sha256_file)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+  benchmark::RegisterBenchmark("zip_paths", BM_zip_paths)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3)
+      ->UseRealTime();
+  if (tools)
+    benchmark::RegisterBenchmark("zip_tool", BM_zip_tool)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
+  benchmark::RegisterBenchmark("extract_zip", BM_extract_zip)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5)
+      ->UseRealTime();
+  if (tools)
+    benchmark::RegisterBenchmark("unzip_tool", BM_unzip_tool)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
+        ->UseRealTime();
+  benchmark::RegisterBenchmark("sha256_file", BM_sha256_file)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3)
+      ->UseRealTime();
   if (have_tool("openssl"))
-    benchmark::RegisterBenchmark("openssl_dgst", BM_openssl_dgst)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-  benchmark::RegisterBenchmark("plan_regex_rename_10k", BM_plan_regex_rename_10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("openssl_dgst", BM_openssl_dgst)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
+  benchmark::RegisterBenchmark("plan_regex_rename_10k", BM_plan_regex_rename_10k)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
 
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);

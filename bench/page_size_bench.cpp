@@ -14,14 +14,16 @@ int main() {
     raw += a.size;
     if (a.path.ends_with(".js")) script += a.compressed.size();
     if (a.path.ends_with(".css")) style += a.compressed.size();
-    std::printf("  %-40.*s %8zu B raw %8zu B brotli\n", static_cast<int>(a.path.size()), a.path.data(), a.size,
-                a.compressed.size());
+    std::printf("  %-40.*s %8zu B raw %8zu B brotli\n", static_cast<int>(a.path.size()),
+                a.path.data(), a.size, a.compressed.size());
   }
   const double kb = static_cast<double>(total) / 1024.0;
-  std::printf("embedded page (all assets, Brotli): %.1f KB (target < %.0f KB); uncompressed %.1f KB\n", kb,
-              kBudgetKb, static_cast<double>(raw) / 1024.0);
+  std::printf(
+      "embedded page (all assets, Brotli): %.1f KB (target < %.0f KB); uncompressed %.1f KB\n", kb,
+      kBudgetKb, static_cast<double>(raw) / 1024.0);
   std::printf("script bundle share: %.1f KB, %.0f%% of the page (reference: style sheet %.1f KB)\n",
-              static_cast<double>(script) / 1024.0, total ? 100.0 * static_cast<double>(script) / static_cast<double>(total) : 0.0,
+              static_cast<double>(script) / 1024.0,
+              total ? 100.0 * static_cast<double>(script) / static_cast<double>(total) : 0.0,
               static_cast<double>(style) / 1024.0);
   return 0;
 }

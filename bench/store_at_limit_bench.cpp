@@ -186,7 +186,8 @@ Figures run(Way way) {
   {
     Runner runner;
     if (way == Way::Background) {
-      state.set_background_runner([&](std::function<void()> job) { runner.submit(std::move(job)); });
+      state.set_background_runner(
+          [&](std::function<void()> job) { runner.submit(std::move(job)); });
     }
     Capture c;
     for (std::size_t i = 0; i < kCaptures; ++i) {
@@ -221,8 +222,8 @@ Figures run(Way way) {
     return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
   };
   // The first big entries (capture 1000000 onwards) have all been removed by now.
-  return {at(ms, 0.5),  at(ms, 0.99), ms.back(), at(cpu, 0.5), at(cpu, 0.99),
-          files_hold(path, "capture 1000000 of a long")};
+  return {at(ms, 0.5),  at(ms, 0.99),  ms.back(),
+          at(cpu, 0.5), at(cpu, 0.99), files_hold(path, "capture 1000000 of a long")};
 }
 
 }  // namespace
@@ -232,12 +233,15 @@ int main() {
               kCaptures, kTextBytes, kLimit, kRetentionEvery);
   for (Way way : {Way::Inline, Way::Unyielding, Way::Background}) {
     Figures f = run(way);
-    std::printf("%-10s median %.1f ms, p99 %.1f ms, max %.1f ms (goal median < 10, p99 < 15; "
-                "reference before: median 31-45, retention ticks 357-648); processor time of "
-                "the capture thread: median %.1f ms, p99 %.1f ms; removed text %s\n",
-                way == Way::Inline ? "inline" : way == Way::Unyielding ? "unyielding" : "background",
-                f.median, f.p99, f.max, f.cpu_median,
-                f.cpu_p99, f.left_behind ? "LEFT IN THE FILES" : "gone from the files");
+    std::printf(
+        "%-10s median %.1f ms, p99 %.1f ms, max %.1f ms (goal median < 10, p99 < 15; "
+        "reference before: median 31-45, retention ticks 357-648); processor time of "
+        "the capture thread: median %.1f ms, p99 %.1f ms; removed text %s\n",
+        way == Way::Inline       ? "inline"
+        : way == Way::Unyielding ? "unyielding"
+                                 : "background",
+        f.median, f.p99, f.max, f.cpu_median, f.cpu_p99,
+        f.left_behind ? "LEFT IN THE FILES" : "gone from the files");
   }
   return 0;
 }

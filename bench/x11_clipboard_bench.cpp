@@ -81,8 +81,8 @@ std::string text_of(std::size_t size) {
   return text;
 }
 
-const std::vector<std::string> kXclipOut = {"xclip", "-selection", "clipboard", "-t",
-                                            "UTF8_STRING", "-o"};
+const std::vector<std::string> kXclipOut = {"xclip", "-selection",  "clipboard",
+                                            "-t",    "UTF8_STRING", "-o"};
 
 void BM_LargeTextBothWays(benchmark::State& state) {
   std::unique_ptr<pi::x11::X11Platform> desktop = pi::x11::connect();

@@ -1,7 +1,7 @@
 // The texts the native side hands to the page that the page translates: names and descriptions of
 // the built-in droplets, workflows, image presets, terminal commands and actions, and the
-// messages of the paste path and of a refused API key. The page's German dictionary is checked against this list,
-// kept in apps/desktop/ui/src/texts/de/native-texts.json.
+// messages of the paste path and of a refused API key. The page's German dictionary is checked
+// against this list, kept in apps/desktop/ui/src/texts/de/native-texts.json.
 //   native_texts            print the list as JSON
 //   native_texts --check F  exit 1 (naming the differences) when F does not hold exactly this list
 #include <fstream>
@@ -14,11 +14,11 @@
 #include "action_engine/registry.hpp"
 #include "ai/error.hpp"
 #include "ai/key_store.hpp"
-#include "paste/keystrokes.hpp"
-#include "paste/platform_writer.hpp"
 #include "commands/stack_commands.hpp"
 #include "foundation/json.hpp"
 #include "image_tools/presets.hpp"
+#include "paste/keystrokes.hpp"
+#include "paste/platform_writer.hpp"
 #include "platform_integration/fake/platform.hpp"
 #include "terminal/command_list.hpp"
 #include "workflow_engine/builtins.hpp"
@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
     stored << in.rdbuf();
     if (in && stored.str() == json) return 0;
     std::cerr << argv[2] << " is not the current list of native texts; write it anew with\n"
-              << "  native_texts > " << argv[2] << "\nand give every new text its German entry. Current list:\n"
+              << "  native_texts > " << argv[2]
+              << "\nand give every new text its German entry. Current list:\n"
               << json;
     return 1;
   }

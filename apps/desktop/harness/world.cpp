@@ -5,11 +5,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "root/registration.hpp"
 #include "app/settings_table.hpp"
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/test_access.hpp"
 #include "history_gen.hpp"
+#include "root/registration.hpp"
 
 namespace vorlix::harness {
 
@@ -218,8 +218,8 @@ std::string World::copy(const json::Value& args) {
     return "null";
   }
   auto store = state_->lock_store();
-  auto st =
-      clipboard_core::test_connection(*store).prepare("SELECT id FROM items ORDER BY used_at DESC, id DESC LIMIT 1");
+  auto st = clipboard_core::test_connection(*store).prepare(
+      "SELECT id FROM items ORDER BY used_at DESC, id DESC LIMIT 1");
   if (!st.step()) return "null";
   return std::to_string(st.column_int(0));
 }

@@ -17,11 +17,11 @@
 #include "ai/client.hpp"
 #include "app/state.hpp"
 #include "capture/monitor.hpp"
-#include "paste/platform_writer.hpp"
 #include "commands/app_hooks.hpp"
 #include "commands/dispatcher.hpp"
 #include "foundation/json.hpp"
 #include "harness_shell.hpp"
+#include "paste/platform_writer.hpp"
 #include "platform_integration/fake/platform.hpp"
 
 namespace vorlix::harness {

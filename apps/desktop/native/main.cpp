@@ -27,20 +27,20 @@
 #include "app/floating_windows.hpp"
 #include "app/island.hpp"
 #include "app/palette.hpp"
-#include "root/registration.hpp"
 #include "app/settings_table.hpp"
 #include "app/shortcuts.hpp"
 #include "app/state.hpp"
 #include "app/tray.hpp"
-#include "paste/key_handler.hpp"
 #include "capture/monitor.hpp"
-#include "paste/paste_list.hpp"
-#include "paste/platform_writer.hpp"
 #include "commands/app_hooks.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/stack_commands.hpp"
 #include "foundation/paths.hpp"
+#include "paste/key_handler.hpp"
+#include "paste/paste_list.hpp"
+#include "paste/platform_writer.hpp"
 #include "platform_integration/x11/desktop.hpp"
+#include "root/registration.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/quit_signals.hpp"
 #include "shell/gtk/shortcut_safe_keys.hpp"
@@ -70,12 +70,16 @@ class DesktopHooks final : public commands::AppHooks {
   DesktopHooks(shell::Shell& shell, Palette& palette, Tray& tray, commands::Dispatcher& dispatcher,
                paste::PlatformWriter& writer, std::shared_ptr<AppState> state,
                std::function<void(const Settings&)> arrange)
-      : shell_(shell), palette_(palette), tray_(tray), dispatcher_(dispatcher), writer_(writer),
-        state_(std::move(state)), arrange_(std::move(arrange)) {}
+      : shell_(shell),
+        palette_(palette),
+        tray_(tray),
+        dispatcher_(dispatcher),
+        writer_(writer),
+        state_(std::move(state)),
+        arrange_(std::move(arrange)) {}
   void register_shortcuts(const Settings& settings) override {
     vorlix::register_shortcuts(
-        shell_, settings,
-        [this](shell::KeyState key) { toggle_palette(shell_, palette_, key); },
+        shell_, settings, [this](shell::KeyState key) { toggle_palette(shell_, palette_, key); },
         [this](shell::KeyState key) {
           if (key != shell::KeyState::Released) return;
           // The paste waits and presses keys: never on the main thread.
@@ -222,9 +226,8 @@ void create_shell(Program& p, const DataFolder& folder, pi::Platform platform, b
   options.trace = trace;
   p.shell = std::make_unique<shell::GtkShell>(p.app, options);
   p.keys->attach(*p.shell);
-  p.shell->set_url_opener([launcher = &platform.launcher](const std::string& url) {
-    launcher->open(url);
-  });
+  p.shell->set_url_opener(
+      [launcher = &platform.launcher](const std::string& url) { launcher->open(url); });
   // The main page loads in its web process while the rest is set up; its first commands wait
   // on the main thread until start-up returns.
   p.shell->create_window(shell::kMain);

@@ -1,6 +1,6 @@
+#include "foundation/percent.hpp"
 #include "action_engine/convert.hpp"
 #include "action_engine/error.hpp"
-#include "foundation/percent.hpp"
 #include "foundation/utf8.hpp"
 
 namespace action_engine::convert {

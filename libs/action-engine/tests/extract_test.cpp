@@ -57,7 +57,7 @@ TEST(Extract, Links) {
                          "https://x.org/q\nhttps://y.org\nhttp://z.org"},
                         {"[http://a.org/x] {http://b.org}", "http://a.org/x\nhttp://b.org"},
                         {"ftp://x.org xhttp://y.org", ""},
-          {"\u00E9http://y.org", "http://y.org"},  // ASCII word boundary
+                        {"\u00E9http://y.org", "http://y.org"},  // ASCII word boundary
                     });
 }
 

@@ -84,7 +84,8 @@ TEST(Json, RepeatsInsideReplacedAndDroppedValues) {
       // A key written with escapes is the same key.
       {R"({"a":1,"\u0061":2,"b\n":3,"b\u000a":4})", R"({"a":2,"b\n":4})"},
       // Three times: first place, last value; repeats inside an array element.
-      {R"([{"k":1,"j":0,"k":2,"k":[{"m":1,"m":2}]},{"k":1}])", R"([{"k":[{"m":2}],"j":0},{"k":1}])"},
+      {R"([{"k":1,"j":0,"k":2,"k":[{"m":1,"m":2}]},{"k":1}])",
+       R"([{"k":[{"m":2}],"j":0},{"k":1}])"},
       // Repeats at depth inside a repeated value that is later replaced by a scalar.
       {R"({"a":[{"q":1,"q":2}],"a":null})", R"({"a":null})"},
   };

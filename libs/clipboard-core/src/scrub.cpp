@@ -36,7 +36,8 @@ void run(sqlite::Connection& db) {
 namespace {
 
 // Pages of merged index one step writes: a millisecond or two of work.
-constexpr std::string_view kMergeStart = "INSERT INTO items_fts(items_fts, rank) VALUES ('merge', -64)";
+constexpr std::string_view kMergeStart =
+    "INSERT INTO items_fts(items_fts, rank) VALUES ('merge', -64)";
 constexpr std::string_view kMergeOn = "INSERT INTO items_fts(items_fts, rank) VALUES ('merge', 64)";
 
 }  // namespace

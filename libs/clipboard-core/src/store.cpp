@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "clipboard_core/sqlite.hpp"
+#include "contains.hpp"
 #include "foundation/json.hpp"
 #include "foundation/utf8.hpp"
-#include "contains.hpp"
 #include "scrub.hpp"
 #include "search_index.hpp"
 
@@ -302,23 +302,29 @@ std::optional<Store> Store::open_reader() const {
 std::optional<Store> Store::open_peer() const {
   const std::string path = db_->file_name();
   if (path.empty()) return std::nullopt;
-  auto db = std::make_unique<sqlite::Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI |
-                                                           SQLITE_OPEN_NOMUTEX);
+  auto db = std::make_unique<sqlite::Connection>(
+      path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
   db->exec(kPragmas);
   db->exec(kWaitPragma);
   return Store(std::move(db));
 }
 
-bool Store::scrub_pending() const { return scrub::pending(*db_); }
+bool Store::scrub_pending() const {
+  return scrub::pending(*db_);
+}
 
 void Store::scrub() {
   scrub_started_.reset();
   scrub::run(*db_);
 }
 
-bool Store::scrub_step() { return scrub::step(*db_, scrub_started_); }
+bool Store::scrub_step() {
+  return scrub::step(*db_, scrub_started_);
+}
 
-void Store::reset_log() { scrub::reset_log(*db_, "write-ahead log reset"); }
+void Store::reset_log() {
+  scrub::reset_log(*db_, "write-ahead log reset");
+}
 
 bool Store::checkpoint_due() const {
   return *wal_pages_ >= kCheckpointPages;

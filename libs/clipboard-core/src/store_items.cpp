@@ -171,8 +171,8 @@ DeletedItems retention(sqlite::Connection& db, std::uint32_t item_limit, std::ui
   auto rule = [&](std::string condition, std::vector<std::int64_t> params,
                   std::int64_t left) -> DeletedItems {
     if (at_most) {
-      condition = "id IN (SELECT id FROM items WHERE " + condition +
-                  " ORDER BY used_at ASC LIMIT ?)";
+      condition =
+          "id IN (SELECT id FROM items WHERE " + condition + " ORDER BY used_at ASC LIMIT ?)";
       params.push_back(left);
     }
     return delete_where(db, condition, params);

@@ -33,7 +33,8 @@ class ItemsTest : public StoreTest {
   }
   V ids() {
     V out;
-    sqlite::Statement st = clipboard_core::test_connection(store_).prepare("SELECT id FROM items ORDER BY id");
+    sqlite::Statement st =
+        clipboard_core::test_connection(store_).prepare("SELECT id FROM items ORDER BY id");
     while (st.step()) out.push_back(st.column_int(0));
     return out;
   }

@@ -400,8 +400,8 @@ TEST_F(ListTest, ExistingHistoryIsIndexedWhenOpened) {
       "DROP TRIGGER items_fts_update; DROP TABLE items_fts; DROP INDEX idx_items_order");
   store_ = Store::open(path);
   EXPECT_EQ(search("alpha"), V{1});
-  sqlite::Statement st =
-      clipboard_core::test_connection(store_).prepare("SELECT rowid FROM items_fts WHERE items_fts MATCH '\"bet\"'");
+  sqlite::Statement st = clipboard_core::test_connection(store_).prepare(
+      "SELECT rowid FROM items_fts WHERE items_fts MATCH '\"bet\"'");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.column_int(0), 2);
 }
@@ -410,9 +410,8 @@ TEST_F(ListTest, ExistingHistoryIsIndexedWhenOpened) {
 // way of searching still finds it by any word, wherever the word lies in it.
 TEST_F(ListTest, ATextLongerThanTheIndexHoldsIsFoundByItsWords) {
   const std::int64_t small = add("opening words and a needle");
-  const std::int64_t big =
-      add("opening words " + std::string(70'000, 'x') + " a needle at the end, and " +
-          "\u00fcbergro\u00df");
+  const std::int64_t big = add("opening words " + std::string(70'000, 'x') +
+                               " a needle at the end, and " + "\u00fcbergro\u00df");
   EXPECT_EQ(scalar("SELECT count(*) FROM items_fts WHERE items_fts MATCH '\"ope\"'"), 1);
   for (SearchPlan plan :
        {SearchPlan::Chosen, SearchPlan::CandidatesLookedUp, SearchPlan::CandidatesWalked,
@@ -486,11 +485,11 @@ TEST_F(ListTest, WordTestAnswersAsLike) {
       // surrogate forms, a lead byte followed by more continuation bytes than it takes.
       "\x80", "\xbf", "\xc3", "\xe2\x82", "\xc0\xa1", "\xed\xa0\x80", "\xc3\xa4\xa4", "\xf8\x88",
       "\xff"};
-  const std::vector<std::string> words = {
-      "a",  "A",  "ab",           "\u00e4",       "\u00c4",  "k",  "\u212a",     "\u03c3", "%",
-      "_a", "\\", "\xef\xbf\xbd", "\xef\xbf\xbe", "a\u00e4", "zz", "\U0001F600", "b a",
-      // Looked for from a later, rarer byte than the first.
-      "aZ", "a a Z", "\u00e4b", "A%b"};
+  const std::vector<std::string> words = {"a", "A", "ab", "\u00e4", "\u00c4", "k", "\u212a",
+                                          "\u03c3", "%", "_a", "\\", "\xef\xbf\xbd", "\xef\xbf\xbe",
+                                          "a\u00e4", "zz", "\U0001F600", "b a",
+                                          // Looked for from a later, rarer byte than the first.
+                                          "aZ", "a a Z", "\u00e4b", "A%b"};
   std::mt19937 rng(3);
   sqlite::Statement st = clipboard_core::test_connection(store_).prepare(
       "SELECT vorlix_contains(?1, ?2) IS (?1 LIKE ?3 ESCAPE '\\'), ?1 LIKE ?3 ESCAPE '\\'");

@@ -117,8 +117,8 @@ TEST(StoreOpen, ALinkAtTheDatabaseOrItsCompanionsIsRefusedAndItsTargetLeftAlone)
       const std::string target = dir.file("elsewhere");
       if (!dangling) std::ofstream(target) << "";
       ASSERT_EQ(::symlink(target.c_str(), (path + suffix).c_str()), 0);
-      const std::string context = std::string("link at h.db") + suffix +
-                                  (dangling ? " to nothing" : " to an empty file");
+      const std::string context =
+          std::string("link at h.db") + suffix + (dangling ? " to nothing" : " to an empty file");
       EXPECT_EQ(error_of(path), "database error: " + path + suffix +
                                     " is a symbolic link; the history is only opened from a file")
           << context;
@@ -166,7 +166,8 @@ TEST(StoreOpen, VersionZeroFileGetsMissingTablesAndKeepsExistingOnes) {
   Store store = Store::open(path);
   EXPECT_TRUE(holds_all(schema_names(clipboard_core::test_connection(store)), kSchema));
   EXPECT_EQ(user_version(clipboard_core::test_connection(store)), 1);
-  sqlite::Statement st = clipboard_core::test_connection(store).prepare("SELECT value FROM settings");
+  sqlite::Statement st =
+      clipboard_core::test_connection(store).prepare("SELECT value FROM settings");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.column_text(0), "{}");
 }

@@ -326,7 +326,8 @@ TEST_F(StoreTest, AFullDiskIsToldApartAndLeavesTheHistoryAsItWas) {
   sql("PRAGMA max_page_count = 1073741823");
   store_.add_text(std::string(200'000, 'x'), "test");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM items"), 2);
-  sqlite::Statement check = clipboard_core::test_connection(store_).prepare("PRAGMA integrity_check");
+  sqlite::Statement check =
+      clipboard_core::test_connection(store_).prepare("PRAGMA integrity_check");
   ASSERT_TRUE(check.step());
   EXPECT_EQ(check.column_text(0), "ok");
 }

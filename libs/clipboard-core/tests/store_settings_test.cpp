@@ -40,10 +40,10 @@ TEST_F(StoreSettingsTest, ReplaceKeepsTheOldValueAsideOnlyWhenAsked) {
 
 TEST_F(StoreSettingsTest, AFailedReplaceChangesNothing) {
   store_.set_setting("k", "bad");
-  EXPECT_THROW(store_.replace_setting(
-                   "k", "new", [](std::string_view) -> bool { throw StoreError::invalid("no"); },
-                   "k.old"),
-               StoreError);
+  EXPECT_THROW(
+      store_.replace_setting(
+          "k", "new", [](std::string_view) -> bool { throw StoreError::invalid("no"); }, "k.old"),
+      StoreError);
   EXPECT_EQ(store_.setting("k"), "bad");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM settings"), 1);
   store_.set_setting("x", "y");  // no transaction was left open
@@ -63,8 +63,8 @@ TEST_F(StoreSettingsTest, StatisticsCountEntriesImagesAndTheirBytes) {
 
 TEST_F(StoreSettingsTest, VacuumGivesFreePagesBack) {
   for (int i = 0; i < 300; ++i) {
-    store_.save_capture(text_capture(std::string(2000, static_cast<char>('a' + i % 26)) +
-                                     std::to_string(i)));
+    store_.save_capture(
+        text_capture(std::string(2000, static_cast<char>('a' + i % 26)) + std::to_string(i)));
   }
   store_.clear(false);
   store_.checkpoint();

@@ -22,8 +22,9 @@
 namespace {
 
 void remove_tree(const std::string& path) {
-  ::nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
-         16, FTW_DEPTH | FTW_PHYS);
+  ::nftw(
+      path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); },
+      16, FTW_DEPTH | FTW_PHYS);
 }
 
 const std::string& work_dir() {
@@ -62,13 +63,15 @@ std::string deflate_raw(const std::string& data) {
 }
 
 std::string build(FuzzedDataProvider& in) {
-  static const char* const kNames[] = {"../x", "a/../../x", "/abs", "a/../b.txt", "dir\\", "dir/",
-                                       "a/b/c.txt", "", ".", "..", "a", "a/", "a/x", "./a//b"};
+  static const char* const kNames[] = {"../x", "a/../../x", "/abs", "a/../b.txt", "dir\\",
+                                       "dir/", "a/b/c.txt", "",     ".",          "..",
+                                       "a",    "a/",        "a/x",  "./a//b"};
   std::string out, cd;
   int count = in.ConsumeIntegralInRange(0, 6);
   for (int i = 0; i < count; ++i) {
-    std::string name = in.ConsumeBool() ? kNames[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kNames) - 1)]
-                                        : in.ConsumeRandomLengthString(40);
+    std::string name =
+        in.ConsumeBool() ? kNames[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kNames) - 1)]
+                         : in.ConsumeRandomLengthString(40);
     std::string data = in.ConsumeRandomLengthString(300);
     std::uint16_t method = in.PickValueInArray<std::uint16_t>({0, 8, 8, 12, 99});
     std::uint16_t flags = in.ConsumeBool() ? in.ConsumeIntegral<std::uint16_t>() : 0;
@@ -83,7 +86,8 @@ std::string build(FuzzedDataProvider& in) {
     std::uint32_t external = in.ConsumeBool() ? in.ConsumeIntegral<std::uint32_t>() : 0;
     // Entries may share or overlap local data: point back at an earlier offset.
     std::uint32_t offset = static_cast<std::uint32_t>(out.size());
-    if (offset > 0 && in.ConsumeBool()) offset = in.ConsumeIntegralInRange<std::uint32_t>(0, offset);
+    if (offset > 0 && in.ConsumeBool())
+      offset = in.ConsumeIntegralInRange<std::uint32_t>(0, offset);
     else {
       put32(out, 0x04034b50);
       put16(out, 20);
@@ -146,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string archive = dir + "/input.zip";
   int fd = ::open(archive.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) std::abort();
-  if (!bytes.empty() && ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+  if (!bytes.empty() &&
+      ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
     std::abort();
   ::close(fd);
 

@@ -12,7 +12,9 @@ namespace file_tools::zipdir {
 
 namespace {
 
-std::uint16_t u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t u16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 std::uint32_t u32(const unsigned char* p) {
   return static_cast<std::uint32_t>(u16(p)) | static_cast<std::uint32_t>(u16(p + 2)) << 16;
 }
@@ -68,7 +70,8 @@ std::optional<std::vector<RawEntry>> parse(int fd, std::uint64_t size, std::uint
   std::uint64_t cd_offset = u32(eocd + 16);
   if (count == 0xFFFF || cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF) {
     std::string loc;
-    if (eocd_pos < 20 || !read_at(fd, eocd_pos - 20, 20, loc) || std::memcmp(loc.data(), "PK\6\7", 4) != 0)
+    if (eocd_pos < 20 || !read_at(fd, eocd_pos - 20, 20, loc) ||
+        std::memcmp(loc.data(), "PK\6\7", 4) != 0)
       return std::nullopt;
     std::uint64_t z64_pos = u64(reinterpret_cast<const unsigned char*>(loc.data()) + 8);
     std::string z64;

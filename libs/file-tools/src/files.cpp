@@ -91,8 +91,8 @@ std::string copy_as(std::string_view src, std::string_view dir, std::string_view
   if (int err = sys::create_dirs(std::string(dir))) throw FileError::io(dir, err);
 
   std::string file = foundation::paths::file_name(name);
-  sys::NameParts parts = file.empty() ? sys::NameParts{"file", ""}
-                                      : sys::split_name(foundation::utf8::lossy(file));
+  sys::NameParts parts =
+      file.empty() ? sys::NameParts{"file", ""} : sys::split_name(foundation::utf8::lossy(file));
 
   std::string src_path(src);
   // O_NONBLOCK so that a FIFO given as the source cannot hang the open.

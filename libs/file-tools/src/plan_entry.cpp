@@ -17,7 +17,9 @@ namespace file_tools {
 
 namespace paths = foundation::paths;
 
-bool RenameTargets::insert(std::string_view path) { return keys_.insert(sys::path_key(path)).second; }
+bool RenameTargets::insert(std::string_view path) {
+  return keys_.insert(sys::path_key(path)).second;
+}
 
 bool RenameTargets::contains(std::string_view path) const {
   return keys_.count(sys::path_key(path)) != 0;
@@ -181,13 +183,15 @@ std::uint64_t apply_rename(const std::vector<RenamePlan>& plan) {
   std::uint64_t renamed = 0;
   for (const RenamePlan& entry : plan) {
     if (sys::path_key(entry.to) == sys::path_key(entry.from)) continue;
-    int rc = ::renameat2(AT_FDCWD, entry.from.c_str(), AT_FDCWD, entry.to.c_str(),
-                         RENAME_NOREPLACE);
+    int rc =
+        ::renameat2(AT_FDCWD, entry.from.c_str(), AT_FDCWD, entry.to.c_str(), RENAME_NOREPLACE);
     if (rc != 0 && errno == EINVAL) {
       // File systems without RENAME_NOREPLACE: test, then rename.
       struct stat st;
-      if (::lstat(entry.to.c_str(), &st) == 0) errno = EEXIST;
-      else rc = ::rename(entry.from.c_str(), entry.to.c_str());
+      if (::lstat(entry.to.c_str(), &st) == 0)
+        errno = EEXIST;
+      else
+        rc = ::rename(entry.from.c_str(), entry.to.c_str());
     }
     if (rc != 0) {
       if (errno == EEXIST) throw FileError::msg(paths::display(entry.to) + " already exists");

@@ -33,9 +33,8 @@ std::optional<std::size_t> read_width(std::string_view w) {
 
 }  // namespace
 
-std::vector<RenamePlan> plan_rename(const std::vector<std::string>& paths,
-                                    std::string_view pattern, std::uint32_t start,
-                                    std::string_view date) {
+std::vector<RenamePlan> plan_rename(const std::vector<std::string>& paths, std::string_view pattern,
+                                    std::uint32_t start, std::string_view date) {
   const std::size_t default_width =
       decimal_digits(static_cast<std::uint64_t>(start) + static_cast<std::uint64_t>(paths.size()));
   const bool pattern_has_ext = pattern.find("{ext}") != std::string_view::npos;

@@ -63,9 +63,14 @@ std::string splice(std::string_view stem, const std::vector<regex::Match>& match
 std::string replace_literal(const R::Replace& r, std::string_view stem) {
   std::size_t hit = std::string_view::npos;
   switch (r.which) {
-    case RenameOccurrence::All: return text::replace_all(stem, r.find, r.with);
-    case RenameOccurrence::First: hit = stem.find(r.find); break;
-    case RenameOccurrence::Last: hit = stem.rfind(r.find); break;
+    case RenameOccurrence::All:
+      return text::replace_all(stem, r.find, r.with);
+    case RenameOccurrence::First:
+      hit = stem.find(r.find);
+      break;
+    case RenameOccurrence::Last:
+      hit = stem.rfind(r.find);
+      break;
   }
   std::string out(stem);
   if (hit != std::string_view::npos) out.replace(hit, r.find.size(), r.with);
@@ -76,9 +81,12 @@ std::string replace_folded(const R::Replace& r, std::string_view stem, const reg
   std::vector<regex::Match> matches = expr.find_all(stem);
   if (matches.empty()) return std::string(stem);
   switch (r.which) {
-    case RenameOccurrence::All: return splice(stem, matches, r.with);
-    case RenameOccurrence::First: return splice(stem, {matches.front()}, r.with);
-    case RenameOccurrence::Last: return splice(stem, {matches.back()}, r.with);
+    case RenameOccurrence::All:
+      return splice(stem, matches, r.with);
+    case RenameOccurrence::First:
+      return splice(stem, {matches.front()}, r.with);
+    case RenameOccurrence::Last:
+      return splice(stem, {matches.back()}, r.with);
   }
   return std::string(stem);
 }
@@ -258,8 +266,8 @@ std::vector<RenamePlan> plan_rename_rule(const std::vector<std::string>& paths,
   RenameTargets taken;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
-    std::string name = apply_rule(rule, foundation::paths::stem(path), i, path, date,
-                                  expr ? &*expr : nullptr);
+    std::string name =
+        apply_rule(rule, foundation::paths::stem(path), i, path, date, expr ? &*expr : nullptr);
     std::string ext = foundation::paths::extension(path).value_or("");
     if (!ext.empty()) {
       name += '.';

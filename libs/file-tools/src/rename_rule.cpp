@@ -42,7 +42,6 @@ bool opt_bool(const json::Record& r, std::string_view field) {
   return v ? json::as_bool(*v) : false;
 }
 
-
 RenameRule::Kind read_kind(std::size_t kind, const json::Value& v) {
   using R = RenameRule;
   switch (kind) {
@@ -146,9 +145,9 @@ RenameRule read_rename_rule(const json::Value& v) {
   } else {
     json::invalid_type(v, "a rename rule");
   }
-  std::size_t kind = json::as_variant(*tag, {"pattern", "replace", "wildcard", "append", "prepend",
-                                             "remove", "insert", "case", "sequence", "date",
-                                             "regex"});
+  std::size_t kind =
+      json::as_variant(*tag, {"pattern", "replace", "wildcard", "append", "prepend", "remove",
+                              "insert", "case", "sequence", "date", "regex"});
   return RenameRule{read_kind(kind, v)};
 }
 

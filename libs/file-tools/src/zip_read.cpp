@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "central_directory.hpp"
-#include "patched_source.hpp"
 #include "file_tools/error.hpp"
 #include "file_tools/files.hpp"
 #include "file_tools/zip.hpp"
 #include "foundation/paths.hpp"
 #include "foundation/utf8.hpp"
+#include "patched_source.hpp"
 #include "sys.hpp"
 
 namespace file_tools {
@@ -62,8 +62,8 @@ bool is_system_error(const zip_error_t* e) {
   switch (zip_error_code_zip(e)) {
     case ZIP_ER_CRC:
       // A deflate stream cut short ends early and then fails its checksum.
-      throw FileError::io_text(target, deflated && short_of_size ? "incomplete deflate stream"
-                                                                  : "Invalid checksum");
+      throw FileError::io_text(
+          target, deflated && short_of_size ? "incomplete deflate stream" : "Invalid checksum");
     case ZIP_ER_ZLIB:
       throw FileError::io_text(target, zip_error_code_system(e) == Z_BUF_ERROR
                                            ? "incomplete deflate stream"
@@ -71,8 +71,8 @@ bool is_system_error(const zip_error_t* e) {
     case ZIP_ER_COMPRESSED_DATA:
       throw FileError::io_text(target, "corrupt deflate stream");
     case ZIP_ER_EOF:
-      throw FileError::io_text(target, deflated ? "incomplete deflate stream"
-                                                : "unexpected end of archive");
+      throw FileError::io_text(
+          target, deflated ? "incomplete deflate stream" : "unexpected end of archive");
     default:
       break;
   }
@@ -116,7 +116,8 @@ std::string joined(const std::string& folder, const std::vector<std::string>& le
 // archives list a folder's files together.
 class Folders {
  public:
-  Folders(std::string root_path, sys::Fd root) : root_path_(std::move(root_path)), root_(std::move(root)) {}
+  Folders(std::string root_path, sys::Fd root)
+      : root_path_(std::move(root_path)), root_(std::move(root)) {}
 
   // The descriptor of the folder made of the first `count` levels.
   int open(const std::vector<std::string>& levels, std::size_t count) {
@@ -223,8 +224,8 @@ ExtractResult extract_zip(std::string_view archive_path, std::string_view dest,
   // libzip refuses a whole archive for one name flagged UTF-8 that is not; unflagged, such names
   // reach the loop below, which repairs them.
   std::vector<zipdir::BitPatch> patches;
-  if (auto first = zipdir::read_central_directory(fd.get(), file_size,
-                                                  [](const std::vector<zipdir::RawEntry>&) { return true; })) {
+  if (auto first = zipdir::read_central_directory(
+          fd.get(), file_size, [](const std::vector<zipdir::RawEntry>&) { return true; })) {
     for (const zipdir::RawEntry& e : *first) {
       if (!(e.flags & 0x800) || foundation::utf8::valid(e.name)) continue;
       patches.push_back({e.central_offset + 9, 0x08});
@@ -245,7 +246,8 @@ ExtractResult extract_zip(std::string_view archive_path, std::string_view dest,
   const auto count = static_cast<std::uint64_t>(zip_get_num_entries(za.get(), 0));
   std::vector<zip_stat_t> stats(count);
   for (std::uint64_t i = 0; i < count; ++i) {
-    if (zip_stat_index(za.get(), i, 0, &stats[i]) != 0) throw_open_error(zip_get_error(za.get()), archive);
+    if (zip_stat_index(za.get(), i, 0, &stats[i]) != 0)
+      throw_open_error(zip_get_error(za.get()), archive);
   }
   // NULs in names, names flagged UTF-8 and where the data lies are only seen in the raw
   // directory; it is used only when it lists the same entries as libzip.
@@ -258,13 +260,13 @@ ExtractResult extract_zip(std::string_view archive_path, std::string_view dest,
         return true;
       });
   if (!raw) throw FileError::zip("invalid Zip archive: the central directory could not be read");
-  if (std::string why = zipdir::check_local_headers(fd.get(), file_size, *raw);
-      !why.empty())
+  if (std::string why = zipdir::check_local_headers(fd.get(), file_size, *raw); !why.empty())
     throw FileError::zip("invalid Zip archive: " + why);
 
   std::uint64_t declared = 0;
   for (const zip_stat_t& s : stats) {
-    if (s.valid & ZIP_STAT_SIZE) declared = s.size > UINT64_MAX - declared ? UINT64_MAX : declared + s.size;
+    if (s.valid & ZIP_STAT_SIZE)
+      declared = s.size > UINT64_MAX - declared ? UINT64_MAX : declared + s.size;
   }
   const std::string dest_path(dest);
   check_room(dest_path, declared);
@@ -327,10 +329,13 @@ ExtractResult extract_zip(std::string_view archive_path, std::string_view dest,
     for (;;) {
       stop_if_cancelled(cancel);
       zip_int64_t n = zip_fread(entry.get(), buf.get(), kChunk);
-      if (n < 0) throw_read_error(zip_file_get_error(entry.get()), deflated, sized && written < s.size, target);
+      if (n < 0)
+        throw_read_error(zip_file_get_error(entry.get()), deflated, sized && written < s.size,
+                         target);
       if (n == 0) break;
       written += static_cast<std::uint64_t>(n);
-      if (sized && written > s.size) throw FileError::io_text(target, "entry is larger than its declared size");
+      if (sized && written > s.size)
+        throw FileError::io_text(target, "entry is larger than its declared size");
       if (int err = sys::write_all(out.get(), buf.get(), static_cast<std::size_t>(n)))
         throw FileError::io(target, err);
       since_check += static_cast<std::uint64_t>(n);

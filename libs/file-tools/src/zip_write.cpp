@@ -53,7 +53,7 @@ struct FileSource {
 
 struct Writer {
   zip_t* za = nullptr;
-  std::deque<FileSource> sources;  // stable addresses for the callbacks
+  std::deque<FileSource> sources;          // stable addresses for the callbacks
   std::set<std::pair<dev_t, ino_t>> skip;  // the archive itself
   // The first source that failed, so the error names that file.
   std::string failed_path;
@@ -178,15 +178,16 @@ zip_int64_t file_source(void* user, void* data, zip_uint64_t len, zip_source_cmd
       return 0;
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                            -1);
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
       zip_error_set(&s.error, ZIP_ER_OPNOTSUPP, 0);
       return -1;
   }
 }
 
-[[noreturn]] void throw_zip(zip_t* za) { throw FileError::zip(zip_error_strerror(zip_get_error(za))); }
+[[noreturn]] void throw_zip(zip_t* za) {
+  throw FileError::zip(zip_error_strerror(zip_get_error(za)));
+}
 
 void set_options(zip_t* za, zip_int64_t index, bool folder) {
   if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index),

@@ -14,9 +14,18 @@ using test::write_file;
 
 TEST(PlanEntry, ChecksTheName) {
   const std::vector<std::pair<std::string, bool>> names = {
-      {"b.txt", true},   {".txt", true},   {"a.", true},      {"  .txt", false}, {"a/b", false},
-      {"a:b", false},    {"a\\b", false},  {"   ", false},    {"", false},       {"..", false},
-      {".", false},      {"\xE3\x80\x80", false},  // U+3000 is white space too
+      {"b.txt", true},
+      {".txt", true},
+      {"a.", true},
+      {"  .txt", false},
+      {"a/b", false},
+      {"a:b", false},
+      {"a\\b", false},
+      {"   ", false},
+      {"", false},
+      {"..", false},
+      {".", false},
+      {"\xE3\x80\x80", false},  // U+3000 is white space too
       {std::string("a\0b", 3), false},
   };
   for (const auto& [name, valid] : names) {
@@ -38,7 +47,8 @@ TEST(PlanEntry, TheFirstOfCollidingEntriesWins) {
   EXPECT_FALSE(plan_entry("/nonexistent/a", "x", taken).problem);
   EXPECT_EQ(plan_entry("/nonexistent/b", "x", taken).problem, "two files would get the same name");
   // Written differently, the same path.
-  EXPECT_EQ(plan_entry("/nonexistent//./c", "x", taken).problem, "two files would get the same name");
+  EXPECT_EQ(plan_entry("/nonexistent//./c", "x", taken).problem,
+            "two files would get the same name");
   EXPECT_TRUE(taken.contains("/nonexistent/./x"));
 }
 
@@ -47,12 +57,16 @@ class ApplyRename : public ::testing::Test {
   void SetUp() override {
     for (std::string n : {"a.txt", "b.txt", "c.txt"}) write_file(dir / n, n);
   }
-  RenamePlan entry(const std::string& from, const std::string& to) { return {dir / from, dir / to, std::nullopt}; }
+  RenamePlan entry(const std::string& from, const std::string& to) {
+    return {dir / from, dir / to, std::nullopt};
+  }
   TempDir dir;
 };
 
 TEST_F(ApplyRename, RenamesInOrderAndCounts) {
-  EXPECT_EQ(apply_rename({entry("a.txt", "x.txt"), entry("b.txt", "b.txt"), entry("c.txt", "y.txt")}), 2u);
+  EXPECT_EQ(
+      apply_rename({entry("a.txt", "x.txt"), entry("b.txt", "b.txt"), entry("c.txt", "y.txt")}),
+      2u);
   EXPECT_EQ(read_file(dir / "x.txt"), "a.txt");
   EXPECT_EQ(read_file(dir / "y.txt"), "c.txt");
   EXPECT_EQ(read_file(dir / "b.txt"), "b.txt");
@@ -64,7 +78,8 @@ TEST_F(ApplyRename, APlanWithAProblemRenamesNothing) {
   for (int i = 0; i < 10; ++i) plan.push_back(entry("a.txt", "a.txt"));
   plan[0] = entry("a.txt", "z.txt");
   plan[6] = {dir / "b.txt", dir / "z.txt", "two files would get the same name"};
-  EXPECT_EQ(error_of([&] { apply_rename(plan); }), dir / "b.txt" + ": two files would get the same name");
+  EXPECT_EQ(error_of([&] { apply_rename(plan); }),
+            dir / "b.txt" + ": two files would get the same name");
   EXPECT_TRUE(test::exists(dir / "a.txt"));
   EXPECT_FALSE(test::exists(dir / "z.txt"));
 }
@@ -84,7 +99,10 @@ TEST_F(ApplyRename, RefusesAnEditedPlanBeforeRenamingAnything) {
       {entry("b.txt", "x.txt"), ": two files would get the same name"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(error_of([&] { apply_rename({entry("a.txt", "x.txt"), c.bad}); }), c.bad.from + c.message);
+    EXPECT_EQ(error_of([&] {
+                apply_rename({entry("a.txt", "x.txt"), c.bad});
+              }),
+              c.bad.from + c.message);
     EXPECT_TRUE(test::exists(dir / "a.txt")) << c.bad.to;
     EXPECT_TRUE(test::exists(dir / "b.txt")) << c.bad.to;
   }

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "file_tools/rename.hpp"
@@ -54,14 +54,26 @@ TEST(ApplyRule, RewritesTheStem) {
       {{R::Remove{10, 1, A::Start}}, "abcdef", "a"},
       {{R::Remove{UINT64_MAX, UINT64_MAX, A::End}}, "abc", "abc"},
       {{R::Remove{UINT64_MAX, 1, A::End}}, "abc", "c"},
-      {{R::Remove{1, 0, A::Start}}, "\xC3\xA9" "a", "a"},
+      {{R::Remove{1, 0, A::Start}},
+       "\xC3\xA9"
+       "a",
+       "a"},
       {{R::Insert{"X", 2, A::Start}}, "abc", "abXc"},
       {{R::Insert{"X", 2, A::End}}, "abc", "aXbc"},
       {{R::Insert{"X", 9, A::Start}}, "abc", "abcX"},
       {{R::Insert{"X", 9, A::End}}, "abc", "Xabc"},
-      {{R::Insert{"X", 1, A::Start}}, "\xC3\xA9" "b", "\xC3\xA9" "Xb"},
-      {{R::Case{RenameCase::Upper}}, "photo stra\xC3\x9F" "e", "PHOTO STRASSE"},
-      {{R::Case{RenameCase::Lower}}, "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},
+      {{R::Insert{"X", 1, A::Start}},
+       "\xC3\xA9"
+       "b",
+       "\xC3\xA9"
+       "Xb"},
+      {{R::Case{RenameCase::Upper}},
+       "photo stra\xC3\x9F"
+       "e",
+       "PHOTO STRASSE"},
+      {{R::Case{RenameCase::Lower}},
+       "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3",
+       "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},
       {{R::Case{RenameCase::Title}}, "hello_world-FOO bar2BAZ", "Hello_World-Foo Bar2baz"},
       {{R::Case{RenameCase::Title}}, "o'neil_2ND file-name", "O'Neil_2nd File-Name"},
       {{R::Case{RenameCase::Sentence}}, "HELLO World", "Hello world"},
@@ -77,7 +89,8 @@ TEST(ApplyRule, RewritesTheStem) {
       {{R::Date{"YYYY", RenameDateSource::Modified, A::End, ""}}, "scan", "scan2025"},
       {{R::Pattern{"{n}", 1}}, "keep", "keep"},
   };
-  for (const Case& c : cases) EXPECT_EQ(stem_after(c.rule, c.stem), c.expected) << c.stem << " -> " << c.expected;
+  for (const Case& c : cases)
+    EXPECT_EQ(stem_after(c.rule, c.stem), c.expected) << c.stem << " -> " << c.expected;
 }
 
 TEST(ApplyRule, SequenceNumbersFollowThePosition) {
@@ -135,7 +148,8 @@ TEST(PlanRenameRule, ManyNamesInOneFolderSeeWhatALookupWouldSee) {
   // Past a few dozen names a folder is judged from its listing; the answers must not change.
   TempDir dir;
   std::vector<std::string> paths;
-  for (int i = 0; i < 100; ++i) paths.push_back(dir / std::string("f").append(std::to_string(i)).append(".txt"));
+  for (int i = 0; i < 100; ++i)
+    paths.push_back(dir / std::string("f").append(std::to_string(i)).append(".txt"));
   write_file(dir / "f80-x.txt", "");
   ASSERT_EQ(::symlink((dir / "missing").c_str(), (dir / "f81-x.txt").c_str()), 0);
   ASSERT_EQ(::symlink((dir / "f80-x.txt").c_str(), (dir / "f82-x.txt").c_str()), 0);
@@ -149,8 +163,8 @@ TEST(PlanRenameRule, ManyNamesInOneFolderSeeWhatALookupWouldSee) {
 
 TEST(PlanRenameRule, AnInvalidPatternMarksEveryEntry) {
   std::vector<std::string> paths = {"/p/a.txt", "/p/b.txt"};
-  for (const RenameRule& rule : {RenameRule{R::Regex{"(", "x", false}},
-                                 RenameRule{R::Regex{"a{2,100000}", "x", false}}}) {
+  for (const RenameRule& rule :
+       {RenameRule{R::Regex{"(", "x", false}}, RenameRule{R::Regex{"a{2,100000}", "x", false}}}) {
     auto plans = rename::plan_rename_rule(paths, rule, "2025-03-04");
     ASSERT_EQ(plans.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {

@@ -126,7 +126,8 @@ inline std::string build_zip(const std::vector<Entry>& entries) {
     std::string body = e.stored ? *e.stored : (e.method == 8 ? deflate_raw(e.data) : e.data);
     std::uint32_t crc = e.crc.value_or(crc_of(e.data));
     std::uint32_t size = e.size.value_or(static_cast<std::uint32_t>(e.data.size()));
-    std::uint32_t offset = own.shares ? offsets[*own.shares] : static_cast<std::uint32_t>(out.size());
+    std::uint32_t offset =
+        own.shares ? offsets[*own.shares] : static_cast<std::uint32_t>(out.size());
     offsets.push_back(offset);
     // The fields local and central records share, from the version needed to the name length.
     auto common = [&](std::string& s, const std::string& name) {

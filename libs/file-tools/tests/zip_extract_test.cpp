@@ -33,8 +33,8 @@ class ExtractZip : public ::testing::Test {
 TEST_F(ExtractZip, KeepsEveryEntryInsideTheFolder) {
   struct Case {
     std::string name;
-    bool written;        // false: skipped and counted
-    std::string lands;   // where a written file ends up, relative to the folder
+    bool written;       // false: skipped and counted
+    std::string lands;  // where a written file ends up, relative to the folder
   };
   const std::vector<Case> cases = {
       {"ok.txt", true, "ok.txt"},
@@ -60,7 +60,8 @@ TEST_F(ExtractZip, KeepsEveryEntryInsideTheFolder) {
 }
 
 TEST_F(ExtractZip, CountsWrittenAndSkippedEntries) {
-  ExtractResult r = extract({{"../evil.txt", "e"}, {"/abs.txt", "a"}, {"ok.txt", "ok"}}, "photos.zip");
+  ExtractResult r =
+      extract({{"../evil.txt", "e"}, {"/abs.txt", "a"}, {"ok.txt", "ok"}}, "photos.zip");
   EXPECT_EQ(r.folder, dir / "photos");
   EXPECT_EQ(r.files, 1u);
   EXPECT_EQ(r.skipped, 2u);
@@ -92,10 +93,14 @@ TEST_F(ExtractZip, AnEmptyArchiveGivesAnEmptyFolder) {
 }
 
 TEST_F(ExtractZip, DecodesNamesByTheirFlag) {
-  ExtractResult r = extract({{"\x81" "ber.txt", "cp437"},
+  ExtractResult r = extract({{"\x81"
+                              "ber.txt",
+                              "cp437"},
                              {"caf\xC3\xA9.txt", "utf8", 0, 0x800}});
   EXPECT_EQ(r.files, 2u);
-  EXPECT_EQ(read_file(r.folder + "/\xC3\xBC" "ber.txt"), "cp437");
+  EXPECT_EQ(read_file(r.folder + "/\xC3\xBC"
+                                 "ber.txt"),
+            "cp437");
   EXPECT_EQ(read_file(r.folder + "/caf\xC3\xA9.txt"), "utf8");
 }
 
@@ -134,7 +139,10 @@ TEST_F(ExtractZip, RefusesAnArchiveLargerThanTheFreeSpace) {
     entries.push_back(e);
   }
   const std::string message = fails(entries);
-  EXPECT_EQ(message.rfind("not enough free space in " + dir.path() + ": the archive unpacks to 16777216 MiB", 0), 0u)
+  EXPECT_EQ(
+      message.rfind(
+          "not enough free space in " + dir.path() + ": the archive unpacks to 16777216 MiB", 0),
+      0u)
       << message;
   EXPECT_FALSE(test::exists(dir / "test"));
 }
@@ -175,7 +183,8 @@ TEST_F(ExtractZip, InflatesDeflatedEntries) {
 
 TEST_F(ExtractZip, RefusesEncryptionAndOtherMethods) {
   std::vector<Entry> entries = {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c", 0, 1}};
-  EXPECT_EQ(fails(entries), "archive error: unsupported Zip archive: Password required to decrypt file");
+  EXPECT_EQ(fails(entries),
+            "archive error: unsupported Zip archive: Password required to decrypt file");
   EXPECT_EQ(read_file(dir / "test/a.txt"), "a");  // the first two stay extracted
   EXPECT_EQ(read_file(dir / "test/b.txt"), "b");
 
@@ -193,7 +202,8 @@ TEST_F(ExtractZip, DamagedDataFailsWithTheTargetPath) {
 
   std::string corrupt = deflated;
   for (std::size_t i = 0; i < 40; ++i) corrupt[i] = '\xFF';
-  EXPECT_EQ(fails({{"d.txt", big, 8, 0, {}, {}, corrupt}}), dir / "test 2/d.txt" + ": corrupt deflate stream");
+  EXPECT_EQ(fails({{"d.txt", big, 8, 0, {}, {}, corrupt}}),
+            dir / "test 2/d.txt" + ": corrupt deflate stream");
 
   EXPECT_EQ(fails({{"e.txt", big, 8, 0, {}, {}, deflated.substr(0, deflated.size() / 2)}}),
             dir / "test 3/e.txt" + ": incomplete deflate stream");
@@ -205,9 +215,15 @@ TEST_F(ExtractZip, DamagedDataFailsWithTheTargetPath) {
 
 TEST_F(ExtractZip, RefusesWhatIsNoArchiveBeforeCreatingAnything) {
   write_file(dir / "junk.zip", "this is not a zip archive at all");
-  EXPECT_EQ(error_of([&] { extract_zip(dir / "junk.zip", dir.path()); }).rfind("archive error: invalid Zip archive: ", 0), 0u);
+  EXPECT_EQ(error_of([&] {
+              extract_zip(dir / "junk.zip", dir.path());
+            }).rfind("archive error: invalid Zip archive: ", 0),
+            0u);
   write_file(dir / "empty.zip", "");
-  EXPECT_EQ(error_of([&] { extract_zip(dir / "empty.zip", dir.path()); }).rfind("archive error: invalid Zip archive: ", 0), 0u);
+  EXPECT_EQ(error_of([&] {
+              extract_zip(dir / "empty.zip", dir.path());
+            }).rfind("archive error: invalid Zip archive: ", 0),
+            0u);
   EXPECT_FALSE(test::exists(dir / "junk"));
   EXPECT_FALSE(test::exists(dir / "empty"));
   EXPECT_EQ(error_of([&] { extract_zip(dir / "none.zip", dir.path()); }),

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -80,9 +80,9 @@ TEST(ZipPaths, FoldersComeFirstAndChildrenSortByBytes) {
   ASSERT_EQ(::stat(out.c_str(), &st), 0);
   EXPECT_EQ(size, static_cast<std::uint64_t>(st.st_size));
   auto entries = read_back(out);
-  EXPECT_EQ(names(entries), (std::vector<std::string>{"Docs/", "Docs/B.txt", "Docs/Empty/",
-                                                      "Docs/Empty/Inner/", "Docs/a.txt",
-                                                      "Docs/b.txt", "r.txt"}));
+  EXPECT_EQ(names(entries),
+            (std::vector<std::string>{"Docs/", "Docs/B.txt", "Docs/Empty/", "Docs/Empty/Inner/",
+                                      "Docs/a.txt", "Docs/b.txt", "r.txt"}));
   for (const ReadEntry& e : entries) {
     bool folder = e.name.back() == '/';
     EXPECT_EQ(e.method, folder ? ZIP_CM_STORE : ZIP_CM_DEFLATE) << e.name;
@@ -150,13 +150,17 @@ TEST(ZipPaths, FailuresLeaveTheOldArchiveAndNoPartialFile) {
 
   write_file(dir / "a.txt", "a");
   write_file(out, "previous archive");
-  EXPECT_EQ(error_of([&] { zip_paths({dir / "a.txt", dir / "missing"}, out); }),
+  EXPECT_EQ(error_of([&] {
+              zip_paths({dir / "a.txt", dir / "missing"}, out);
+            }),
             dir / "missing" + ": No such file or directory (os error 2)");
   EXPECT_EQ(read_file(out), "previous archive");
 
   // A read that fails while the archive is being finished (the data is read only then) names
   // that file, and leaves neither the old archive changed nor a temporary file behind.
-  EXPECT_EQ(error_of([&] { zip_paths({dir / "a.txt", "/proc/self/mem"}, out); }),
+  EXPECT_EQ(error_of([&] {
+              zip_paths({dir / "a.txt", "/proc/self/mem"}, out);
+            }),
             "/proc/self/mem: Input/output error (os error 5)");
   EXPECT_EQ(read_file(out), "previous archive");
   int count = 0;

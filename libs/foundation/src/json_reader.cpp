@@ -75,7 +75,10 @@ template <class Sink>
 class Reader {
  public:
   Reader(std::string_view text, Sink& sink)
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), line_start_(p_),
+      : begin_(text.data()),
+        p_(text.data()),
+        end_(text.data() + text.size()),
+        line_start_(p_),
         sink_(sink) {}
 
   void document() {

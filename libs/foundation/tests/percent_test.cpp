@@ -17,9 +17,9 @@ TEST(PercentTest, DecodesEscapesAndKeepsABrokenOneAsItIs) {
       {"%2f%2F", "//"},
       {"%C3%A9", "\xC3\xA9"},
       {"%00", std::string(1, '\0')},
-      {"100%", "100%"},     // no digits
-      {"%4", "%4"},         // one digit at the end
-      {"%zz%41", "%zzA"},   // not hex, then an escape
+      {"100%", "100%"},    // no digits
+      {"%4", "%4"},        // one digit at the end
+      {"%zz%41", "%zzA"},  // not hex, then an escape
       {"%%41", "%A"},
   };
   for (const auto& c : cases) EXPECT_EQ(decode(c.in), c.out) << c.in;

@@ -69,7 +69,8 @@ void gap_skip(void* user, int n) {
   if (n < 0 && static_cast<std::size_t>(-static_cast<long>(n)) > g.pos) {
     g.pos = 0;
   } else {
-    g.pos = n < 0 ? g.pos - static_cast<std::size_t>(-static_cast<long>(n)) : g.pos + static_cast<std::size_t>(n);
+    g.pos = n < 0 ? g.pos - static_cast<std::size_t>(-static_cast<long>(n))
+                  : g.pos + static_cast<std::size_t>(n);
   }
 }
 

@@ -11,8 +11,8 @@
 
 #include "codec.hpp"
 #include "image_tools/error.hpp"
-#include "jpeg_errors.hpp"
 #include "image_tools/rotate.hpp"
+#include "jpeg_errors.hpp"
 
 namespace image_tools::detail {
 
@@ -20,7 +20,6 @@ namespace {
 
 // Progressive files can repeat scans without end; real ones have a few dozen.
 constexpr int kMaxScans = 500;
-
 
 void on_message(j_common_ptr cinfo, int level) {
   // Corrupt-data warnings are tolerated as every viewer does, but a file that ends early would

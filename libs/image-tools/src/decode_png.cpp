@@ -111,7 +111,8 @@ Image decode_png(std::span<const std::uint8_t> bytes, const Limits& limits) {
     image.pixels.reserve(row_bytes * height);
     for (std::uint32_t y = 0; y < height; ++y) {
       image.pixels.resize(image.pixels.size() + row_bytes);
-      if (!read_row(g.png, image.pixels.data() + row_bytes * y)) throw ImageError::decode(ctx.message);
+      if (!read_row(g.png, image.pixels.data() + row_bytes * y))
+        throw ImageError::decode(ctx.message);
     }
   }
   return apply_orientation(std::move(image), orientation);

@@ -51,8 +51,7 @@ std::string stem_of(const std::string& input) {
 }  // namespace
 
 ProcessResult process_file(const std::string& input, const ImageOptions& options,
-                           const std::string& out_dir, std::string_view suffix,
-                           bool owner_only) {
+                           const std::string& out_dir, std::string_view suffix, bool owner_only) {
   struct stat st {};
   if (::stat(input.c_str(), &st) != 0) throw ImageError::read(input, errno);
   OpenedImage opened = open(input);

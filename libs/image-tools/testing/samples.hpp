@@ -32,7 +32,7 @@ struct PngOptions {
   // From 0: a one-channel image as 4-bit grey (each value / 17), the grey level given here
   // transparent via tRNS.
   int grey4_transparent = -1;
-  Bytes exif = {};          // eXIf chunk contents, none when empty
+  Bytes exif = {};  // eXIf chunk contents, none when empty
 };
 Bytes png(const Image& image, const PngOptions& options = {});
 

@@ -380,8 +380,7 @@ TEST(Decode, FourBitGreyBmpWithTransparencyDecodesAsItsPng) {
   for (std::uint32_t i = 0; i < 32 * 32; ++i) {
     grey.pixels[i] = static_cast<std::uint8_t>(((i % 32 + i / 32) % 16) * 17);
   }
-  const Image from_png =
-      to_rgba(decode(samples::png(grey, {.grey4_transparent = 15})).image);
+  const Image from_png = to_rgba(decode(samples::png(grey, {.grey4_transparent = 15})).image);
   ASSERT_EQ(from_png.pixels[4 * 15 + 3], 0);  // the transparent level is transparent
   const Image from_bmp = to_rgba(decode(grey4_bmp(grey, 15)).image);
   EXPECT_TRUE(from_bmp.pixels == from_png.pixels);
@@ -441,8 +440,11 @@ TEST(Info, RefusesWhatOpenRefuses) {
     const char* name;
     Bytes file;
   } cases[] = {
-      {"signature.png", png_signature}, {"checksum.png", png_checksum}, {"a.jpg", jpeg},
-      {"a.gif", gif},                   {"a.bmp", bmp},
+      {"signature.png", png_signature},
+      {"checksum.png", png_checksum},
+      {"a.jpg", jpeg},
+      {"a.gif", gif},
+      {"a.bmp", bmp},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

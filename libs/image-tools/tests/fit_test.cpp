@@ -58,12 +58,13 @@ TEST(Fit, ThumbnailSizeTable) {
 
 // The in-place turn, taken by images too large to copy, must match the copying one.
 TEST(Rotate, InPlaceMatchesTheCopy) {
-  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1, 1}, {7, 3}, {3, 7}, {5, 5}, {1, 9},
-                                                           {64, 17}};
+  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1, 1}, {7, 3}, {3, 7},
+                                                           {5, 5}, {1, 9}, {64, 17}};
   for (const auto& [w, h] : sizes) {
     for (int channels = 1; channels <= 4; ++channels) {
       Image in = make_image(w, h, channels);
-      for (std::size_t i = 0; i < in.pixels.size(); ++i) in.pixels[i] = static_cast<std::uint8_t>(i * 7);
+      for (std::size_t i = 0; i < in.pixels.size(); ++i)
+        in.pixels[i] = static_cast<std::uint8_t>(i * 7);
       for (int o = 1; o <= 8; ++o) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(channels) +
                      " orientation " + std::to_string(o));

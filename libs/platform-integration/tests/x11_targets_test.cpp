@@ -15,8 +15,8 @@ TEST(X11TargetsTest, TargetListsBecomeTypesOnceInOwnersOrder) {
                                 "text/plain;charset=utf-8", "x-special/gnome-copied-files",
                                 "text/uri-list", "MULTIPLE", "SAVE_TARGETS",
                                 "x-kde-passwordManagerHint", "image/png", "INCR"}),
-              ElementsAre("text/html", "text/plain", "text/uri-list",
-                          "x-kde-passwordManagerHint", "image/png"));
+              ElementsAre("text/html", "text/plain", "text/uri-list", "x-kde-passwordManagerHint",
+                          "image/png"));
   EXPECT_THAT(types_of_targets({}), ElementsAre());
 }
 
@@ -55,10 +55,10 @@ TEST(X11TargetsTest, ReceivedBytesAreConvertedOrRefused) {
       {"text/html", std::string("\xff\xfe<\0b\0>\0", 8), "<b>"},
       {"text/html", std::string("\xfe\xff\0<\xd8\x3d\xde\x00", 8), "<\xf0\x9f\x98\x80"},
       {"text/html", "\xef\xbb\xbf<p>", "<p>"},
-      {"text/html", std::string("<\0b\0>\0", 6), std::nullopt},  // UTF-16 without a mark
+      {"text/html", std::string("<\0b\0>\0", 6), std::nullopt},          // UTF-16 without a mark
       {"text/html", std::string("\xff\xfe<\0\0\xd8", 6), std::nullopt},  // lone surrogate
-      {"text/html", "\xff\xfe<", std::nullopt},                             // odd length
-      {"text/html", std::string("\xff\xfe<\0\0\0", 6), std::nullopt},          // a NUL
+      {"text/html", "\xff\xfe<", std::nullopt},                          // odd length
+      {"text/html", std::string("\xff\xfe<\0\0\0", 6), std::nullopt},    // a NUL
       // File lists: comments, CRLF, other hosts, other schemes and "%00" are dropped.
       {"text/uri-list",
        "# comment\r\nfile:///a%20b\r\nhttp://x/y\r\nfile://otherhost/c\r\n"

@@ -113,7 +113,6 @@ std::string password_database_shell() {
   return {};
 }
 
-
 bool is_folder(std::string_view path) {
   struct stat st {};
   return !path.empty() && ::stat(std::string(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -168,9 +168,8 @@ TEST_F(WorkflowRun, CleanTextRefusesAHugeFileUnread) {
   const std::string huge = text("huge.json", "");
   std::filesystem::resize_file(huge, (64u << 20) + 1);
   const std::string fits = text("fits.json", "[1, 2]");
-  FlowReport report =
-      run(workflow({{StepSource::Previous, FlowStep::CleanText{"text.json_minify"}}}),
-          {huge, fits});
+  FlowReport report = run(
+      workflow({{StepSource::Previous, FlowStep::CleanText{"text.json_minify"}}}), {huge, fits});
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_EQ(report.errors[0],
             (ItemError{huge, "not readable as UTF-8 text: the file is larger than 64 MiB"}));

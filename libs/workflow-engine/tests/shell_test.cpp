@@ -164,8 +164,9 @@ std::string refusal(std::string_view tmpl, std::string_view name = "a.png") {
 }
 
 TEST(RenderCommand, RefusesPlacesWhereNoQuotingIsSafe) {
-  const std::string advice = " cannot be quoted safely; use placeholders only as plain words, "
-                             "inside quotes or in a comment";
+  const std::string advice =
+      " cannot be quoted safely; use placeholders only as plain words, "
+      "inside quotes or in a comment";
   EXPECT_EQ(refusal("echo $(( {stem} + 1 ))"),
             "{stem} inside arithmetic ($((…)), ((…)) or $[…])" + advice);
   EXPECT_EQ(refusal("[[ {stem} -eq 1 ]] && echo one"),
@@ -177,10 +178,10 @@ TEST(RenderCommand, RefusesPlacesWhereNoQuotingIsSafe) {
             "{name} inside a here-document would end it early: the file name makes a line equal "
             "to its delimiter \"EOF\"");
   // Tests that only compare text, and the end of the constructs, are understood.
-  for (const char* fine : {"[[ -f {file} && {name} == *.png ]]", "echo $(( 1 + 2 )) {name}",
-                           "echo ${HOME} {name}", "a[1]=2; echo {name}", "let x=1; echo {name}",
-                           "case {name} in *.png) echo {name};; esac",
-                           "cat <<EOF\n$(( 1 ))\nEOF\necho {name}"}) {
+  for (const char* fine :
+       {"[[ -f {file} && {name} == *.png ]]", "echo $(( 1 + 2 )) {name}", "echo ${HOME} {name}",
+        "a[1]=2; echo {name}", "let x=1; echo {name}", "case {name} in *.png) echo {name};; esac",
+        "cat <<EOF\n$(( 1 ))\nEOF\necho {name}"}) {
     EXPECT_EQ(refusal(fine), "accepted") << fine;
   }
   EXPECT_NO_THROW(check_command_template("cat <<EOF > {out}/list.txt\n{files}\nEOF"));

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "ai/error.hpp"
-#include "ai/printable.hpp"
 #include "ai/http.hpp"
 #include "ai/key_store.hpp"
+#include "ai/printable.hpp"
 #include "foundation/error.hpp"
 
 namespace vorlix::ai {

@@ -60,8 +60,7 @@ struct SweepResult {
 // Deletes the regular files and links directly in `images_dir` that no path of `referenced`
 // names, comparing canonical paths, and every leftover "*.part" file of an interrupted image
 // write (those also when the rest is skipped). Sub-folders stay; failures are ignored.
-SweepResult sweep_images(const std::string& images_dir,
-                         const std::vector<std::string>& referenced);
+SweepResult sweep_images(const std::string& images_dir, const std::vector<std::string>& referenced);
 
 // Removes "{data}/tmp" with everything in it, never following a symbolic link (a link named
 // "tmp", or one inside it, is removed itself and what it points to stays). Failures are ignored.

@@ -10,8 +10,7 @@ FloatingWindows floating_windows(const Settings& settings) {
 }
 
 bool floating_windows_inputs_differ(const Settings& a, const Settings& b) {
-  return a.island != b.island || a.peek_on_copy != b.peek_on_copy ||
-         a.after_paste != b.after_paste;
+  return a.island != b.island || a.peek_on_copy != b.peek_on_copy || a.after_paste != b.after_paste;
 }
 
 }  // namespace vorlix

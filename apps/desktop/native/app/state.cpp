@@ -106,8 +106,8 @@ std::uint64_t AppState::enforce_retention() {
     bool log_due = false;
     try {
       auto store = lock_store_for_background();
-      removed = store->enforce_retention(current.history_limit, current.retention_days,
-                                         kRetentionBatch);
+      removed =
+          store->enforce_retention(current.history_limit, current.retention_days, kRetentionBatch);
       log_due = store->checkpoint_due();
     } catch (const std::exception&) {
       break;  // what was not removed is retried next time

@@ -89,10 +89,10 @@ class AppState {
   std::optional<AppRecord> previous_app() const;
   void set_previous_app(AppRecord app);
 
-  std::atomic<bool> paused{false};                 // while true nothing is recorded
-  std::atomic<bool> storage_full{false};           // copies are not saved: the disk is full
-  std::atomic<bool> island_pinned{false};          // the island stays open after a paste
-  std::atomic<std::uint64_t> capture_count{0};     // captures since retention last ran
+  std::atomic<bool> paused{false};              // while true nothing is recorded
+  std::atomic<bool> storage_full{false};        // copies are not saved: the disk is full
+  std::atomic<bool> island_pinned{false};       // the island stays open after a paste
+  std::atomic<std::uint64_t> capture_count{0};  // captures since retention last ran
   // Set by every cancel of the long runs (commands/run_flag.hpp); no run reads it.
   const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
   // The runs asked for before the call with this order (Call::order) are cancelled, also one

@@ -52,7 +52,7 @@ bool fits(std::uint64_t width, std::uint64_t height, std::uint64_t limit) {
 
 // The PNG decoded to RGBA, or nothing when it is too large (noted) or cannot be decoded.
 std::optional<CapturedImage> read_image(pi::Clipboard& clipboard, std::uint64_t limit,
-                                          bool& too_large, bool& timed_out) {
+                                        bool& too_large, bool& timed_out) {
   // A PNG may be larger than its pixels (16-bit channels, incompressible data, metadata).
   const std::uint64_t cap = limit * 2 + (1u << 20);
   pi::Fetched png = clipboard.fetch(pi::kPng, static_cast<std::size_t>(cap), kFetchTimeout);

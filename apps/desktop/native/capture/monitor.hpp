@@ -4,7 +4,8 @@
 // at a time, and at rest as long as set_rest_wait says (a backend told of owner changes wakes it
 // at once; others amount to a poll).
 // When the count moved, it skips the change while capture is paused or when the clipboard knows
-// the change as the program's own write (Clipboard::own_change); otherwise it captures, in this order, each step able to skip the copy silently:
+// the change as the program's own write (Clipboard::own_change); otherwise it captures, in this
+// order, each step able to skip the copy silently:
 //   1. a copy of the settings;
 //   2. the application in front (a snapshot the platform keeps, so asking costs no round trip):
 //      excluded by the settings, or the program itself; nothing has been read yet;
@@ -84,7 +85,7 @@ class ClipboardMonitor {
 
  private:
   struct Captured {
-    std::int64_t id;                                        // the saved entry
+    std::int64_t id;                                      // the saved entry
     std::optional<platform_integration::FrontApp> front;  // in front at the copy
   };
   // The owner did not answer in time; the copy may be read again.

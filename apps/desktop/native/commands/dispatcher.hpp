@@ -126,7 +126,7 @@ class Dispatcher {
   shell::Shell& shell_;
   std::map<std::string, Entry, std::less<>> entries_;
   std::uint64_t arrived_ = 0;  // invocations dispatched so far
-  WorkerPool pool_;  // last: destroyed first, while the members above still stand
+  WorkerPool pool_;            // last: destroyed first, while the members above still stand
 };
 
 // Registers `name` served by `body(call, *service)` when `service` is given; without it the

@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "paste/keystrokes.hpp"
 #include "commands/history_commands.hpp"
 #include "foundation/json.hpp"
+#include "paste/keystrokes.hpp"
 
 namespace vorlix::commands {
 

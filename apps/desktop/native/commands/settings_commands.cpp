@@ -52,7 +52,7 @@ std::string set_settings(Call& call, AppHooks& hooks) {
     } catch (const std::exception& e) {
       restore_shortcuts();
       throw base::CommandError(std::string("Shortcut could not be registered (") + e.what() +
-                         "). It may be used by another app.");
+                               "). It may be used by another app.");
     }
   }
   const bool login_changed = next.launch_at_login != old.launch_at_login;

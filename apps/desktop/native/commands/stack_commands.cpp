@@ -154,7 +154,8 @@ std::string stack_paste_next(Call& call, base::ClipboardWriter& writer) {
 
 }  // namespace
 
-base::PasteOutcome queue_next(AppState& state, shell::Shell& shell, base::ClipboardWriter& writer, bool paste) {
+base::PasteOutcome queue_next(AppState& state, shell::Shell& shell, base::ClipboardWriter& writer,
+                              bool paste) {
   std::optional<PasteStack::Taken> taken;
   {
     auto stack = state.lock_stack();
@@ -181,7 +182,8 @@ base::PasteOutcome queue_next(AppState& state, shell::Shell& shell, base::Clipbo
   return writer.paste_in_front(kQueuePasteDelay);
 }
 
-void on_queue_shortcut_released(AppState& state, shell::Shell& shell, base::ClipboardWriter& writer) {
+void on_queue_shortcut_released(AppState& state, shell::Shell& shell,
+                                base::ClipboardWriter& writer) {
   base::PasteOutcome outcome;
   try {
     outcome = queue_next(state, shell, writer, true);

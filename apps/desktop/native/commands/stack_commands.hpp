@@ -38,11 +38,13 @@ void register_stack_commands(Dispatcher& d, base::ClipboardWriter& writer);
 // presses the paste chord in the application in front; no window is hidden or activated.
 // An empty stack is an answer with kStackEmptyPaste. Throws with the store's or the writer's
 // message; in remove mode an entry whose write failed is back at the front of the stack.
-base::PasteOutcome queue_next(AppState& state, shell::Shell& shell, base::ClipboardWriter& writer, bool paste);
+base::PasteOutcome queue_next(AppState& state, shell::Shell& shell, base::ClipboardWriter& writer,
+                              bool paste);
 
 // What a release of the queue shortcut does, off the main thread (the worker pool: see
 // Dispatcher::submit): queue_next with paste and "queue-pasted" with the outcome; an error sends
 // nothing.
-void on_queue_shortcut_released(AppState& state, shell::Shell& shell, base::ClipboardWriter& writer);
+void on_queue_shortcut_released(AppState& state, shell::Shell& shell,
+                                base::ClipboardWriter& writer);
 
 }  // namespace vorlix::commands

@@ -77,7 +77,8 @@ std::string run(Call& call) {
     return flow::to_json(
         flow::run_shell(prepared.command, prepared.folder, kRunLimit, flag.flag()));
   } catch (const workflow_engine::WorkflowError& e) {
-    if (e.kind() == workflow_engine::WorkflowError::Kind::Shell) throw base::CommandError(e.detail());
+    if (e.kind() == workflow_engine::WorkflowError::Kind::Shell)
+      throw base::CommandError(e.detail());
     throw;
   }
 }

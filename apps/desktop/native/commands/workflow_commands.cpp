@@ -66,7 +66,8 @@ std::string run(Call& call) {
     workflow = workflows.find(call.state(), *id, "workflow not found");
   }
   const std::vector<std::string> kept = existing(paths);
-  if (kept.empty()) throw base::CommandError("Drop files on the workflow (or choose files) to run it.");
+  if (kept.empty())
+    throw base::CommandError("Drop files on the workflow (or choose files) to run it.");
   const std::string out = detail::output_folder(workflow->output, kept);
   RunFlag flag(call.state(), call.order());
   shell::Shell& shell = call.shell();

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "paste/clipboard_write.hpp"
 #include "base/error.hpp"
 #include "capture/file_urls.hpp"
 #include "foundation/utf8.hpp"
 #include "image_tools/encode.hpp"
 #include "image_tools/error.hpp"
+#include "paste/clipboard_write.hpp"
 #include "platform_integration/error.hpp"
 
 namespace vorlix::paste {

@@ -115,8 +115,8 @@ void KeyHandler::record_key_paste() {
   platform_.clock.sleep(kRecordPauseAfterPaste);
   std::optional<std::string> text;
   try {
-    pi::Fetched fetched = platform_.clipboard.fetch(pi::kPlainText, capture::kMaxTextBytes,
-                                                    kTextFetchTimeout);
+    pi::Fetched fetched =
+        platform_.clipboard.fetch(pi::kPlainText, capture::kMaxTextBytes, kTextFetchTimeout);
     if (fetched.status == pi::Fetched::Status::Ok && !fetched.bytes.empty()) {
       text = std::move(fetched.bytes);
     }

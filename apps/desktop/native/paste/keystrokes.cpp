@@ -55,7 +55,7 @@ void press_control_key(pi::Permission& permission, pi::Keys& keys, pi::Key key) 
 }
 
 base::PasteOutcome press_paste(pi::Permission& permission, pi::Keys& keys, pi::Clock& clock,
-                                   std::chrono::milliseconds pause) {
+                               std::chrono::milliseconds pause) {
   if (!permission.trusted()) return base::copied_needs_permission();
   clock.sleep(pause);
   try {

@@ -55,8 +55,7 @@ void press_control_key(platform_integration::Permission& permission,
 // The end of every paste: without the permission copied_needs_permission(); else waits `pause`
 // and presses Control+V, answering pasted, or not pasted with the key's error as the message.
 base::PasteOutcome press_paste(platform_integration::Permission& permission,
-                                   platform_integration::Keys& keys,
-                                   platform_integration::Clock& clock,
-                                   std::chrono::milliseconds pause);
+                               platform_integration::Keys& keys, platform_integration::Clock& clock,
+                               std::chrono::milliseconds pause);
 
 }  // namespace vorlix::paste

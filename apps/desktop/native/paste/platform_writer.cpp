@@ -6,15 +6,15 @@
 #include "base/error.hpp"
 #include "image_tools/decode.hpp"
 #include "image_tools/error.hpp"
-#include "paste/keystrokes.hpp"
 #include "paste/clipboard_write.hpp"
+#include "paste/keystrokes.hpp"
 #include "paste/replace.hpp"
 
 namespace vorlix::paste {
 
 namespace pi = platform_integration;
-using clipboard_core::ClipKind;
 using base::CommandError;
+using clipboard_core::ClipKind;
 
 PlatformWriter::PlatformWriter(AppState& state, shell::Shell& shell, pi::Platform platform)
     : state_(state), shell_(shell), platform_(platform) {}
@@ -30,7 +30,7 @@ void PlatformWriter::write_item(const clipboard_core::ClipItem& item, bool plain
       break;
     default:
       paste::write_text(platform_.clipboard, item.text.value_or(std::string()),
-                          plain ? std::nullopt : item.html);
+                        plain ? std::nullopt : item.html);
       break;
   }
 }

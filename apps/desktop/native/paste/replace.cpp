@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "paste/keystrokes.hpp"
-#include "paste/key_handler.hpp"
 #include "base/error.hpp"
 #include "foundation/sha256.hpp"
 #include "foundation/utf8.hpp"
+#include "paste/key_handler.hpp"
+#include "paste/keystrokes.hpp"
 
 namespace vorlix::paste {
 
@@ -25,15 +25,15 @@ void bring_back_previous_app(AppState& state, pi::Platform& platform) {
 
 // Whether `range` of the focused text may hold the pasted text: false only when the text can be
 // read and that range holds something else.
-bool may_hold_paste(pi::Accessibility& accessibility, pi::TextRange range,
-                    const LastPaste& paste) {
+bool may_hold_paste(pi::Accessibility& accessibility, pi::TextRange range, const LastPaste& paste) {
   if (range.start < 0 || range.length < 0) return false;
   const std::optional<std::string> text = accessibility.text();
   if (!text) return true;
   const std::string_view all = *text;
   const std::size_t total = foundation::utf8::count(all);
   if (static_cast<std::uint64_t>(range.end()) > total) return false;
-  const std::size_t from = foundation::utf8::byte_offset(all, static_cast<std::size_t>(range.start));
+  const std::size_t from =
+      foundation::utf8::byte_offset(all, static_cast<std::size_t>(range.start));
   const std::size_t to = foundation::utf8::byte_offset(all, static_cast<std::size_t>(range.end()));
   return foundation::sha256_hex(all.substr(from, to - from)) == paste.sha256;
 }
@@ -75,7 +75,7 @@ void press_shift_left(pi::Permission& permission, pi::Keys& keys, std::uint64_t 
 }
 
 base::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
-                                          pi::Platform platform) {
+                                      pi::Platform platform) {
   if (!platform.permission.trusted()) return base::copied_needs_permission();
   bring_back_previous_app(state, platform);
   const std::optional<LastPaste> last = last_paste();

@@ -2,9 +2,10 @@
 //
 // The command is paste_replace (commands/replace_commands.hpp). The pasted text is found, in this
 // order: by setting the selection to the recorded range, by pressing Shift+Left once per
-// user-perceived character (fewer than kMaxShiftLeft of them), or by undoing the paste. Text is never deleted unless it is known to be what was pasted: when the
-// element lets us read its text, a range is used only if it holds exactly the pasted text (by
-// its digest), and otherwise the paste is undone instead.
+// user-perceived character (fewer than kMaxShiftLeft of them), or by undoing the paste. Text is
+// never deleted unless it is known to be what was pasted: when the element lets us read its text, a
+// range is used only if it holds exactly the pasted text (by its digest), and otherwise the paste
+// is undone instead.
 #pragma once
 
 #include <chrono>
@@ -12,8 +13,8 @@
 #include <string_view>
 
 #include "app/state.hpp"
-#include "paste/keystrokes.hpp"
 #include "base/clipboard_writer.hpp"
+#include "paste/keystrokes.hpp"
 #include "platform_integration/accessibility.hpp"
 #include "platform_integration/keys.hpp"
 #include "platform_integration/platform.hpp"
@@ -42,6 +43,6 @@ void press_shift_left(platform_integration::Permission& permission,
 // throws, every problem is in the outcome; without the permission to press keys it answers
 // base::copied_needs_permission().
 base::PasteOutcome replace_last_paste(std::string_view text, AppState& state,
-                                          platform_integration::Platform platform);
+                                      platform_integration::Platform platform);
 
 }  // namespace vorlix::paste

@@ -1,6 +1,5 @@
 #include "root/registration.hpp"
 
-#include "commands/replace_commands.hpp"
 #include "commands/action_commands.hpp"
 #include "commands/ai_commands.hpp"
 #include "commands/collection_commands.hpp"
@@ -10,6 +9,7 @@
 #include "commands/image_commands.hpp"
 #include "commands/image_paste_commands.hpp"
 #include "commands/paste_commands.hpp"
+#include "commands/replace_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/snippet_commands.hpp"
 #include "commands/stack_commands.hpp"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "ai/client.hpp"
-#include "commands/app_hooks.hpp"
 #include "base/clipboard_writer.hpp"
+#include "commands/app_hooks.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform_integration/platform.hpp"
 

@@ -4,7 +4,9 @@
 
 namespace vorlix::terminal {
 
-std::string login_shell() { return workflow_engine::flow::login_shell(); }
+std::string login_shell() {
+  return workflow_engine::flow::login_shell();
+}
 
 std::vector<std::string> terminal_argv(std::string_view shell, std::string_view command) {
   std::string line(command);

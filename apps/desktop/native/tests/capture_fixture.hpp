@@ -13,12 +13,12 @@
 #include "capture/file_urls.hpp"
 #include "capture/monitor.hpp"
 #include "capture/store_image.hpp"
-#include "paste/platform_writer.hpp"
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/test_access.hpp"
 #include "fixture.hpp"
 #include "image_tools/encode.hpp"
 #include "image_tools/image.hpp"
+#include "paste/platform_writer.hpp"
 #include "platform_integration/fake/platform.hpp"
 #include "shell/headless/headless_shell.hpp"
 

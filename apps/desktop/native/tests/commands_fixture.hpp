@@ -19,23 +19,23 @@
 #include <string>
 #include <vector>
 
-#include "commands/app_hooks.hpp"
 #include "base/clipboard_writer.hpp"
+#include "clipboard_core/test_access.hpp"
+#include "commands/app_hooks.hpp"
 #include "commands/collection_commands.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/history_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/snippet_commands.hpp"
 #include "fixture.hpp"
-#include "image_tools/decode.hpp"
-#include "paste/keystrokes.hpp"
-#include "paste/clipboard_write.hpp"
-#include "paste/replace.hpp"
 #include "foundation/json.hpp"
 #include "foundation/time.hpp"
+#include "image_tools/decode.hpp"
+#include "paste/clipboard_write.hpp"
+#include "paste/keystrokes.hpp"
+#include "paste/replace.hpp"
 #include "platform_integration/fake/platform.hpp"
 #include "shell/headless/headless_shell.hpp"
-#include "clipboard_core/test_access.hpp"
 
 namespace vorlix::test_support {
 

@@ -11,9 +11,8 @@ namespace file_tools {
 //   Io         "{path}: {error}"      the path's display text and the system's description
 //                                     ("No such file or directory (os error 2)"), or the text of
 //                                     an archive entry that could not be read ("Invalid checksum")
-//   Zip        "archive error: {text}"  ("unsupported Zip archive: Compression method not supported")
-//   Msg        the message itself     ("nothing to archive")
-//   Cancelled  "cancelled"
+//   Zip        "archive error: {text}"  ("unsupported Zip archive: Compression method not
+//   supported") Msg        the message itself     ("nothing to archive") Cancelled  "cancelled"
 class FileError : public std::runtime_error {
  public:
   enum class Kind { Io, Zip, Msg, Cancelled };

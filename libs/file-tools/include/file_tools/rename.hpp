@@ -74,9 +74,8 @@ std::uint64_t apply_rename(const std::vector<RenamePlan>& plan);
 //   zero-padded to the digits of (start + number of paths), {n:W} the counter padded to W digits
 //   (an unreadable W means the default width). The extension is appended (".ext") unless the
 //   pattern itself contains {ext}. Never fails.
-std::vector<RenamePlan> plan_rename(const std::vector<std::string>& paths,
-                                    std::string_view pattern, std::uint32_t start,
-                                    std::string_view date);
+std::vector<RenamePlan> plan_rename(const std::vector<std::string>& paths, std::string_view pattern,
+                                    std::uint32_t start, std::string_view date);
 
 namespace rename {
 

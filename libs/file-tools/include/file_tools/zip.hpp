@@ -10,7 +10,8 @@
 //   "unsupported Zip archive: Password required to decrypt file"
 //   "unsupported Zip archive: Compression method not supported"
 // Reading an entry's data fails as Io with the target file's path and "Invalid checksum",
-// "corrupt deflate stream", "incomplete deflate stream" or "entry is larger than its declared size".
+// "corrupt deflate stream", "incomplete deflate stream" or "entry is larger than its declared
+// size".
 #pragma once
 
 #include <atomic>

@@ -129,11 +129,11 @@ struct Value {
   Type type = Type::Null;
   NumberKind number_kind = NumberKind::Unsigned;
   bool boolean = false;
-  int line = 0;                 // where the value ends (1-based line, column of its last byte);
-  int column = 0;               // 0 for values built in code
-  std::string text;             // String: the decoded text. Number: the lexeme as written.
-  Seq<Value> items;             // Array
-  Seq<Member> members;          // Object, in document order, duplicates kept
+  int line = 0;         // where the value ends (1-based line, column of its last byte);
+  int column = 0;       // 0 for values built in code
+  std::string text;     // String: the decoded text. Number: the lexeme as written.
+  Seq<Value> items;     // Array
+  Seq<Member> members;  // Object, in document order, duplicates kept
 
   bool is_null() const { return type == Type::Null; }
   // First member named `key`, or nullptr (also when this is not an object).

@@ -243,27 +243,28 @@ std::optional<std::string> FocusedText::text() {
 bool FocusedText::select(TextRange range) {
   if (range.start < 0 || range.length < 0) return false;
   const std::int32_t pid = front_pid(apps_);
-  return loop_->call<bool>([pid, range]() -> std::optional<bool> {
-           Ref<AtspiText> text = focused_text(pid);
-           if (!text) return false;
-           GError* error = nullptr;
-           const int count = atspi_text_get_character_count(text.get(), &error);
-           clear(error);
-           if (range.end() > count) return false;
-           const auto start = static_cast<gint>(range.start);
-           const auto end = static_cast<gint>(range.end());
-           gboolean ok = FALSE;
-           if (range.length == 0) {
-             ok = atspi_text_set_caret_offset(text.get(), start, &error);
-           } else if (atspi_text_get_n_selections(text.get(), &error) > 0) {
-             ok = atspi_text_set_selection(text.get(), 0, start, end, &error);
-           } else {
-             clear(error);
-             ok = atspi_text_add_selection(text.get(), start, end, &error);
-           }
-           clear(error);
-           return ok != FALSE;
-         })
+  return loop_
+      ->call<bool>([pid, range]() -> std::optional<bool> {
+        Ref<AtspiText> text = focused_text(pid);
+        if (!text) return false;
+        GError* error = nullptr;
+        const int count = atspi_text_get_character_count(text.get(), &error);
+        clear(error);
+        if (range.end() > count) return false;
+        const auto start = static_cast<gint>(range.start);
+        const auto end = static_cast<gint>(range.end());
+        gboolean ok = FALSE;
+        if (range.length == 0) {
+          ok = atspi_text_set_caret_offset(text.get(), start, &error);
+        } else if (atspi_text_get_n_selections(text.get(), &error) > 0) {
+          ok = atspi_text_set_selection(text.get(), 0, start, end, &error);
+        } else {
+          clear(error);
+          ok = atspi_text_add_selection(text.get(), start, end, &error);
+        }
+        clear(error);
+        return ok != FALSE;
+      })
       .value_or(false);
 }
 

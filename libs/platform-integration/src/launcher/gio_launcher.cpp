@@ -88,7 +88,8 @@ void GioLauncher::reveal(const std::string& path) {
   open(std::filesystem::absolute(path).lexically_normal().parent_path().string());
 }
 
-void GioLauncher::open_terminal(const std::string& folder, const std::vector<std::string>& command) {
+void GioLauncher::open_terminal(const std::string& folder,
+                                const std::vector<std::string>& command) {
   spawn_terminal(folder, command);
 }
 

@@ -23,8 +23,8 @@ std::vector<unsigned long> items_of(Connection& conn, Window window, const char*
   unsigned long items = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(conn.get(), window, conn.atom(name), 0, limit, False,
-                                        type, &actual, &format, &items, &after, &data);
+  const int status = XGetWindowProperty(conn.get(), window, conn.atom(name), 0, limit, False, type,
+                                        &actual, &format, &items, &after, &data);
   if (status == Success && trap.ok() && actual == type && format == 32) {
     const auto* values = reinterpret_cast<const unsigned long*>(data);
     out.assign(values, values + items);
@@ -118,8 +118,7 @@ WindowInfo window_info(Connection& conn, Window window) {
   return info;
 }
 
-X11Apps::X11Apps(const std::string& display_name)
-    : conn_(display_name), watch_conn_(display_name) {
+X11Apps::X11Apps(const std::string& display_name) : conn_(display_name), watch_conn_(display_name) {
   window_ = XCreateSimpleWindow(conn_.get(), conn_.root(), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(conn_.get(), window_, PropertyChangeMask);
   XSync(conn_.get(), False);
@@ -235,8 +234,8 @@ bool X11Apps::activate(std::string_view app_id) {
   event.xclient.data.l[0] = 2;  // from a pager: honoured without focus-stealing checks
   event.xclient.data.l[1] = static_cast<long>(server_time(conn_, window_));
   ErrorTrap trap(conn_.get());
-  XSendEvent(conn_.get(), conn_.root(), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSendEvent(conn_.get(), conn_.root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
   return trap.ok();
 }
 

@@ -39,11 +39,23 @@ Desktop::Desktop(const std::string& display, bool toolkit_main_loop)
     : parts_(std::make_unique<Parts>(display, toolkit_main_loop)) {}
 Desktop::~Desktop() = default;
 
-Apps& Desktop::apps() { return parts_->apps; }
-Keys& Desktop::keys() { return parts_->keys; }
-KeyTap& Desktop::key_tap() { return parts_->key_tap; }
-Accessibility& Desktop::accessibility() { return parts_->text; }
-Permission& Desktop::permission() { return parts_->permission; }
-Launcher& Desktop::launcher() { return parts_->launcher; }
+Apps& Desktop::apps() {
+  return parts_->apps;
+}
+Keys& Desktop::keys() {
+  return parts_->keys;
+}
+KeyTap& Desktop::key_tap() {
+  return parts_->key_tap;
+}
+Accessibility& Desktop::accessibility() {
+  return parts_->text;
+}
+Permission& Desktop::permission() {
+  return parts_->permission;
+}
+Launcher& Desktop::launcher() {
+  return parts_->launcher;
+}
 
 }  // namespace platform_integration::x11

@@ -45,8 +45,7 @@ std::int64_t X11Clipboard::change_count() {
 
 std::int64_t X11Clipboard::wait_for_change(std::int64_t seen, std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, timeout,
-                    [&] { return count_ != seen || !available_ || stopping_; });
+  changed_.wait_for(lock, timeout, [&] { return count_ != seen || !available_ || stopping_; });
   if (!available_) throw unavailable();
   return count_;
 }

@@ -54,7 +54,7 @@ class X11Clipboard final : public Clipboard {
   // A selection value as the reader received it.
   struct Received {
     Fetched::Status status = Fetched::Status::Missing;
-    std::string type;   // the property's type
+    std::string type;  // the property's type
     int format = 0;
     std::string bytes;  // format 32: one 32-bit item per 4 bytes, in host order
   };
@@ -77,7 +77,7 @@ class X11Clipboard final : public Clipboard {
                    Clock::time_point deadline);
 
   const std::string display_name_;
-  std::unique_ptr<Owner> owner_;    // replaced on reconnect, under reader_mutex_ and mutex_
+  std::unique_ptr<Owner> owner_;  // replaced on reconnect, under reader_mutex_ and mutex_
   std::unique_ptr<Reader> reader_;
 
   std::mutex reader_mutex_;  // one fetch at a time; taken before mutex_

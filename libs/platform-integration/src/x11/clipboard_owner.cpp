@@ -56,8 +56,7 @@ bool X11Clipboard::Owner::answer(Window requestor, Atom target, Atom property,
                                static_cast<long>(multiple)};
     for (const auto& [atom, bytes] : served) atoms.push_back(static_cast<long>(atom));
     XChangeProperty(d, requestor, property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(atoms.data()),
-                    static_cast<int>(atoms.size()));
+                    reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
     return true;
   }
   if (target == timestamp) {
@@ -77,14 +76,12 @@ bool X11Clipboard::Owner::answer(Window requestor, Atom target, Atom property,
       items[i] = static_cast<long>(v);
     }
     for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
-      if (!answer(requestor, static_cast<Atom>(items[i]), static_cast<Atom>(items[i + 1]),
-                  false)) {
+      if (!answer(requestor, static_cast<Atom>(items[i]), static_cast<Atom>(items[i + 1]), false)) {
         items[i + 1] = None;
       }
     }
     XChangeProperty(d, requestor, property, atom_pair, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(items.data()),
-                    static_cast<int>(items.size()));
+                    reinterpret_cast<unsigned char*>(items.data()), static_cast<int>(items.size()));
     return true;
   }
   for (const auto& [atom, bytes] : served) {

@@ -68,7 +68,7 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
 
   bool notified = false;
   bool incremental = false;
-  bool sending = true;  // the owner may still write to our window
+  bool sending = true;              // the owner may still write to our window
   std::vector<std::string> chunks;  // of an incremental transfer
   std::size_t total = 0;
   while (true) {
@@ -84,8 +84,7 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
       break;
     }
     if (reader.abandoned.drain(event)) continue;
-    if (event.type == SelectionNotify && !notified &&
-        event.xselection.requestor == reader.window) {
+    if (event.type == SelectionNotify && !notified && event.xselection.requestor == reader.window) {
       notified = true;
       if (event.xselection.property == None) {  // refused
         sending = false;
@@ -160,7 +159,7 @@ X11Clipboard::Received X11Clipboard::receive(Reader& reader, Atom target, std::s
 }
 
 std::optional<std::vector<Atom>> X11Clipboard::target_atoms(Reader& reader,
-                                                           Clock::time_point deadline) {
+                                                            Clock::time_point deadline) {
   std::int64_t count = 0;
   {
     std::lock_guard lock(mutex_);
@@ -232,7 +231,8 @@ Fetched X11Clipboard::fetch(std::string_view type, std::size_t max_bytes,
   // target); only a text for a text, or the type asked for, is taken.
   const bool text = type == kPlainText && type_of_target(value.type) == std::string(kPlainText);
   if (value.format != 8 || (!text && value.type != target)) return out;
-  std::optional<std::string> bytes = from_target(text ? value.type : target, std::move(value.bytes));
+  std::optional<std::string> bytes =
+      from_target(text ? value.type : target, std::move(value.bytes));
   if (!bytes) return out;
   if (bytes->size() > max_bytes) {
     out.status = Fetched::Status::TooLarge;

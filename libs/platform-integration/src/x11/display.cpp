@@ -25,7 +25,9 @@ bool opened_here(Display* display) {
   return std::find(connections.begin(), connections.end(), display) != connections.end();
 }
 
-int handle_io_error(Display*) { return 0; }  // the exit handler below records the loss
+int handle_io_error(Display*) {
+  return 0;
+}  // the exit handler below records the loss
 }  // namespace
 
 int handle_error(Display* display, XErrorEvent* event) {

@@ -14,9 +14,9 @@ namespace platform_integration::x11 {
 
 // One installed desktop entry, as far as telling applications apart needs it.
 struct DesktopEntry {
-  std::string id;               // the desktop-file id without ".desktop", "org.gnome.Terminal"
-  std::string name;             // its Name
-  std::string startup_wm_class; // its StartupWMClass, often empty
+  std::string id;                // the desktop-file id without ".desktop", "org.gnome.Terminal"
+  std::string name;              // its Name
+  std::string startup_wm_class;  // its StartupWMClass, often empty
 };
 
 // The entry of a window with WM_CLASS (`res_name`, `res_class`): the first whose StartupWMClass

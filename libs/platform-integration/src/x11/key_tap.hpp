@@ -51,7 +51,7 @@ class X11KeyTap final : public KeyTap {
   int xtest_device_ = -1;
   Handler handler_;
   std::vector<Grab> grabs_;
-  std::set<unsigned> down_;  // keycodes held, from raw events
+  std::set<unsigned> down_;                                   // keycodes held, from raw events
   std::vector<std::pair<unsigned, unsigned>> modifier_keys_;  // keycode, modifier mask
 
   std::mutex mutex_;

@@ -28,9 +28,15 @@ X11Platform::~X11Platform() = default;
 
 Platform X11Platform::platform() {
   Impl& i = *impl_;
-  return Platform{i.clipboard,          i.desktop.apps(),       i.desktop.keys(),
-                  i.desktop.key_tap(),  i.desktop.accessibility(), i.desktop.permission(),
-                  i.secrets,            i.desktop.launcher(),   i.clock,
+  return Platform{i.clipboard,
+                  i.desktop.apps(),
+                  i.desktop.keys(),
+                  i.desktop.key_tap(),
+                  i.desktop.accessibility(),
+                  i.desktop.permission(),
+                  i.secrets,
+                  i.desktop.launcher(),
+                  i.clock,
                   i.spawner};
 }
 

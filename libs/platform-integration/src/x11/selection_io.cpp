@@ -15,8 +15,7 @@ int milliseconds_until(Clock::time_point deadline) {
 }
 
 // Appends the property's value: format 8 as is, 16 and 32 as 2- and 4-byte host-order items.
-void append_property(std::string& out, const unsigned char* data, int format,
-                     unsigned long items) {
+void append_property(std::string& out, const unsigned char* data, int format, unsigned long items) {
   if (data == nullptr) return;
   if (format == 8) {
     out.append(reinterpret_cast<const char*>(data), items);

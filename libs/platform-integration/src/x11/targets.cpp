@@ -8,8 +8,8 @@
 namespace platform_integration::x11 {
 namespace {
 
-constexpr std::array<std::string_view, 4> kTextTargets = {
-    "UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"};
+constexpr std::array<std::string_view, 4> kTextTargets = {"UTF8_STRING", "text/plain;charset=utf-8",
+                                                          "text/plain", "STRING"};
 constexpr std::string_view kUriList = "text/uri-list";
 constexpr std::string_view kGnomeFiles = "x-special/gnome-copied-files";
 
@@ -32,7 +32,9 @@ bool is_text_target(std::string_view target) {
   return false;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -113,9 +115,9 @@ std::optional<std::string> utf16_to_utf8(std::string_view bytes, bool big_endian
 
 bool is_protocol_target(std::string_view target) {
   static constexpr std::array<std::string_view, 12> kProtocol = {
-      "TARGETS",          "MULTIPLE",        "TIMESTAMP", "SAVE_TARGETS",
-      "DELETE",           "INCR",            "ATOM_PAIR", "INSERT_SELECTION",
-      "INSERT_PROPERTY",  "CLIENT_WINDOW",   "LENGTH",    "_VORLIX_SELECTION"};
+      "TARGETS",         "MULTIPLE",      "TIMESTAMP", "SAVE_TARGETS",
+      "DELETE",          "INCR",          "ATOM_PAIR", "INSERT_SELECTION",
+      "INSERT_PROPERTY", "CLIENT_WINDOW", "LENGTH",    "_VORLIX_SELECTION"};
   for (std::string_view p : kProtocol) {
     if (p == target) return true;
   }

@@ -1,9 +1,9 @@
 // The CLIPBOARD selection against a real X server and real clients (xclip), and against owners
 // that misbehave on purpose.
 // gtest comes before the X11 headers, whose macros (None, Bool) would break it.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -56,7 +56,8 @@ std::string binary(std::size_t size) {
 }
 
 // Copies with xclip and waits until the copy is seen.
-std::int64_t xclip_copy(X11Clipboard& clipboard, const std::string& type, const std::string& bytes) {
+std::int64_t xclip_copy(X11Clipboard& clipboard, const std::string& type,
+                        const std::string& bytes) {
   const std::int64_t before = clipboard.change_count();
   const std::string file = temp_file("copy", bytes);
   // xclip stays behind to serve the copy, so it is not waited for beyond its fork.
@@ -252,7 +253,8 @@ TEST_F(ClipboardTest, MultipleAndTimestampAreAnsweredAsTheProtocolSays) {
 bool stalling_answer(Display* d, const XSelectionRequestEvent& r, std::uint32_t announced) {
   const Atom targets = XInternAtom(d, "TARGETS", False);
   if (r.target == targets) {
-    long list[] = {static_cast<long>(targets), static_cast<long>(XInternAtom(d, "image/png", False))};
+    long list[] = {static_cast<long>(targets),
+                   static_cast<long>(XInternAtom(d, "image/png", False))};
     XChangeProperty(d, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(list), 2);
     return true;
@@ -266,9 +268,8 @@ bool stalling_answer(Display* d, const XSelectionRequestEvent& r, std::uint32_t 
 
 TEST_F(ClipboardTest, OwnersThatStallOrDieEndTheFetchWithoutAValue) {
   {
-    TestOwner owner([](Display* d, const XSelectionRequestEvent& r) {
-      return stalling_answer(d, r, 1000);
-    });
+    TestOwner owner(
+        [](Display* d, const XSelectionRequestEvent& r) { return stalling_answer(d, r, 1000); });
     clipboard.wait_for_change(0, 2s);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(clipboard.fetch(kPng, kCap, 300ms).status, Fetched::Status::Timeout);
@@ -418,7 +419,8 @@ class IncrOwner {
         if (event.type != SelectionRequest) continue;
         const XSelectionRequestEvent& r = event.xselectionrequest;
         if (r.target == atom("TARGETS")) {
-          long list[] = {static_cast<long>(atom("TARGETS")), static_cast<long>(atom("UTF8_STRING"))};
+          long list[] = {static_cast<long>(atom("TARGETS")),
+                         static_cast<long>(atom("UTF8_STRING"))};
           XChangeProperty(display_, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
                           reinterpret_cast<unsigned char*>(list), 2);
         } else {
@@ -507,10 +509,13 @@ TEST_F(ClipboardTest, AnAbandonedTransferNeverLeaksIntoTheNextCopy) {
       // The old owner's later chunks are taken off its window: one that plays by the rules
       // gets to the end of its transfer.
       if (c.total != 0) {
-        EXPECT_TRUE(wait_until([&] {
-          clipboard.fetch(kPlainText, kTextCap, 30s);
-          return owner.ended();
-        }, 30s)) << owner.chunks_sent() << " chunks sent";
+        EXPECT_TRUE(wait_until(
+            [&] {
+              clipboard.fetch(kPlainText, kTextCap, 30s);
+              return owner.ended();
+            },
+            30s))
+            << owner.chunks_sent() << " chunks sent";
       }
     }
   }

@@ -162,12 +162,12 @@ void TestOwner::loop() {
 TestWindow::TestWindow(const char* res_name, const char* res_class, long pid) {
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) throw std::runtime_error("no display");
-  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 200, 100, 0, 0,
-                                0xffffff);
+  window_ =
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), 10, 10, 200, 100, 0, 0, 0xffffff);
   XClassHint hint{const_cast<char*>(res_name), const_cast<char*>(res_class)};
   XSetClassHint(display_, window_, &hint);
-  XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL,
-                  32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+  XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
   XSelectInput(display_, window_, KeyPressMask);
   XMapWindow(display_, window_);
   XSync(display_, False);
@@ -236,8 +236,8 @@ Window active_window() {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   Window out = None;
-  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0,
-                         1, False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                         False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
       items == 1) {
     out = *reinterpret_cast<unsigned long*>(data);
   }

@@ -60,8 +60,8 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
   run->reply(true, answer);
 }
 
-void run_chooser(ShellWindow& w, GtkFileChooserAction action, const std::string& title,
-                 bool many, const std::string& default_name, const std::string& ext,
+void run_chooser(ShellWindow& w, GtkFileChooserAction action, const std::string& title, bool many,
+                 const std::string& default_name, const std::string& ext,
                  GtkShell::Impl::Reply reply) {
   const char* accept = action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Save" : "_Open";
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
@@ -90,18 +90,18 @@ void run_chooser(ShellWindow& w, GtkFileChooserAction action, const std::string&
 
 void run_confirm(ShellWindow& w, const std::string& message, const std::string& title,
                  GtkShell::Impl::Reply reply) {
-  GtkWidget* dialog = gtk_message_dialog_new(w.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             GTK_MESSAGE_WARNING, GTK_BUTTONS_YES_NO, "%s",
-                                             message.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(
+      w.window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_WARNING, GTK_BUTTONS_YES_NO, "%s", message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? "VORLIX" : title.c_str());
   auto* held = new GtkShell::Impl::Reply(std::move(reply));
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
-                     std::unique_ptr<GtkShell::Impl::Reply> r(
-                         static_cast<GtkShell::Impl::Reply*>(data));
-                     gtk_widget_destroy(GTK_WIDGET(d));
-                     (*r)(true, response == GTK_RESPONSE_YES ? "true" : "false");
-                   }),
-                   held);
+  g_signal_connect(
+      dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+        std::unique_ptr<GtkShell::Impl::Reply> r(static_cast<GtkShell::Impl::Reply*>(data));
+        gtk_widget_destroy(GTK_WIDGET(d));
+        (*r)(true, response == GTK_RESPONSE_YES ? "true" : "false");
+      }),
+      held);
   gtk_widget_show(dialog);
 }
 

@@ -315,7 +315,8 @@ void GtkShell::set_window_size(std::string_view label, double width, double heig
     if (w == nullptr || !(width >= 1 && height >= 1)) return;
     const int wi = static_cast<int>(std::lround(width));
     const int hi = static_cast<int>(std::lround(height));
-    if (!gtk_window_get_resizable(w->window)) gtk_widget_set_size_request(GTK_WIDGET(w->window), wi, hi);
+    if (!gtk_window_get_resizable(w->window))
+      gtk_widget_set_size_request(GTK_WIDGET(w->window), wi, hi);
     gtk_window_resize(w->window, wi, hi);
   });
 }
@@ -399,7 +400,8 @@ std::optional<Point> GtkShell::cursor_position() const {
   int y = 0;
   GdkScreen* screen = nullptr;
   gdk_device_get_position(pointer, &screen, &x, &y);
-  const int scale = screen != nullptr ? gdk_window_get_scale_factor(gdk_screen_get_root_window(screen)) : 1;
+  const int scale =
+      screen != nullptr ? gdk_window_get_scale_factor(gdk_screen_get_root_window(screen)) : 1;
   return Point{static_cast<double>(x * scale), static_cast<double>(y * scale)};
 }
 

@@ -81,9 +81,9 @@ struct GtkShell::Impl {
   void request(std::function<void()> apply);
   ShellWindow* find(std::string_view label);
   const ShellWindow* find(std::string_view label) const;
-  // A see-through view's first showing draws for seconds, later ones in well under one: the palette is shown once at start where no one sees it (unmanaged,
-  // off the screen) and hidden once its page has drawn. Any request for the window ends the
-  // warm-up first, leaving it hidden.
+  // A see-through view's first showing draws for seconds, later ones in well under one: the palette
+  // is shown once at start where no one sees it (unmanaged, off the screen) and hidden once its
+  // page has drawn. Any request for the window ends the warm-up first, leaving it hidden.
   void warm_up(ShellWindow& w);
   void end_warm_up(ShellWindow& w);
   // Before `w` is shown: a hidden palette whose page is ready is revealed (below).
@@ -120,7 +120,7 @@ struct GtkShell::Impl {
   // count a window as active while a grab's key is down).
   struct Grabs;
   std::shared_ptr<Grabs> grabs;
-  std::mutex shortcut_keys_mutex;  // guards the one below, read off the main thread
+  std::mutex shortcut_keys_mutex;       // guards the one below, read off the main thread
   std::vector<unsigned> shortcut_keys;  // lower-case keysyms of the registered shortcuts
   bool x_focus_within(GtkWindow* window) const;
 

@@ -66,7 +66,8 @@ void GtkShell::Impl::end_warm_up(ShellWindow& w) {
     int width = 0;
     int height = 0;
     gtk_window_get_size(w.window, &width, &height);
-    gtk_window_move(w.window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+    gtk_window_move(w.window, area.x + (area.width - width) / 2,
+                    area.y + (area.height - height) / 2);
   }
   if (options.trace) std::cerr << "trace: page " << w.label << " warmed\n";
 }

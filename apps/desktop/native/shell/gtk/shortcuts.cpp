@@ -122,8 +122,8 @@ void GtkShell::register_shortcut(std::string_view accelerator,
     gdk_x11_display_error_trap_pop_ignored(gdk);
     throw ShellError("the shortcut is taken by another program");
   }
-  grabs.grabs.push_back({keycode, mask, false,
-                         std::make_shared<std::function<void(KeyState)>>(std::move(handler))});
+  grabs.grabs.push_back(
+      {keycode, mask, false, std::make_shared<std::function<void(KeyState)>>(std::move(handler))});
   {
     std::lock_guard lock(impl_->shortcut_keys_mutex);
     impl_->shortcut_keys.push_back(static_cast<unsigned>(gdk_keyval_to_lower(sym)));

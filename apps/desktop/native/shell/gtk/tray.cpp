@@ -57,8 +57,8 @@ bool has_status_notifier_host() {
   g_free(address);
   if (bus == nullptr) return false;
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"),
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"),
       G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   gboolean owned = FALSE;
   if (reply != nullptr) {
@@ -88,7 +88,8 @@ std::string tray_icon_file(const std::string& data_dir) {
   const bool written = ::write(fd, icon.data(), icon.size()) == static_cast<ssize_t>(icon.size());
   ::close(fd);
   ::unlink(path.c_str());  // an icon of another version
-  if (!written || ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+  if (!written ||
+      ::renameat2(AT_FDCWD, part.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
     ::unlink(part.c_str());
     return {};
   }
@@ -125,8 +126,8 @@ void GtkShell::set_tray_menu(const std::vector<TrayEntry>& entries) {
       GtkWidget* item = e.id.empty() ? gtk_separator_menu_item_new()
                                      : gtk_menu_item_new_with_label(e.text.c_str());
       if (!e.id.empty()) {
-        g_signal_connect_data(item, "activate", G_CALLBACK(on_activate),
-                              new EntryData{impl, e.id}, free_entry, GConnectFlags(0));
+        g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), new EntryData{impl, e.id},
+                              free_entry, GConnectFlags(0));
       }
       gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
     }

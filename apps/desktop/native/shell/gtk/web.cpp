@@ -89,8 +89,7 @@ void serve_image(WebKitURISchemeRequest* request, gpointer data) {
     g_error_free(error);
     return;
   }
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), -1);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), -1);
   g_object_unref(stream);
   const std::string mime(web::image_mime(*file));
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
@@ -121,8 +120,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return TRUE;
   }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* req = webkit_navigation_action_get_request(action);
     const char* uri = req != nullptr ? webkit_uri_request_get_uri(req) : nullptr;
     if (uri == nullptr || !web::navigation_allowed(uri)) {
@@ -311,16 +310,16 @@ void GtkShell::Impl::create_context() {
   storage_monitor = g_file_monitor_directory(storage_dir, G_FILE_MONITOR_NONE, nullptr, nullptr);
   g_object_unref(storage_dir);
   if (storage_monitor != nullptr) {
-    g_signal_connect(storage_monitor, "changed",
-                     G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event,
-                                    gpointer dir) {
-                       if (event != G_FILE_MONITOR_EVENT_CREATED &&
-                           event != G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT) {
-                         return;
-                       }
-                       make_private_tree(*static_cast<const std::string*>(dir));
-                     }),
-                     new std::string(storage));
+    g_signal_connect(
+        storage_monitor, "changed",
+        G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer dir) {
+          if (event != G_FILE_MONITOR_EVENT_CREATED &&
+              event != G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT) {
+            return;
+          }
+          make_private_tree(*static_cast<const std::string*>(dir));
+        }),
+        new std::string(storage));
   }
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
@@ -343,16 +342,16 @@ void GtkShell::Impl::create_context() {
 WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
   w.content = webkit_user_content_manager_new();
   const std::string script = shell_object(w.label, transparent, w.blurred);
-  WebKitUserScript* user_script = webkit_user_script_new(
-      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(w.content, user_script);
   webkit_user_script_unref(user_script);
   auto* data = new ViewData{this, &w};  // lives as long as the window
   g_signal_connect(w.content, "script-message-with-reply-received::vorlix", G_CALLBACK(on_message),
                    data);
   webkit_user_content_manager_register_script_message_handler_with_reply(w.content, kHandler,
-                                                                          nullptr);
+                                                                         nullptr);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, options.dev_tools);
@@ -379,13 +378,13 @@ WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
       break;
     }
   }
-  GObject* object = related != nullptr
-                        ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                                "user-content-manager", w.content, "settings",
-                                                settings, nullptr))
-                        : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                "user-content-manager", w.content, "settings",
-                                                settings, nullptr));
+  GObject* object =
+      related != nullptr
+          ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                  "user-content-manager", w.content, "settings", settings, nullptr))
+          : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                  "user-content-manager", w.content, "settings", settings,
+                                  nullptr));
   g_object_unref(settings);
   WebKitWebView* view = WEBKIT_WEB_VIEW(object);
   if (transparent) {
@@ -394,7 +393,8 @@ WebKitWebView* GtkShell::Impl::create_view(ShellWindow& w) {
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
-  if (!options.dev_tools) g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+  if (!options.dev_tools)
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), data);
   g_signal_connect(w.window, "map", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* vd = static_cast<ViewData*>(d);

@@ -20,8 +20,8 @@ namespace vorlix {
 namespace {
 
 namespace json = foundation::json;
-using ::testing::ElementsAre;
 using test_support::FakeServer;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 

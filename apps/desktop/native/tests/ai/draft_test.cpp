@@ -166,8 +166,9 @@ TEST_F(AiDraftTest, TheSecondAttemptCanSucceed) {
 TEST_F(AiDraftTest, AHugeUnusableAnswerIsNotSentBack) {
   const std::string rambling(ai::kMaxQuotedAnswer, 'x');
   server_.reply(200, answer({rambling}));
-  EXPECT_EQ(failure([&] { ai::generate_command(client_, "m", "x"); }),
-            "Claude\u2019s answer could not be used (no JSON object in the answer). Try rephrasing.");
+  EXPECT_EQ(
+      failure([&] { ai::generate_command(client_, "m", "x"); }),
+      "Claude\u2019s answer could not be used (no JSON object in the answer). Try rephrasing.");
   EXPECT_EQ(server_.requests().size(), 1u);
 }
 

@@ -14,8 +14,8 @@ namespace vorlix {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::TempDir;
 using test_support::exists;
+using test_support::TempDir;
 using test_support::write_file;
 
 mode_t mode_of(const std::string& path) {
@@ -71,8 +71,8 @@ TEST(ImageSweep, KeepsReferencedRemovesStrayAndPartFiles) {
   }
   fs::create_directories(images + "/sub");
   // The store may refer to an image through another spelling of the same folder.
-  const SweepResult r = sweep_images(images, {images + "/a.png", dir.path() + "/./images/a_t.webp",
-                                              images + "/gone.png"});
+  const SweepResult r = sweep_images(
+      images, {images + "/a.png", dir.path() + "/./images/a_t.webp", images + "/gone.png"});
   EXPECT_FALSE(r.skipped);
   EXPECT_EQ(r.removed, 2u);
   EXPECT_TRUE(exists(images + "/a.png"));
@@ -101,9 +101,9 @@ TEST(ImageSweep, SkippedWhenAReferenceLiesOutsideButPartFilesGo) {
   };
   TempDir dir;
   const std::string images = make_data_dirs(dir.file("data"));
-  for (const Case& c : {Case{"moved home", "/old/home/.local/share/x/images/a.png"},
-                        Case{"relative", "images/a.png"},
-                        Case{"dot-dot out", images + "/../a.png"}}) {
+  for (const Case& c :
+       {Case{"moved home", "/old/home/.local/share/x/images/a.png"},
+        Case{"relative", "images/a.png"}, Case{"dot-dot out", images + "/../a.png"}}) {
     write_file(images + "/kept.png");
     write_file(images + "/x.part");
     const SweepResult r = sweep_images(images, {images + "/other.png", c.outside});

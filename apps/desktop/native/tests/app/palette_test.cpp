@@ -39,8 +39,8 @@ class PaletteTest : public ::testing::Test {
 TEST_F(PaletteTest, ShowsFocusesAndRecordsTheAppInFront) {
   fake_.desktop.set_front(pi::FrontApp{"org.example.Editor", "Editor", 0});
   palette_.show_window();
-  EXPECT_THAT(shell_.calls(), ElementsAre("hide peek", "show main", "unminimize main",
-                                          "focus main", "emit palette-shown null"));
+  EXPECT_THAT(shell_.calls(), ElementsAre("hide peek", "show main", "unminimize main", "focus main",
+                                          "emit palette-shown null"));
   EXPECT_EQ(state_->previous_app(), (AppRecord{"org.example.Editor", "Editor"}));
 
   // The program itself in front leaves the previous application as it was.
@@ -67,17 +67,16 @@ TEST_F(PaletteTest, IslandModeHidesMainAndOpensTheIsland) {
   shell_.remove_window(shell::kIsland);  // island mode needs the window
   EXPECT_FALSE(palette_.ui_in_island());
   palette_.show_window();
-  EXPECT_THAT(shell_.calls(), ElementsAre("hide peek", "show main", "unminimize main",
-                                          "focus main", "emit palette-shown null"));
+  EXPECT_THAT(shell_.calls(), ElementsAre("hide peek", "show main", "unminimize main", "focus main",
+                                          "emit palette-shown null"));
 }
 
 TEST_F(PaletteTest, FromAnotherThreadRunsOnTheMainThread) {
   std::thread([this] { palette_.open_picker(); }).join();
   EXPECT_TRUE(shell_.calls().empty());
   shell_.run_pending();
-  EXPECT_THAT(shell_.calls(), ElementsAre("hide peek", "show main", "unminimize main",
-                                          "focus main", "emit palette-shown null",
-                                          "emit picker-opened null"));
+  EXPECT_THAT(shell_.calls(), ElementsAre("hide peek", "show main", "unminimize main", "focus main",
+                                          "emit palette-shown null", "emit picker-opened null"));
 }
 
 TEST(Theme, OnlyExactLightAndDark) {
@@ -85,12 +84,10 @@ TEST(Theme, OnlyExactLightAndDark) {
     const char* theme;
     shell::Appearance want;
   };
-  for (const Case& c : {Case{"light", shell::Appearance::Light},
-                        Case{"dark", shell::Appearance::Dark},
-                        Case{"Dark", shell::Appearance::System},
-                        Case{"system", shell::Appearance::System},
-                        Case{"", shell::Appearance::System},
-                        Case{"dark ", shell::Appearance::System}}) {
+  for (const Case& c :
+       {Case{"light", shell::Appearance::Light}, Case{"dark", shell::Appearance::Dark},
+        Case{"Dark", shell::Appearance::System}, Case{"system", shell::Appearance::System},
+        Case{"", shell::Appearance::System}, Case{"dark ", shell::Appearance::System}}) {
     EXPECT_EQ(appearance_for_theme(c.theme), c.want) << c.theme;
   }
   shell::HeadlessShell shell({std::string(shell::kMain)});

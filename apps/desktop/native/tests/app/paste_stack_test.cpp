@@ -42,13 +42,20 @@ TEST(PasteStackTest, TakesByModeAndLoop) {
   };
   const std::vector<Case> cases = {
       {"cursor walks and stops at the end", stack_of({5, 6, 7}), 4, {5, 6, 7, -1}, {5, 6, 7}, 3},
-      {"cursor wraps with loop", stack_of({5, 6, 7}, 0, false, true), 4, {5, 6, 7, 5}, {5, 6, 7},
+      {"cursor wraps with loop",
+       stack_of({5, 6, 7}, 0, false, true),
+       4,
+       {5, 6, 7, 5},
+       {5, 6, 7},
        1},
-      {"loop starts over from a cursor left at the end", stack_of({5, 6, 7}, 3, false, true), 1,
-       {5}, {5, 6, 7}, 1},
+      {"loop starts over from a cursor left at the end",
+       stack_of({5, 6, 7}, 3, false, true),
+       1,
+       {5},
+       {5, 6, 7},
+       1},
       {"remove mode takes the front", stack_of({5, 6, 7}, 0, true), 4, {5, 6, 7, -1}, {}, 0},
-      {"remove mode with loop rotates", stack_of({5, 6, 7}, 0, true, true), 1, {5}, {6, 7, 5},
-       0},
+      {"remove mode with loop rotates", stack_of({5, 6, 7}, 0, true, true), 1, {5}, {6, 7, 5}, 0},
       {"empty stack gives nothing", stack_of({}, 0, false, true), 1, {-1}, {}, 0},
   };
   for (Case c : cases) {

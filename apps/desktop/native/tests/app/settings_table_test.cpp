@@ -23,8 +23,8 @@ class SettingsTableTest : public ::testing::Test {
   ~SettingsTableTest() override { foundation::set_clock_for_testing({}); }
 
   std::int64_t rows(std::string_view where = "1") {
-    auto st =
-        clipboard_core::test_connection(store_).prepare("SELECT COUNT(*) FROM settings WHERE " + std::string(where));
+    auto st = clipboard_core::test_connection(store_).prepare(
+        "SELECT COUNT(*) FROM settings WHERE " + std::string(where));
     st.step();
     return st.column_int(0);
   }

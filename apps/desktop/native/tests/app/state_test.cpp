@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "clipboard_core/test_access.hpp"
 #include "fixture.hpp"
 #include "foundation/time.hpp"
-#include "clipboard_core/test_access.hpp"
 
 namespace vorlix {
 namespace {
@@ -165,9 +165,10 @@ TEST_F(RetentionTest, AStoreFailureRemovesNothing) {
   one.history_limit = 1;
   state_->replace_settings(one);
   add_image(2);
-  clipboard_core::test_connection(*state_->lock_store()).exec(
-      "CREATE TRIGGER no_delete BEFORE DELETE ON items "
-      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  clipboard_core::test_connection(*state_->lock_store())
+      .exec(
+          "CREATE TRIGGER no_delete BEFORE DELETE ON items "
+          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
   EXPECT_EQ(state_->enforce_retention(), 0u);
   for (const std::string& f : files) EXPECT_TRUE(exists(f));
 }

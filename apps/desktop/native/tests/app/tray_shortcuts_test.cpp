@@ -14,14 +14,18 @@ std::string texts(const std::vector<shell::TrayEntry>& entries) {
 }
 
 TEST(TrayTexts, BothLanguagesBothStates) {
-  EXPECT_EQ(texts(tray_menu(false, false)),
-            "open:Open VORLIX|pause:Pause Clipboard History|-|settings:Settings…|quit:Quit VORLIX|");
-  EXPECT_EQ(texts(tray_menu(true, false)), "open:Open VORLIX|pause:Resume Clipboard History|-|"
-                                           "settings:Settings…|quit:Quit VORLIX|");
-  EXPECT_EQ(texts(tray_menu(false, true)), "open:VORLIX öffnen|pause:Ablage-Verlauf pausieren|-|"
-                                           "settings:Einstellungen…|quit:VORLIX beenden|");
-  EXPECT_EQ(texts(tray_menu(true, true)), "open:VORLIX öffnen|pause:Ablage-Verlauf fortsetzen|-|"
-                                          "settings:Einstellungen…|quit:VORLIX beenden|");
+  EXPECT_EQ(
+      texts(tray_menu(false, false)),
+      "open:Open VORLIX|pause:Pause Clipboard History|-|settings:Settings…|quit:Quit VORLIX|");
+  EXPECT_EQ(texts(tray_menu(true, false)),
+            "open:Open VORLIX|pause:Resume Clipboard History|-|"
+            "settings:Settings…|quit:Quit VORLIX|");
+  EXPECT_EQ(texts(tray_menu(false, true)),
+            "open:VORLIX öffnen|pause:Ablage-Verlauf pausieren|-|"
+            "settings:Einstellungen…|quit:VORLIX beenden|");
+  EXPECT_EQ(texts(tray_menu(true, true)),
+            "open:VORLIX öffnen|pause:Ablage-Verlauf fortsetzen|-|"
+            "settings:Einstellungen…|quit:VORLIX beenden|");
   EXPECT_EQ(tray_title(false, false), "VORLIX");
   EXPECT_EQ(tray_title(false, true), "VORLIX");
   EXPECT_EQ(tray_title(true, false), "VORLIX – paused");
@@ -48,13 +52,13 @@ TEST_F(ShellAppTest, PauseTwiceReturnsToTheStart) {
   EXPECT_TRUE(state_->paused.load());
   tray_.on_menu("pause");
   EXPECT_FALSE(state_->paused.load());
-  EXPECT_EQ(record(), (std::vector<std::string>{
-                          "tray_menu open:Open VORLIX|pause:Resume Clipboard History|-|"
-                          "settings:Settings…|quit:Quit VORLIX",
-                          "tray_tooltip VORLIX – paused", "emit monitor-changed true",
-                          "tray_menu open:Open VORLIX|pause:Pause Clipboard History|-|"
-                          "settings:Settings…|quit:Quit VORLIX",
-                          "tray_tooltip VORLIX", "emit monitor-changed false"}));
+  EXPECT_EQ(record(),
+            (std::vector<std::string>{"tray_menu open:Open VORLIX|pause:Resume Clipboard History|-|"
+                                      "settings:Settings…|quit:Quit VORLIX",
+                                      "tray_tooltip VORLIX – paused", "emit monitor-changed true",
+                                      "tray_menu open:Open VORLIX|pause:Pause Clipboard History|-|"
+                                      "settings:Settings…|quit:Quit VORLIX",
+                                      "tray_tooltip VORLIX", "emit monitor-changed false"}));
 
   Settings german = state_->settings();
   german.language = "de";

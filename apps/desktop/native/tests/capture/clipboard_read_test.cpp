@@ -4,19 +4,19 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "paste/clipboard_write.hpp"
 #include "capture_fixture.hpp"
 #include "commands/args.hpp"
+#include "paste/clipboard_write.hpp"
 
 namespace vorlix {
 namespace {
 
 namespace pi = platform_integration;
 using capture::ClipboardSnapshot;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using test_support::png_of;
 using test_support::text_offer;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 constexpr std::uint64_t kMiB = 1'048'576;
 
@@ -177,7 +177,7 @@ TEST_F(ClipboardReadTest, FilesAreWrittenAsCanonicalUrlsOfThoseThatExist) {
   const std::string canonical = std::filesystem::canonical(dir.file("real file.txt")).string();
 
   paste::write_files(fake_.desktop.clipboard(),
-                       {dir.file("gone"), dir.file("link"), std::string("/tmp/\0x", 7)});
+                     {dir.file("gone"), dir.file("link"), std::string("/tmp/\0x", 7)});
   EXPECT_EQ(fake_.desktop.offer(),
             pi::Offer{}.add(pi::kFileUrls, capture::file_url_list({canonical})));
 
@@ -218,10 +218,9 @@ TEST_F(ClipboardReadTest, RefusedWritesKeepTheClipboard) {
   EXPECT_EQ(failure([](pi::Clipboard& c) { paste::write_text(c, "x", std::string("<b>x</b>")); }),
             refused);
   EXPECT_EQ(failure([](pi::Clipboard& c) { paste::write_files(c, {"/"}); }), refused);
-  EXPECT_EQ(failure([](pi::Clipboard& c) {
-              paste::write_image(c, 1, 1, std::vector<std::uint8_t>(4));
-            }),
-            refused);
+  EXPECT_EQ(
+      failure([](pi::Clipboard& c) { paste::write_image(c, 1, 1, std::vector<std::uint8_t>(4)); }),
+      refused);
   EXPECT_EQ(fake_.desktop.offer(), text_offer("before"));
 
   fake_.desktop.refuse(pi::fake::Op::Clipboard);

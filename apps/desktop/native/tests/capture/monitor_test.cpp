@@ -1,8 +1,8 @@
-#include "clipboard_core/test_access.hpp"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include "clipboard_core/test_access.hpp"
 
 #include <atomic>
 #include <charconv>
@@ -23,10 +23,10 @@ namespace {
 namespace pi = platform_integration;
 using std::chrono::milliseconds;
 using test_support::CaptureHarness;
-using ::testing::Contains;
-using ::testing::ElementsAre;
 using test_support::png_of;
 using test_support::text_offer;
+using ::testing::Contains;
+using ::testing::ElementsAre;
 
 const pi::FrontApp kEditor{"org.gnome.TextEditor", "Text Editor", 4242};
 
@@ -242,12 +242,19 @@ TEST(MonitorTest, ACopyWhoseOwnerDoesNotAnswerInTimeIsReadAgain) {
   const std::vector<Case> cases = {
       {"one slow answer", 1, text_offer("slow"), {0, 1, 1}, "slow|", ""},
       {"slow on the first two tries", 2, text_offer("slower"), {0, 0, 1}, "slower|", ""},
-      {"never", pi::fake::FakeDesktop::kAlways, text_offer("lost"), {0, 0, 0}, "",
+      {"never",
+       pi::fake::FakeDesktop::kAlways,
+       text_offer("lost"),
+       {0, 0, 0},
+       "",
        "capture skipped: the clipboard's owner did not deliver its contents within 3 s\n"},
       // On the last try the text times out again and only its HTML comes, which alone is never
       // saved.
-      {"the text never, its HTML late", 5,
-       pi::Offer{}.add(pi::kPlainText, "rich").add(pi::kHtml, "<b>rich</b>"), {0, 0, 0}, "",
+      {"the text never, its HTML late",
+       5,
+       pi::Offer{}.add(pi::kPlainText, "rich").add(pi::kHtml, "<b>rich</b>"),
+       {0, 0, 0},
+       "",
        "capture skipped: the clipboard's owner did not deliver its contents within 3 s\n"},
   };
   for (const Case& c : cases) {
@@ -323,7 +330,8 @@ TEST(MonitorTest, RetentionRunsOnTheRunnerAfterTheCopyIsSavedAndAnnounced) {
   settings.retention_days = 0;
   CaptureHarness h(settings);
   std::vector<std::function<void()>> jobs;
-  h.state->set_background_runner([&](std::function<void()> job) { jobs.push_back(std::move(job)); });
+  h.state->set_background_runner(
+      [&](std::function<void()> job) { jobs.push_back(std::move(job)); });
   for (int n = 1; n <= 21; ++n) {
     h.copy(text_offer("entry " + std::to_string(n)));
     if (n == 1) {
@@ -339,8 +347,8 @@ TEST(MonitorTest, RetentionRunsOnTheRunnerAfterTheCopyIsSavedAndAnnounced) {
   auto retention = std::move(jobs[0]);
   jobs.clear();
   retention();
-  EXPECT_THAT(texts(h), ElementsAre("entry 1", "entry 17", "entry 18", "entry 19", "entry 20",
-                                    "entry 21"));
+  EXPECT_THAT(texts(h),
+              ElementsAre("entry 1", "entry 17", "entry 18", "entry 19", "entry 20", "entry 21"));
   h.state->set_background_runner({});
 }
 
@@ -431,7 +439,8 @@ TEST(MonitorTest, AFullDiskIsToldOnceLoggedOnceAMinuteAndOverOnceThereIsRoom) {
     if (n.empty()) {
       auto st = clipboard_core::test_connection(*store).prepare("PRAGMA page_count");
       st.step();
-      clipboard_core::test_connection(*store).exec("PRAGMA max_page_count = " + std::to_string(st.column_int(0)));
+      clipboard_core::test_connection(*store).exec("PRAGMA max_page_count = " +
+                                                   std::to_string(st.column_int(0)));
     } else {
       clipboard_core::test_connection(*store).exec("PRAGMA max_page_count = " + n);
     }

@@ -27,10 +27,11 @@ TEST(StorageWatchTest, AnImageWriteCountsAsAFullDiskByItsErrorNumber) {
       {"image write ENOSPC",
        std::make_exception_ptr(image_tools::ImageError::write("/data/images/a.png", ENOSPC)), true},
       {"image write EACCES",
-       std::make_exception_ptr(image_tools::ImageError::write("/data/images/a.png", EACCES)), false},
+       std::make_exception_ptr(image_tools::ImageError::write("/data/images/a.png", EACCES)),
+       false},
       {"the words alone",
-       std::make_exception_ptr(std::runtime_error(std::string("could not write: ") +
-                                                  std::strerror(ENOSPC))),
+       std::make_exception_ptr(
+           std::runtime_error(std::string("could not write: ") + std::strerror(ENOSPC))),
        false},
   };
   for (const Case& c : cases) {

@@ -18,10 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace json = foundation::json;
 namespace pi = platform_integration;
-using ::testing::ElementsAre;
 using test_support::exists;
-using ::testing::IsEmpty;
 using test_support::write_file;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 constexpr std::string_view kEmptySha256 =
     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "commands_fixture.hpp"
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/test_access.hpp"
+#include "commands_fixture.hpp"
 
 namespace vorlix {
 namespace {

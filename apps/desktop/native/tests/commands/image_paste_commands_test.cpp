@@ -24,7 +24,9 @@ namespace pi = platform_integration;
 namespace samples = image_tools::samples;
 using ::testing::ElementsAre;
 
-std::string as_text(const samples::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string as_text(const samples::Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 std::vector<std::string> entries_in(const std::string& dir) {
   std::vector<std::string> out;
@@ -38,9 +40,7 @@ std::vector<std::string> entries_in(const std::string& dir) {
 
 class ImagePasteCommandsTest : public test_support::CommandTest {
  protected:
-  ImagePasteCommandsTest() {
-    commands::register_image_paste_commands(*dispatcher_, writer_);
-  }
+  ImagePasteCommandsTest() { commands::register_image_paste_commands(*dispatcher_, writer_); }
   std::string paste_args(std::int64_t id, std::string_view format, bool as_file) {
     return R"({"id":)" + std::to_string(id) + R"(,"options":{"format":")" + std::string(format) +
            R"("},"asFile":)" + (as_file ? "true" : "false") + "}";
@@ -53,7 +53,8 @@ TEST_F(ImagePasteCommandsTest, ImagePasteAsFileOrPicture) {
   const std::int64_t items = item_count();
   shell_.clear_calls();
 
-  const std::string pasted = R"({"copied":true,"pasted":true,"needsPermission":false,"message":null})";
+  const std::string pasted =
+      R"({"copied":true,"pasted":true,"needsPermission":false,"message":null})";
   EXPECT_EQ(ok("image_paste", paste_args(id, "png", true)), pasted);
   const std::vector<std::string> made = entries_in(tmp());
   ASSERT_EQ(made.size(), 2u);  // the folder and the one file in it
@@ -71,9 +72,11 @@ TEST_F(ImagePasteCommandsTest, ImagePasteAsFileOrPicture) {
   EXPECT_EQ(ok("image_paste", paste_args(id, "jpeg", false)), pasted);
   const pi::Offer picture = fake_.desktop.offer();
   ASSERT_NE(picture.find(pi::kPng), nullptr);
-  const image_tools::Image decoded = image_tools::decode(std::span(
-      reinterpret_cast<const std::uint8_t*>(picture.find(pi::kPng)->data()),
-      picture.find(pi::kPng)->size())).image;
+  const image_tools::Image decoded =
+      image_tools::decode(
+          std::span(reinterpret_cast<const std::uint8_t*>(picture.find(pi::kPng)->data()),
+                    picture.find(pi::kPng)->size()))
+          .image;
   EXPECT_EQ(decoded.width, 40u);
   EXPECT_EQ(decoded.height, 30u);
   EXPECT_EQ(writer_.pastes.load(), 2);
@@ -101,7 +104,8 @@ TEST_F(ImagePasteCommandsTest, ImportTakesTheFirst200MatchingImages) {
   put("damaged.png", "\x89PNG\r\n\x1a\n broken");
   inputs.push_back("/");
   for (int i = 0; static_cast<int>(inputs.size()) < 199; ++i) {
-    put("p" + std::to_string(i) + ".png", as_text(samples::png(samples::pattern(1 + i % 20, 1 + i / 20, 4))));
+    put("p" + std::to_string(i) + ".png",
+        as_text(samples::png(samples::pattern(1 + i % 20, 1 + i / 20, 4))));
   }
   inputs.push_back(inputs[2]);  // the 200th: the same photo again
   put("ignored.txt", "beyond the limit");
@@ -120,8 +124,8 @@ TEST_F(ImagePasteCommandsTest, ImportTakesTheFirst200MatchingImages) {
   EXPECT_EQ(photo.image->width, 8u);
 
   // The command answers the same record and announces it, also when nothing was imported.
-  EXPECT_EQ(ok("images_import", R"({"paths":[)" + json::quote(inputs[2]) + "," +
-                                    json::quote(inputs[0]) + "]}"),
+  EXPECT_EQ(ok("images_import",
+               R"({"paths":[)" + json::quote(inputs[2]) + "," + json::quote(inputs[0]) + "]}"),
             R"({"ids":[)" + std::to_string(result.ids.front()) + R"(],"skipped":["notes.txt"]})");
   EXPECT_THAT(events(), ElementsAre("emit history-changed null"));
   // Nothing imported is still announced.

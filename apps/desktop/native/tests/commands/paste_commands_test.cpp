@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "paste/clipboard_write.hpp"
-#include "paste/platform_writer.hpp"
 #include "commands/paste_commands.hpp"
 #include "commands_fixture.hpp"
+#include "paste/clipboard_write.hpp"
+#include "paste/platform_writer.hpp"
 
 namespace vorlix {
 namespace {
@@ -43,9 +43,9 @@ TEST_F(PasteCommandsTest, ItemPasteWritesMarksAnnouncesThenPastes) {
   const std::int64_t used = item(id).used_at;
 
   EXPECT_EQ(ok("item_paste", payload(id)), kPasted);
-  EXPECT_EQ(fake_.desktop.offer(), pi::Offer{}
-                                       .add(pi::kHtml, paste::html_document("<b>bold</b>"))
-                                       .add(pi::kPlainText, "bold"));
+  EXPECT_EQ(
+      fake_.desktop.offer(),
+      pi::Offer{}.add(pi::kHtml, paste::html_document("<b>bold</b>")).add(pi::kPlainText, "bold"));
   EXPECT_GT(item(id).used_at, used);
   EXPECT_EQ(fake_.desktop.document(kEditor.app_id)->text, "bold");
   // The event reaches the page before the answer, and the windows are cleared for the paste.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/settings_table.hpp"
-#include "commands_fixture.hpp"
 #include "clipboard_core/test_access.hpp"
+#include "commands_fixture.hpp"
 
 namespace vorlix {
 namespace {
@@ -196,11 +196,10 @@ TEST_F(SettingsCommandsTest, ARefusedChangeLeavesNothingOfItselfApplied) {
   const std::vector<std::string> old_shortcuts = shell_.shortcuts();
   const std::string change =
       with(R"("launchAtLogin":true,"theme":"dark","island":false,"shortcut":"Alt+X")");
-  const std::vector<std::string> shortcuts_back = {
-      "unregister_shortcuts", "register_shortcut CommandOrControl+Shift+V",
-      "register_shortcut CommandOrControl+Alt+V"};
-  const std::vector<std::string> shortcuts_new = {"unregister_shortcuts",
-                                                  "register_shortcut Alt+X",
+  const std::vector<std::string> shortcuts_back = {"unregister_shortcuts",
+                                                   "register_shortcut CommandOrControl+Shift+V",
+                                                   "register_shortcut CommandOrControl+Alt+V"};
+  const std::vector<std::string> shortcuts_new = {"unregister_shortcuts", "register_shortcut Alt+X",
                                                   "register_shortcut CommandOrControl+Alt+V"};
   auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -230,8 +229,7 @@ TEST_F(SettingsCommandsTest, ARefusedChangeLeavesNothingOfItselfApplied) {
   EXPECT_EQ(error("settings_set", change), "database error: no such table: settings");
   EXPECT_EQ(shell_.calls(),
             joined(joined(shortcuts_new, {"launch_at_login on", "launch_at_login off"}),
-                   joined(shortcuts_back,
-                          {R"(error "database error: no such table: settings")"})));
+                   joined(shortcuts_back, {R"(error "database error: no such table: settings")"})));
   EXPECT_EQ(shell_.shortcuts(), old_shortcuts);
   EXPECT_EQ(state_->settings(), Settings{});
 }

@@ -38,7 +38,8 @@ class StackCommandsTest : public test_support::CommandTest {
   std::pair<std::string, std::vector<std::int64_t>> view() {
     json::Value v = json::parse(ok("stack_get"));
     std::vector<std::int64_t> ids;
-    for (const json::Value& item : v.find("items")->items) ids.push_back(json::as_i64(*item.find("id")));
+    for (const json::Value& item : v.find("items")->items)
+      ids.push_back(json::as_i64(*item.find("id")));
     std::string rest = json::write(*v.find("cursor")) + " " + json::write(*v.find("nextId")) + " " +
                        json::write(*v.find("removeAfterPaste")) + " " +
                        json::write(*v.find("loopQueue"));
@@ -101,7 +102,8 @@ TEST_F(StackCommandsTest, PasteNextWalksTheQueueIntoThePreviousApplication) {
   ok("stack_set_options", R"({"removeAfterPaste":false,"loopQueue":true})");
   ok("stack_paste_next");
   EXPECT_EQ(view().first, "0 " + std::to_string(a) + " false true");
-  EXPECT_EQ(ok("stack_paste_next"), R"({"copied":true,"pasted":false,"needsPermission":true,"message":"no keys"})");
+  EXPECT_EQ(ok("stack_paste_next"),
+            R"({"copied":true,"pasted":false,"needsPermission":true,"message":"no keys"})");
   EXPECT_EQ(writer_.pastes.load(), 5);
   EXPECT_EQ(clipboard_text(), "alpha");
 }
@@ -135,8 +137,8 @@ TEST_F(StackCommandsTest, QueueShortcutPastesIntoTheFrontApplication) {
   EXPECT_THAT(fake_.log.lines({pi::fake::Event::Kind::Publish, pi::fake::Event::Kind::Sleep,
                                pi::fake::Event::Kind::Keys}),
               ElementsAre(::testing::StartsWith("publish"), "sleep 60", "keys Control+V"));
-  EXPECT_THAT(shell_.calls(), ElementsAre("emit stack-changed null",
-                                          "emit queue-pasted " + std::string(kPasted)));
+  EXPECT_THAT(shell_.calls(),
+              ElementsAre("emit stack-changed null", "emit queue-pasted " + std::string(kPasted)));
   EXPECT_EQ(writer_.pastes.load(), 0);  // no window is hidden, no application activated
 
   struct Case {
@@ -148,7 +150,8 @@ TEST_F(StackCommandsTest, QueueShortcutPastesIntoTheFrontApplication) {
   const std::vector<Case> cases = {
       {"untrusted", false, false,
        R"({"copied":true,"pasted":false,"needsPermission":true,"message":"Copied. This desktop)"},
-      {"keys fail", true, true, R"({"copied":true,"pasted":false,"needsPermission":false,"message":")"},
+      {"keys fail", true, true,
+       R"({"copied":true,"pasted":false,"needsPermission":false,"message":")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,8 +168,8 @@ TEST_F(StackCommandsTest, QueueShortcutPastesIntoTheFrontApplication) {
   ok("stack_clear");
   shell_.clear_calls();
   commands::on_queue_shortcut_released(*state_, shell_, writer_);
-  EXPECT_THAT(shell_.calls(), ElementsAre("emit stack-changed null",
-                                          "emit queue-pasted " + std::string(kEmpty)));
+  EXPECT_THAT(shell_.calls(),
+              ElementsAre("emit stack-changed null", "emit queue-pasted " + std::string(kEmpty)));
   ok("stack_add", ids_json({999}));
   shell_.clear_calls();
   commands::on_queue_shortcut_released(*state_, shell_, writer_);
@@ -186,7 +189,8 @@ TEST_F(StackCommandsTest, CombineJoinsTheTextsIntoANewEntry) {
   ok("stack_add", ids_json({text, 999, image, files_id}));
   shell_.clear_calls();
 
-  const std::int64_t id = json::as_i64(json::parse(ok("stack_combine", R"({"separator":"\\n--\\t\\x"})")));
+  const std::int64_t id =
+      json::as_i64(json::parse(ok("stack_combine", R"({"separator":"\\n--\\t\\x"})")));
   const clipboard_core::ClipItem combined = item(id);
   EXPECT_EQ(combined.text, "first\n--\t\\x/home/u/a.txt\n/home/u/b.txt");
   EXPECT_EQ(combined.source_app, "VORLIX");
@@ -213,7 +217,8 @@ TEST_F(StackCommandsTest, SaveCollectionKeepsStackOrder) {
   EXPECT_EQ(error("stack_save_collection", R"({"name":"  "})"), "name must not be empty");
   shell_.clear_calls();
 
-  const std::int64_t id = json::as_i64(json::parse(ok("stack_save_collection", R"({"name":" Queue "})")));
+  const std::int64_t id =
+      json::as_i64(json::parse(ok("stack_save_collection", R"({"name":" Queue "})")));
   EXPECT_THAT(events(), ElementsAre("emit collections-changed null"));
   auto store = state_->lock_store();
   const auto collections = store->collections();

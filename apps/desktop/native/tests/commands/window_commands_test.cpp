@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/island.hpp"
-#include "paste/paste_list.hpp"
 #include "commands_fixture.hpp"
+#include "paste/paste_list.hpp"
 
 namespace vorlix::test_support {
 namespace {
@@ -39,10 +39,10 @@ TEST_F(WindowCommandsTest, IslandSizeIsClampedAndCentred) {
 TEST_F(WindowCommandsTest, ToggleMainOpensTheIslandIntoTheInterfaceEveryTime) {
   for (int i = 0; i < 2; ++i) {
     ok("island_toggle_main");
-    EXPECT_EQ(record(), (std::vector<std::string>{
-                            "size island 920x640", "position island 260,0", "show island",
-                            "focus island", "emit_to island island-open-app null",
-                            "emit palette-shown null", "answer null"}));
+    EXPECT_EQ(record(), (std::vector<std::string>{"size island 920x640", "position island 260,0",
+                                                  "show island", "focus island",
+                                                  "emit_to island island-open-app null",
+                                                  "emit palette-shown null", "answer null"}));
   }
   shell_.set_monitors({{0, 0, 900, 600, 1.0}});
   ok("island_toggle_main");
@@ -83,17 +83,17 @@ TEST_F(WindowCommandsTest, PinnedFlagFollowsThePage) {
 TEST_F(WindowCommandsTest, PasteListBesideTheCaretAndHiddenByItsCommands) {
   paste::show_paste_list(shell_, pi::Rect{500, 300, 0, 18});
   EXPECT_TRUE(paste::paste_list_open());
-  EXPECT_EQ(record(), (std::vector<std::string>{"size peek 300x218", "position peek 486,324",
-                                                "emit_to peek peek-pasted null",
-                                                "order_front peek"}));
+  EXPECT_EQ(record(),
+            (std::vector<std::string>{"size peek 300x218", "position peek 486,324",
+                                      "emit_to peek peek-pasted null", "order_front peek"}));
   ok("peek_hide");
   EXPECT_FALSE(paste::paste_list_open());
   EXPECT_EQ(record(), (std::vector<std::string>{"hide peek", "answer null"}));
 
   paste::show_paste_list(shell_, std::nullopt);  // no pointer known: the window stays put
-  EXPECT_EQ(record(), (std::vector<std::string>{"size peek 300x218",
-                                                "emit_to peek peek-pasted null",
-                                                "order_front peek"}));
+  EXPECT_EQ(record(),
+            (std::vector<std::string>{"size peek 300x218", "emit_to peek peek-pasted null",
+                                      "order_front peek"}));
   ok("peek_open_main");
   EXPECT_FALSE(paste::paste_list_open());
   EXPECT_EQ(record(), (std::vector<std::string>{"hide peek", "show_palette", "answer null"}));
@@ -120,8 +120,8 @@ TEST_F(WindowCommandsTest, IslandHoverReportsChangesOfTheVisibleIsland) {
   for (const auto& [p, line] : steps) {
     shell_.set_cursor(p);
     hover.poll();
-    const std::vector<std::string> want = line ? std::vector<std::string>{line}
-                                               : std::vector<std::string>{};
+    const std::vector<std::string> want =
+        line ? std::vector<std::string>{line} : std::vector<std::string>{};
     EXPECT_EQ(record(), want) << p.x << "," << p.y;
   }
   EXPECT_EQ(state_->previous_app()->id, "org.gnome.TextEditor");

@@ -1,6 +1,6 @@
-#include "clipboard_core/test_access.hpp"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include "clipboard_core/test_access.hpp"
 
 #include <chrono>
 #include <optional>

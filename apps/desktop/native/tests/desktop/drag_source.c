@@ -6,7 +6,11 @@ static char** uris;
 
 static void on_get(GtkWidget* w, GdkDragContext* c, GtkSelectionData* data, guint info, guint t,
                    gpointer user) {
-  (void)w; (void)c; (void)info; (void)t; (void)user;
+  (void)w;
+  (void)c;
+  (void)info;
+  (void)t;
+  (void)user;
   gtk_selection_data_set_uris(data, uris);
 }
 

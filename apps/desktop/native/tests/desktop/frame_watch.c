@@ -1,13 +1,14 @@
 /* Watches one window and prints a line each time it is mapped and each time its content first
  * looks drawn after that while it can be seen (not at opacity 0): "mapped" and "drawn MS AT"
- * (milliseconds since the map, and the wall clock in milliseconds). "Drawn" means more than 24 distinct colours on a 6-pixel grid: a window
- * whose page has not painted shows one or two (its plain colour, the corners). Given a region
- * (X Y W H inside the window), it also prints "changed AT" each time that region's pixels change
- * while the window is shown. With FRAME_WATCH_COLOUR=RRGGBB in the environment, each "drawn" line
- * ends with how many pixels of that drawn frame (on a 2-pixel grid) have about that colour, so a
- * test can tell what the first frame showed. It wakes on the window's Map and Damage events only.
- * Usage: frame_watch WINDOW-ID [X Y W H]; or frame_watch composited, which answers by its exit
- * status whether a compositor runs on the screen. */
+ * (milliseconds since the map, and the wall clock in milliseconds). "Drawn" means more than 24
+ * distinct colours on a 6-pixel grid: a window whose page has not painted shows one or two (its
+ * plain colour, the corners). Given a region (X Y W H inside the window), it also prints "changed
+ * AT" each time that region's pixels change while the window is shown. With
+ * FRAME_WATCH_COLOUR=RRGGBB in the environment, each "drawn" line ends with how many pixels of that
+ * drawn frame (on a 2-pixel grid) have about that colour, so a test can tell what the first frame
+ * showed. It wakes on the window's Map and Damage events only. Usage: frame_watch WINDOW-ID [X Y W
+ * H]; or frame_watch composited, which answers by its exit status whether a compositor runs on the
+ * screen. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>

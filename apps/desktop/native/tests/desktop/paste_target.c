@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   const gboolean terminal = argc > 2 && strcmp(argv[2], "terminal") == 0;
   if (terminal) g_set_prgname("xterm");
   gtk_init(&argc, &argv);
-  if (terminal) gdk_set_program_class("XTerm");  /* gtk_init sets its own */
+  if (terminal) gdk_set_program_class("XTerm"); /* gtk_init sets its own */
   if (argc < 2) return 2;
   out_path = argv[1];
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

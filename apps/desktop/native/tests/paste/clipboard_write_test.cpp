@@ -1,11 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "paste/keystrokes.hpp"
 #include "capture_fixture.hpp"
 #include "commands/args.hpp"
 #include "image_tools/decode.hpp"
 #include "paste/clipboard_write.hpp"
+#include "paste/keystrokes.hpp"
 
 namespace vorlix {
 namespace {
@@ -14,9 +14,9 @@ namespace pi = platform_integration;
 using clipboard_core::ClipItem;
 using clipboard_core::ClipKind;
 using test_support::CaptureHarness;
+using test_support::text_offer;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test_support::text_offer;
 
 const pi::FrontApp kEditor{"org.gnome.TextEditor", "Text Editor", 4242};
 const pi::FrontApp kTerminal{"org.gnome.Terminal", "Terminal", 4343};
@@ -57,9 +57,7 @@ TEST_F(WriterTest, EachKindGoesOnTheClipboardAndIsRememberedAsOurs) {
   files.files = {h_.dir.path()};
   const std::vector<Case> cases = {
       {"rich with its html", rich, false,
-       pi::Offer{}
-           .add(pi::kHtml, paste::html_document("<b>bold</b>"))
-           .add(pi::kPlainText, "bold")},
+       pi::Offer{}.add(pi::kHtml, paste::html_document("<b>bold</b>")).add(pi::kPlainText, "bold")},
       {"rich as plain text", rich, true, text_offer("bold")},
       {"url", text_item(ClipKind::Url, "https://example.com"), false,
        text_offer("https://example.com")},

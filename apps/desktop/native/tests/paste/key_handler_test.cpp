@@ -78,20 +78,51 @@ TEST_F(KeyHandlerTest, DecisionTable) {
   const pi::KeyChord letter{pi::Key::Z, {}};
   const std::vector<Case> cases = {
       {"list mode pastes and records", "list", kEditor, kCtrlV, false, false, true, {}, {}, true},
-      {"open mode swallows and opens", "open", kEditor, kCtrlV, false, false, false,
-       {"show main", "emit picker-opened null"}, {}, false},
+      {"open mode swallows and opens",
+       "open",
+       kEditor,
+       kCtrlV,
+       false,
+       false,
+       false,
+       {"show main", "emit picker-opened null"},
+       {},
+       false},
       {"off does nothing", "off", kEditor, kCtrlV, false, false, true, {}, {}, false},
       {"held-down paste repeats pass", "open", kEditor, kCtrlV, true, true, true, {}, {}, false},
       {"other chords are no paste", "open", kEditor, shift_v, false, false, true, {}, {}, false},
-      {"other keys hide the list", "list", kEditor, letter, false, true, true, {}, {"hide"},
-       false},
-      {"a chord with Alt hides it too", "list", kEditor, alt_v, false, true, true, {}, {"hide"},
+      {"other keys hide the list", "list", kEditor, letter, false, true, true, {}, {"hide"}, false},
+      {"a chord with Alt hides it too",
+       "list",
+       kEditor,
+       alt_v,
+       false,
+       true,
+       true,
+       {},
+       {"hide"},
        false},
       {"repeats leave the list", "list", kEditor, letter, true, true, true, {}, {}, false},
-      {"own windows", "open", pi::FrontApp{std::string(kAppId), "VORLIX", 1}, kCtrlV, false,
-       false, true, {}, {}, false},
-      {"excluded application", "open", pi::FrontApp{excluded, "Vault", 7}, kCtrlV, false, false,
-       true, {}, {}, false},
+      {"own windows",
+       "open",
+       pi::FrontApp{std::string(kAppId), "VORLIX", 1},
+       kCtrlV,
+       false,
+       false,
+       true,
+       {},
+       {},
+       false},
+      {"excluded application",
+       "open",
+       pi::FrontApp{excluded, "Vault", 7},
+       kCtrlV,
+       false,
+       false,
+       true,
+       {},
+       {},
+       false},
       {"no front application", "open", std::nullopt, kCtrlV, false, false, true, {}, {}, false},
   };
   for (const Case& c : cases) {
@@ -205,7 +236,8 @@ TEST(KeyTapStartTest, WaitsForThePermissionThenStarts) {
   paste::start_key_tap(
       std::make_shared<paste::KeyHandler>(test_support::make_state(dir), shell, p, list), p);
   EXPECT_TRUE(fake.desktop.tap_started());
-  EXPECT_THAT(fake.log.lines({pi::fake::Event::Kind::Sleep}), ElementsAre("sleep 3000", "sleep 3000"));
+  EXPECT_THAT(fake.log.lines({pi::fake::Event::Kind::Sleep}),
+              ElementsAre("sleep 3000", "sleep 3000"));
   EXPECT_THAT(fake.desktop.swallowable(), ElementsAre(kCtrlV));
 }
 
@@ -216,10 +248,10 @@ TEST(MeasurePasteTest, CountsUnitsCodePointsAndClusters) {
   };
   const std::vector<Case> cases = {
       {"abc", 3, 3, 3},
-      {"e\u0301", 2, 2, 1},                            // e + combining acute
+      {"e\u0301", 2, 2, 1},                                     // e + combining acute
       {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 8, 5, 1},  // family sequence
-      {"\U0001F1E9\U0001F1EA", 4, 2, 1},              // flag
-      {"a\r\nb", 4, 4, 3},                             // CRLF is one cluster
+      {"\U0001F1E9\U0001F1EA", 4, 2, 1},                        // flag
+      {"a\r\nb", 4, 4, 3},                                      // CRLF is one cluster
   };
   for (const Case& c : cases) {
     const paste::LastPaste p = paste::measure_paste(c.text, 7);

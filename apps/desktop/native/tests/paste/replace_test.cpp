@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "commands/replace_commands.hpp"
-#include "paste/key_handler.hpp"
 #include "commands_fixture.hpp"
+#include "paste/key_handler.hpp"
 
 namespace vorlix {
 namespace {
@@ -58,22 +58,37 @@ TEST_F(ReplaceTest, LadderOfSelectionMethods) {
     std::optional<std::string> text_after;
   };
   const std::vector<Case> cases = {
-      {"the recorded range", {"abc\U0001F600d", {5, 0}}, paste::measure_paste("c\U0001F600d", 5),
-       with_activation({"select 2+3", "sleep 50", "keys Control+V"}), "abNEW"},
+      {"the recorded range",
+       {"abc\U0001F600d", {5, 0}},
+       paste::measure_paste("c\U0001F600d", 5),
+       with_activation({"select 2+3", "sleep 50", "keys Control+V"}),
+       "abNEW"},
       {"a refused range falls to Shift+Left per cluster",
-       {"abe\u0301x", {5, 0}, false}, paste::measure_paste("e\u0301x", 5),
+       {"abe\u0301x", {5, 0}, false},
+       paste::measure_paste("e\u0301x", 5),
        with_activation({"select 2+3 (refused)", "keys Shift+Left", "keys Shift+Left", "sleep 50",
                         "keys Control+V"}),
        std::nullopt},
-      {"text that is not the paste is never selected", {"abZZZ", {5, 0}},
+      {"text that is not the paste is never selected",
+       {"abZZZ", {5, 0}},
        paste::measure_paste("c\U0001F600d", 5),
-       with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}), std::nullopt},
-      {"no caret and a long paste undo", {"", {0, 0}}, paste::measure_paste(long_text, std::nullopt),
-       with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}), std::nullopt},
-      {"no record undoes", {"abc", {3, 0}}, std::nullopt,
-       with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}), std::nullopt},
-      {"an empty record undoes", {"abc", {3, 0}}, paste::measure_paste("", 3),
-       with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}), std::nullopt},
+       with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}),
+       std::nullopt},
+      {"no caret and a long paste undo",
+       {"", {0, 0}},
+       paste::measure_paste(long_text, std::nullopt),
+       with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}),
+       std::nullopt},
+      {"no record undoes",
+       {"abc", {3, 0}},
+       std::nullopt,
+       with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}),
+       std::nullopt},
+      {"an empty record undoes",
+       {"abc", {3, 0}},
+       paste::measure_paste("", 3),
+       with_activation({"keys Control+Z", "sleep 50", "keys Control+V"}),
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "root/registration.hpp"
-#include "paste/platform_writer.hpp"
 #include "commands_fixture.hpp"
+#include "paste/platform_writer.hpp"
+#include "root/registration.hpp"
 
 namespace vorlix::test_support {
 namespace {

@@ -29,12 +29,11 @@ TEST(Placement, PointerOverIslandBounds) {
     Point p;
     bool over;
   } cases[] = {
-      {{150, 38}, true},   // 6 below the bottom edge
-      {{150, 39}, false},  // 7 below
-      {{99, 10}, false},   // 1 left of the left edge
-      {{268, 10}, true},   // the right edge itself
-      {{269, 10}, false},
-      {{150, -2}, true},  // 2 above
+      {{150, 38}, true},                        // 6 below the bottom edge
+      {{150, 39}, false},                       // 7 below
+      {{99, 10}, false},                        // 1 left of the left edge
+      {{268, 10}, true},                        // the right edge itself
+      {{269, 10}, false},   {{150, -2}, true},  // 2 above
       {{150, -2.5}, false},
   };
   for (const Case& c : cases) {
@@ -58,11 +57,9 @@ TEST(Placement, PasteListBesideTheCaretOrPointer) {
   EXPECT_EQ(caret_anchor(Caret{500, 300, 0, 18}), (Position{500, 324}));
   EXPECT_EQ(paste_list_position({500, 324}, 300, one), (Position{486, 324}));
   // Kept 8 inside the right edge: 1440 − 308.
-  EXPECT_EQ(paste_list_position(caret_anchor({1430, 300, 0, 18}), 300, one),
-            (Position{1132, 324}));
+  EXPECT_EQ(paste_list_position(caret_anchor({1430, 300, 0, 18}), 300, one), (Position{1132, 324}));
   // 700 + 218 > 892: above the caret, 6 above its top.
-  EXPECT_EQ(paste_list_position(caret_anchor({400, 676, 0, 18}), 676, one),
-            (Position{386, 452}));
+  EXPECT_EQ(paste_list_position(caret_anchor({400, 676, 0, 18}), 676, one), (Position{386, 452}));
   // Pointer at (100, 880): anchor (112, 898), kept 8 in from the left, 12 above the pointer.
   const Position anchor = pointer_anchor(Point{100, 880}, 1.0);
   EXPECT_EQ(anchor, (Position{112, 898}));

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/settings_table.hpp"
+#include "clipboard_core/test_access.hpp"
 #include "fixture.hpp"
 #include "foundation/time.hpp"
 #include "terminal/command_list.hpp"
 #include "terminal_env.hpp"
-#include "clipboard_core/test_access.hpp"
 
 namespace vorlix {
 namespace {

@@ -21,14 +21,22 @@ namespace {
 
 std::string mime_of(const fs::path& path) {
   static const std::map<std::string, std::string> types = {
-      {".html", "text/html; charset=utf-8"},       {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},  {".css", "text/css; charset=utf-8"},
-      {".json", "application/json"},               {".svg", "image/svg+xml"},
-      {".png", "image/png"},                       {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},                     {".webp", "image/webp"},
-      {".gif", "image/gif"},                       {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"},                    {".woff", "font/woff"},
-      {".ttf", "font/ttf"},                        {".txt", "text/plain; charset=utf-8"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".webp", "image/webp"},
+      {".gif", "image/gif"},
+      {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+      {".ttf", "font/ttf"},
+      {".txt", "text/plain; charset=utf-8"},
       {".map", "application/json"},
   };
   std::string ext = path.extension().string();
@@ -50,8 +58,9 @@ std::string read_file(const fs::path& path) {
 std::string compress(const std::string& data) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(data.size()) + 64);
   std::size_t out_size = out.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC, data.size(),
-                             reinterpret_cast<const std::uint8_t*>(data.data()), &out_size, out.data())) {
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC,
+                             data.size(), reinterpret_cast<const std::uint8_t*>(data.data()),
+                             &out_size, out.data())) {
     throw std::runtime_error("brotli compression failed");
   }
   return std::string(reinterpret_cast<const char*>(out.data()), out_size);
@@ -88,7 +97,8 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      if (entry.is_regular_file()) paths.push_back(entry.path().lexically_relative(root).generic_string());
+      if (entry.is_regular_file())
+        paths.push_back(entry.path().lexically_relative(root).generic_string());
     }
     std::sort(paths.begin(), paths.end());
 
@@ -102,8 +112,8 @@ int main(int argc, char** argv) {
     for (const std::string& path : paths) {
       const std::string data = read_file(root / path);
       const std::string packed = compress(data);
-      out << "  {" << literal(path) << "sv, " << literal(mime_of(path)) << "sv,\n    " << literal(packed)
-          << "sv,\n    " << data.size() << "u},\n";
+      out << "  {" << literal(path) << "sv, " << literal(mime_of(path)) << "sv,\n    "
+          << literal(packed) << "sv,\n    " << data.size() << "u},\n";
     }
     out << "};\n}  // namespace\n\n"
         << "std::span<const Asset> table() { return kAssets; }\n\n"

@@ -26,8 +26,8 @@ std::string decompress(const Asset& asset) {
   std::string out(asset.size + 1, '\0');
   std::size_t out_size = out.size();
   const BrotliDecoderResult result = BrotliDecoderDecompress(
-      asset.compressed.size(), reinterpret_cast<const std::uint8_t*>(asset.compressed.data()), &out_size,
-      reinterpret_cast<std::uint8_t*>(out.data()));
+      asset.compressed.size(), reinterpret_cast<const std::uint8_t*>(asset.compressed.data()),
+      &out_size, reinterpret_cast<std::uint8_t*>(out.data()));
   if (result != BROTLI_DECODER_RESULT_SUCCESS || out_size != asset.size) {
     throw std::runtime_error("embedded page asset " + std::string(asset.path) + " is corrupt");
   }

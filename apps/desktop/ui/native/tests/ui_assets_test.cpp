@@ -43,7 +43,8 @@ TEST(UiAssets, EveryAssetDecompressesToItsSizeWithATypeByExtension) {
 }
 
 TEST(UiAssets, LookupIsExact) {
-  for (const char* path : {"", "/", "/index.html", "index.htm", "INDEX.HTML", "assets", "../index.html"}) {
+  for (const char* path :
+       {"", "/", "/index.html", "index.htm", "INDEX.HTML", "assets", "../index.html"}) {
     EXPECT_EQ(ua::find_asset(path), nullptr) << path;
   }
 }

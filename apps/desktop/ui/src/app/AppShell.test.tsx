@@ -28,10 +28,28 @@ vi.mock("../bridge", () => ({
 }));
 
 const settings = {
-  shortcut: "CommandOrControl+Shift+V", queueShortcut: "CommandOrControl+Alt+V", theme: "dark", language: "en",
-  historyLimit: 1000, retentionDays: 30, captureImages: true, maxImageMb: 40, skipSecrets: true, skipConcealed: true,
-  excludedApps: [], pasteOnEnter: true, hideOnBlur: true, launchAtLogin: false, onboarded: true, showInDock: true,
-  peekOnCopy: true, peekStyle: "glass", island: false, islandFace: "pixel", afterPaste: "list", opacity: 82,
+  shortcut: "CommandOrControl+Shift+V",
+  queueShortcut: "CommandOrControl+Alt+V",
+  theme: "dark",
+  language: "en",
+  historyLimit: 1000,
+  retentionDays: 30,
+  captureImages: true,
+  maxImageMb: 40,
+  skipSecrets: true,
+  skipConcealed: true,
+  excludedApps: [],
+  pasteOnEnter: true,
+  hideOnBlur: true,
+  launchAtLogin: false,
+  onboarded: true,
+  showInDock: true,
+  peekOnCopy: true,
+  peekStyle: "glass",
+  island: false,
+  islandFace: "pixel",
+  afterPaste: "list",
+  opacity: 82,
   aiModel: "m",
 };
 
@@ -73,8 +91,19 @@ beforeEach(() => {
   h.handlers.clear();
   h.dialogs = 0;
   mocked.settings.mockResolvedValue({ ...settings });
-  mocked.monitorStatus.mockResolvedValue({ paused: false, platform: "linux", pastePermission: "granted", dataDir: "/d" });
-  mocked.stack.mockResolvedValue({ items: [{}, {}], cursor: 0, nextId: null, removeAfterPaste: false, loopQueue: false });
+  mocked.monitorStatus.mockResolvedValue({
+    paused: false,
+    platform: "linux",
+    pastePermission: "granted",
+    dataDir: "/d",
+  });
+  mocked.stack.mockResolvedValue({
+    items: [{}, {}],
+    cursor: 0,
+    nextId: null,
+    removeAfterPaste: false,
+    loopQueue: false,
+  });
   mocked.setPaused.mockResolvedValue(null);
   mocked.hide.mockResolvedValue(null);
 });
@@ -87,7 +116,11 @@ afterEach(() => {
 });
 
 async function mount() {
-  const r = render(<NoticeHost><AppShell /></NoticeHost>);
+  const r = render(
+    <NoticeHost>
+      <AppShell />
+    </NoticeHost>,
+  );
   const probe = () => r.getByTestId("probe");
   await waitFor(() => expect(probe().dataset.stack).toBe("2"));
   await waitFor(() => expect(document.documentElement.dataset.theme).toBe("dark"));
@@ -172,16 +205,24 @@ describe("AppShell", () => {
     vi.spyOn(document, "hasFocus").mockReturnValue(false);
     h.dialogs = 1;
     act(() => h.emit("window-focus", { focused: false }));
-    act(() => { vi.advanceTimersByTime(500); });
+    act(() => {
+      vi.advanceTimersByTime(500);
+    });
     expect(mocked.hide).not.toHaveBeenCalled();
     h.dialogs = 0;
     act(() => h.emit("window-focus", { focused: false }));
-    act(() => { vi.advanceTimersByTime(119); });
+    act(() => {
+      vi.advanceTimersByTime(119);
+    });
     act(() => h.emit("window-focus", { focused: true }));
-    act(() => { vi.advanceTimersByTime(500); });
+    act(() => {
+      vi.advanceTimersByTime(500);
+    });
     expect(mocked.hide).not.toHaveBeenCalled();
     act(() => h.emit("window-focus", { focused: false }));
-    act(() => { vi.advanceTimersByTime(120); });
+    act(() => {
+      vi.advanceTimersByTime(120);
+    });
     expect(mocked.hide).toHaveBeenCalledOnce();
   });
 

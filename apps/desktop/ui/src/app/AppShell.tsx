@@ -24,8 +24,13 @@ function replayPanelAnimation(el: HTMLElement | null): void {
   if (!el || typeof el.animate !== "function") return;
   if (!opensVisibly(shell, document.documentElement.classList.contains("island"))) return;
   if (window.matchMedia?.("(prefers-reduced-motion: reduce)").matches) return;
-  el.animate([{ opacity: 0, transform: "scale(.985)" }, { opacity: 1, transform: "none" }],
-    { duration: 140, easing: "cubic-bezier(.2, .9, .3, 1)" });
+  el.animate(
+    [
+      { opacity: 0, transform: "scale(.985)" },
+      { opacity: 1, transform: "none" },
+    ],
+    { duration: 140, easing: "cubic-bezier(.2, .9, .3, 1)" },
+  );
 }
 
 export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }) {
@@ -50,7 +55,10 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
   }, []);
 
   const reloadStack = useCallback(() => {
-    api.stack().then((s) => setStackCount(s.items.length), () => {});
+    api.stack().then(
+      (s) => setStackCount(s.items.length),
+      () => {},
+    );
   }, []);
 
   // Start-up loads; their failures leave the defaults. Subscribed as soon as the shell is built,
@@ -127,21 +135,24 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
     return () => window.removeEventListener("keydown", onKey);
   }, [go]);
 
-  const setPaused = useCallback(async (p: boolean) => {
-    setPausedState(p);
-    try {
-      await api.setPaused(p);
-      notify({ text: p ? tr("Clipboard history paused") : tr("Recording again"), tone: "info" });
-    } catch (error) {
-      // Show what the monitor really does rather than the state the user asked for.
-      notify({ text: errorText(error), tone: "error" });
+  const setPaused = useCallback(
+    async (p: boolean) => {
+      setPausedState(p);
       try {
-        applyStatus(await api.monitorStatus());
-      } catch {
-        setPausedState(!p);
+        await api.setPaused(p);
+        notify({ text: p ? tr("Clipboard history paused") : tr("Recording again"), tone: "info" });
+      } catch (error) {
+        // Show what the monitor really does rather than the state the user asked for.
+        notify({ text: errorText(error), tone: "error" });
+        try {
+          applyStatus(await api.monitorStatus());
+        } catch {
+          setPausedState(!p);
+        }
       }
-    }
-  }, [applyStatus]);
+    },
+    [applyStatus],
+  );
 
   const saveSettings = useCallback(async (next: Settings) => {
     const stored = await api.saveSettings(next);
@@ -156,22 +167,38 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
     if (notice) notify(notice);
   }, []);
 
-  const context: AppContextValue = useMemo(() => ({
-    view,
-    go,
-    settings,
-    saveSettings,
-    stackCount,
-    paused,
-    setPaused,
-    platform,
-    handleOutcome,
-    imageIds: route.imageIds,
-    imagePreset: route.imagePreset,
-    intent: route.intent,
-    clearIntent,
-    shown,
-  }), [view, go, settings, saveSettings, stackCount, paused, setPaused, platform, handleOutcome, route, clearIntent, shown]);
+  const context: AppContextValue = useMemo(
+    () => ({
+      view,
+      go,
+      settings,
+      saveSettings,
+      stackCount,
+      paused,
+      setPaused,
+      platform,
+      handleOutcome,
+      imageIds: route.imageIds,
+      imagePreset: route.imagePreset,
+      intent: route.intent,
+      clearIntent,
+      shown,
+    }),
+    [
+      view,
+      go,
+      settings,
+      saveSettings,
+      stackCount,
+      paused,
+      setPaused,
+      platform,
+      handleOutcome,
+      route,
+      clearIntent,
+      shown,
+    ],
+  );
 
   // Finished, the welcome puts the palette away: it has just told the user to press the shortcut
   // anywhere, and that first press would otherwise fold up the palette still holding the keyboard.
@@ -191,9 +218,7 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
         )}
         <View />
       </div>
-      {settings && !settings.onboarded && (
-        <Onboarding onDone={() => finishWelcome(settings)} />
-      )}
+      {settings && !settings.onboarded && <Onboarding onDone={() => finishWelcome(settings)} />}
     </AppContext.Provider>
   );
 }

@@ -17,10 +17,13 @@ export function Root({ label }: { label: WindowLabel }) {
   // language after the shell's held events had reached it, losing what they did (the island's
   // opening for the welcome, the view asked for).
   useEffect(() => {
-    api.settings().then((settings) => {
-      followLanguageSetting(settings.language);
-      setSettled(true);
-    }, () => setSettled(true));
+    api.settings().then(
+      (settings) => {
+        followLanguageSetting(settings.language);
+        setSettled(true);
+      },
+      () => setSettled(true),
+    );
   }, []);
   // Runs after the effects of the page below, so its event subscriptions are in place.
   useEffect(() => {

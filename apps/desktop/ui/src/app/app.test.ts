@@ -16,10 +16,16 @@ describe("go", () => {
 
   it("keeps the images unless given, replaces preset and intent on every call", () => {
     expect(goRoute(start, "images", { images: [1, 2], preset: "resize:1920" })).toEqual({
-      view: "images", imageIds: [1, 2], imagePreset: "resize:1920", intent: {},
+      view: "images",
+      imageIds: [1, 2],
+      imagePreset: "resize:1920",
+      intent: {},
     });
     expect(goRoute(start, "actions", { tab: "workflows", newWorkflow: true })).toEqual({
-      view: "actions", imageIds: [7], imagePreset: null, intent: { tab: "workflows", newWorkflow: true },
+      view: "actions",
+      imageIds: [7],
+      imagePreset: null,
+      intent: { tab: "workflows", newWorkflow: true },
     });
     expect(goRoute(start, "settings")).toEqual({ view: "settings", imageIds: [7], imagePreset: null, intent: {} });
   });
@@ -27,7 +33,13 @@ describe("go", () => {
 
 describe("global keys", () => {
   const key = (k: Partial<KeyLike>): KeyLike => ({
-    key: "", ctrlKey: false, metaKey: false, altKey: false, shiftKey: false, defaultPrevented: false, ...k,
+    key: "",
+    ctrlKey: false,
+    metaKey: false,
+    altKey: false,
+    shiftKey: false,
+    defaultPrevented: false,
+    ...k,
   });
 
   it.each([
@@ -46,7 +58,6 @@ describe("global keys", () => {
   ] as const)("%o in %s (dialog open: %s)", (k, view, dialog, action) => {
     expect(globalKeyAction(key(k), view, dialog)).toEqual(action);
   });
-
 });
 
 describe("hide on focus loss", () => {
@@ -108,9 +119,18 @@ describe("paste outcome notices", () => {
   const allow = () => {};
   it.each<[PasteOutcome, { text: string; tone: string } | null]>([
     [{ copied: true, pasted: true, needsPermission: false, message: null }, null],
-    [{ copied: true, pasted: false, needsPermission: false, message: null }, { text: "Copied", tone: "ok" }],
-    [{ copied: true, pasted: false, needsPermission: false, message: "The paste stack is empty." }, { text: "The paste stack is empty.", tone: "info" }],
-    [{ copied: false, pasted: false, needsPermission: false, message: "The paste stack is empty." }, { text: "The paste stack is empty.", tone: "error" }],
+    [
+      { copied: true, pasted: false, needsPermission: false, message: null },
+      { text: "Copied", tone: "ok" },
+    ],
+    [
+      { copied: true, pasted: false, needsPermission: false, message: "The paste stack is empty." },
+      { text: "The paste stack is empty.", tone: "info" },
+    ],
+    [
+      { copied: false, pasted: false, needsPermission: false, message: "The paste stack is empty." },
+      { text: "The paste stack is empty.", tone: "error" },
+    ],
     [{ copied: false, pasted: false, needsPermission: false, message: null }, null],
   ])("%o", (outcome, notice) => {
     const n = outcomeNotice(outcome, allow);
@@ -120,13 +140,18 @@ describe("paste outcome notices", () => {
   it("asks for permission with an Allow… action, translating the native message", () => {
     setLanguage("de");
     const allowed = vi.fn();
-    const n = outcomeNotice({ copied: true, pasted: false, needsPermission: true, message: "The paste stack is empty." }, allowed);
+    const n = outcomeNotice(
+      { copied: true, pasted: false, needsPermission: true, message: "The paste stack is empty." },
+      allowed,
+    );
     expect(n?.text).toBe("Der Einfüge-Stapel ist leer.");
     expect(n?.action?.label).toBe("Erlauben…");
     n?.action?.run();
     expect(allowed).toHaveBeenCalledOnce();
     const plain = outcomeNotice({ copied: true, pasted: false, needsPermission: true }, allowed);
-    expect(plain?.text).toBe("Kopiert. Dieser Desktop lässt VORLIX keine Tasten drücken – zum Einfügen Strg+V drücken.");
+    expect(plain?.text).toBe(
+      "Kopiert. Dieser Desktop lässt VORLIX keine Tasten drücken – zum Einfügen Strg+V drücken.",
+    );
     expect(plain?.tone).toBe("info");
   });
 });

@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { ShellInfo } from "../bridge";
 import { opensVisibly } from "./opening";
 
-const desktop = (transparent: boolean) => ({ window: "main", transport: "webkit", imageBase: "", transparent }) as ShellInfo;
+const desktop = (transparent: boolean) =>
+  ({ window: "main", transport: "webkit", imageBase: "", transparent }) as ShellInfo;
 
 describe("opensVisibly", () => {
   it.each([

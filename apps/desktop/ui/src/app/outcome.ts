@@ -6,7 +6,9 @@ import { tr, trMessage } from "../texts";
 export function outcomeNotice(outcome: PasteOutcome, allow: () => void): Notice | null {
   if (outcome.needsPermission) {
     return {
-      text: outcome.message ? trMessage(outcome.message) : tr("Copied. This desktop does not let VORLIX press keys – press Ctrl+V to paste."),
+      text: outcome.message
+        ? trMessage(outcome.message)
+        : tr("Copied. This desktop does not let VORLIX press keys – press Ctrl+V to paste."),
       tone: "info",
       action: { label: tr("Allow…"), run: allow },
     };

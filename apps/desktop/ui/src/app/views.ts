@@ -2,7 +2,8 @@
 import type { LucideIcon } from "lucide-preact";
 import { Clipboard, Droplets, Folder, Image, Layers, Settings, TextQuote, Workflow } from "lucide-preact";
 
-export type ViewId = "clipboard" | "stack" | "collections" | "snippets" | "images" | "droplets" | "actions" | "settings";
+export type ViewId =
+  "clipboard" | "stack" | "collections" | "snippets" | "images" | "droplets" | "actions" | "settings";
 
 export interface ViewEntry {
   id: ViewId;

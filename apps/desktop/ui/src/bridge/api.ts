@@ -96,10 +96,8 @@ export const api = {
   commandSave: (command: Json) => call<Json>("command_save", { command }),
   commandDelete: (id: string) => call("command_delete", { id }),
   commandRun: (id: string, values: Record<string, string>) => call<Json>("command_run", { id, values }),
-  commandOpenTerminal: (id: string, values: Record<string, string>) =>
-    call("command_open_terminal", { id, values }),
-  commandPaste: (id: string, values: Record<string, string>) =>
-    call<PasteOutcome>("command_paste", { id, values }),
+  commandOpenTerminal: (id: string, values: Record<string, string>) => call("command_open_terminal", { id, values }),
+  commandPaste: (id: string, values: Record<string, string>) => call<PasteOutcome>("command_paste", { id, values }),
   commandCancel: () => call("command_cancel"),
 
   aiStatus: () => call<Json>("ai_status"),

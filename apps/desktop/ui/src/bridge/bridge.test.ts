@@ -4,10 +4,19 @@ import type { ShellInfo } from "./shell";
 import { labelFor } from "./shell";
 import type { SocketLike } from "./transports";
 
-const webkitShell: ShellInfo = { window: "main", transport: "webkit", imageBase: "vorlix-img://local", transparent: true };
+const webkitShell: ShellInfo = {
+  window: "main",
+  transport: "webkit",
+  imageBase: "vorlix-img://local",
+  transparent: true,
+};
 const httpShell: ShellInfo = {
-  window: "peek", transport: "http", imageBase: "http://127.0.0.1:9/img", transparent: true,
-  url: "http://127.0.0.1:9", token: "t k",
+  window: "peek",
+  transport: "http",
+  imageBase: "http://127.0.0.1:9/img",
+  transparent: true,
+  url: "http://127.0.0.1:9",
+  token: "t k",
 };
 
 /** A window whose WebKit handler answers with `reply` for each posted message. */
@@ -35,10 +44,19 @@ class FakeSocket implements SocketLike {
   onclose: ((e: unknown) => void) | null = null;
   onerror: ((e: unknown) => void) | null = null;
   constructor(readonly url: string) {}
-  send(data: string) { this.sent.push(JSON.parse(data)); }
-  close() { this.onclose?.({}); }
-  open() { this.readyState = 1; this.onopen?.({}); }
-  receive(frame: unknown) { this.onmessage?.({ data: JSON.stringify(frame) }); }
+  send(data: string) {
+    this.sent.push(JSON.parse(data));
+  }
+  close() {
+    this.onclose?.({});
+  }
+  open() {
+    this.readyState = 1;
+    this.onopen?.({});
+  }
+  receive(frame: unknown) {
+    this.onmessage?.({ data: JSON.stringify(frame) });
+  }
 }
 
 describe("webkit transport", () => {
@@ -54,7 +72,9 @@ describe("webkit transport", () => {
   });
 
   it("rejects with the plain message string of the native error", async () => {
-    const { target } = webkitWindow(async () => { throw new Error("Command nope not found"); });
+    const { target } = webkitWindow(async () => {
+      throw new Error("Command nope not found");
+    });
     const bridge = createBridge(webkitShell, { target });
     await expect(bridge.callCommand("nope")).rejects.toBe("Command nope not found");
   });
@@ -80,7 +100,9 @@ describe("http transport", () => {
     sockets.push(s);
     return s;
   };
-  beforeEach(() => { sockets = []; });
+  beforeEach(() => {
+    sockets = [];
+  });
 
   it("queues until open, matches answers by id, and rejects with the error text", async () => {
     const bridge = createBridge(httpShell, { connect });
@@ -128,7 +150,9 @@ describe("http transport", () => {
 describe("without a shell (browser preview)", () => {
   it("every command and shell request fails with the preview message", async () => {
     const bridge = createBridge(null, { target: window });
-    await expect(bridge.callCommand("history_list")).rejects.toBe("“history_list” needs the desktop app (browser preview).");
+    await expect(bridge.callCommand("history_list")).rejects.toBe(
+      "“history_list” needs the desktop app (browser preview).",
+    );
     await expect(bridge.pickFolder("x")).rejects.toBe("“pick_folder” needs the desktop app (browser preview).");
   });
 
@@ -170,12 +194,19 @@ describe("fileUrl", () => {
 });
 
 describe("native dialogs", () => {
-  afterEach(() => { vi.useRealTimers(); });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
 
   it("count while open and for 300 ms after closing; answers are normalised", async () => {
     vi.useFakeTimers();
     let answer: (v: unknown) => void = () => {};
-    const { target, posted } = webkitWindow(() => new Promise((resolve) => { answer = resolve; }));
+    const { target, posted } = webkitWindow(
+      () =>
+        new Promise((resolve) => {
+          answer = resolve;
+        }),
+    );
     const bridge = createBridge(webkitShell, { target });
     const picked = bridge.pickFiles("Choose");
     expect(bridge.nativeDialogCount()).toBe(1);
@@ -201,7 +232,9 @@ describe("native dialogs", () => {
 
   it("a failed dialog still takes its count back", async () => {
     vi.useFakeTimers();
-    const { target } = webkitWindow(async () => { throw new Error("no portal"); });
+    const { target } = webkitWindow(async () => {
+      throw new Error("no portal");
+    });
     const bridge = createBridge(webkitShell, { target });
     await expect(bridge.pickFolder("F")).rejects.toBe("no portal");
     vi.advanceTimersByTime(300);

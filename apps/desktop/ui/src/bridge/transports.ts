@@ -34,7 +34,7 @@ export function webkitTransport(handler: () => Handler | undefined): Transport {
       } catch (error) {
         throw messageOf(error);
       }
-      return typeof reply === "string" ? JSON.parse(reply) : reply ?? null;
+      return typeof reply === "string" ? JSON.parse(reply) : (reply ?? null);
     },
     listen() {
       // The shell calls window.__vorlixEvent directly.

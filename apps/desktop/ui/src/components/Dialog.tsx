@@ -37,10 +37,20 @@ export function Dialog({ title, onClose, width = 460, children }: DialogProps) {
   }, []);
 
   return (
-    <div class="dialog-backdrop anim-fade" onMouseDown={(e) => {
-      if (e.target === e.currentTarget) close.current();
-    }}>
-      <div ref={box} class="dialog anim-pop" role="dialog" aria-modal="true" aria-label={title} style={{ width: `${width}px` }}>
+    <div
+      class="dialog-backdrop anim-fade"
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) close.current();
+      }}
+    >
+      <div
+        ref={box}
+        class="dialog anim-pop"
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        style={{ width: `${width}px` }}
+      >
         <div class="dialog-header">
           <h2>{title}</h2>
           <IconButton label={tr("Close")} onClick={() => close.current()}>

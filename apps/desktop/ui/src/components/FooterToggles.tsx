@@ -37,16 +37,26 @@ export function FooterToggles() {
   const save = (change: Partial<typeof settings>) => {
     saveSettings({ ...settings, ...change }).catch((e) => notify({ text: errorText(e), tone: "error" }));
   };
-  const theme = settings.theme === "light" || settings.theme === "dark" ? settings.theme : systemDark ? "dark" : "light";
+  const theme =
+    settings.theme === "light" || settings.theme === "dark" ? settings.theme : systemDark ? "dark" : "light";
   const island = document.documentElement.classList.contains("island");
 
   return (
     <div class="footer-toggles">
       {island && (
-        <span class="footer-keep" title={pinned ? tr("Kept open – click to fold up on focus loss again") : tr("Keep open (no folding up when you click elsewhere or paste)")}>
+        <span
+          class="footer-keep"
+          title={
+            pinned
+              ? tr("Kept open – click to fold up on focus loss again")
+              : tr("Keep open (no folding up when you click elsewhere or paste)")
+          }
+        >
           <Switch checked={pinned} label={tr("Keep open")} onChange={setIslandPinned} />
           {/* The switch is already named; the visible word is a second, larger target. */}
-          <span aria-hidden="true" onClick={() => setIslandPinned(!pinned)}>{tr("Keep open")}</span>
+          <span aria-hidden="true" onClick={() => setIslandPinned(!pinned)}>
+            {tr("Keep open")}
+          </span>
         </span>
       )}
       <PillToggle

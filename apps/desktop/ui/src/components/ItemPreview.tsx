@@ -4,7 +4,16 @@ import { ExternalLink, FolderOpen } from "lucide-preact";
 import { errorText, fileUrl } from "../bridge";
 import { api } from "../bridge/api";
 import type { Item } from "../bridge/types";
-import { baseName, dirName, excerpt, extensionOf, formatBytes, kindLabel, relativeTime, systemNumber } from "../lib/format";
+import {
+  baseName,
+  dirName,
+  excerpt,
+  extensionOf,
+  formatBytes,
+  kindLabel,
+  relativeTime,
+  systemNumber,
+} from "../lib/format";
 import { tr, trPlural } from "../texts";
 import { openableUrl, previewRgb, rgbText, tableRows, urlHost } from "../views/clipboard/conversions";
 import { Button } from "./Button";
@@ -69,8 +78,12 @@ function Content({ item, text }: { item: Item; text: string }) {
             <div class="preview-file" key={path}>
               <span class="file-ext">{extensionOf(path).slice(0, 4).toUpperCase() || "—"}</span>
               <div class="preview-file-names">
-                <div class="preview-file-name"><FileName name={baseName(path)} /></div>
-                <div class="preview-file-dir"><FileName name={dirName(path)} /></div>
+                <div class="preview-file-name">
+                  <FileName name={baseName(path)} />
+                </div>
+                <div class="preview-file-dir">
+                  <FileName name={dirName(path)} />
+                </div>
               </div>
               <Button size="sm" variant="ghost" onClick={() => run(() => api.reveal(path))}>
                 <FolderOpen size={13} />
@@ -126,23 +139,28 @@ export function ItemPreview({ item, collections }: { item: Item; collections: re
     .map((id) => collections.find((c) => c.id === id)?.name)
     .filter((n): n is string => !!n);
   const details: [string, preact.ComponentChildren][] = [
-    [tr("Type"), (
+    [
+      tr("Type"),
       <span class="detail-kind">
         <KindIcon kind={shown.kind} size={13} />
         {kindLabel(shown.kind)}
         {shown.hasHtml && shown.kind !== "rich" ? " + HTML" : ""}
-      </span>
-    )],
+      </span>,
+    ],
   ];
   if (shown.image) {
     details.push([tr("Size"), `${shown.image.width} × ${shown.image.height} · ${formatBytes(shown.image.bytes)}`]);
   }
   if (shown.kind !== "image" && shown.kind !== "files") {
-    details.push([tr("Length"), trPlural(shown.charCount, "{n} character", "{n} characters", { n: systemNumber(shown.charCount) })]);
+    details.push([
+      tr("Length"),
+      trPlural(shown.charCount, "{n} character", "{n} characters", { n: systemNumber(shown.charCount) }),
+    ]);
   }
   details.push([tr("Source"), shown.sourceApp || "—"]);
   let copied = relativeTime(shown.createdAt);
-  if (shown.usedAt - shown.createdAt > USED_LATER_MS) copied += " · " + tr("used {when}", { when: relativeTime(shown.usedAt) });
+  if (shown.usedAt - shown.createdAt > USED_LATER_MS)
+    copied += " · " + tr("used {when}", { when: relativeTime(shown.usedAt) });
   details.push([tr("Copied"), copied]);
   if (names.length > 0) details.push([tr("Collections"), names.join(", ")]);
 

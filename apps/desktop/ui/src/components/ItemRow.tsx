@@ -9,7 +9,10 @@ import { FileName } from "./FileName";
 import { ItemThumb } from "./ItemThumb";
 import "./items.css";
 
-type RowItem = Pick<Item, "id" | "kind" | "title" | "preview" | "files" | "image" | "text" | "sourceApp" | "usedAt" | "pinned" | "favorite">;
+type RowItem = Pick<
+  Item,
+  "id" | "kind" | "title" | "preview" | "files" | "image" | "text" | "sourceApp" | "usedAt" | "pinned" | "favorite"
+>;
 
 export interface ItemRowProps {
   item: RowItem;
@@ -30,7 +33,18 @@ export function rowTitle(item: Pick<Item, "title" | "kind" | "files" | "preview"
   return item.preview || "—";
 }
 
-export function ItemRow({ item, active, selected, index, dragHandle, marks, onClick, onDoubleClick, onDelete, rowProps }: ItemRowProps) {
+export function ItemRow({
+  item,
+  active,
+  selected,
+  index,
+  dragHandle,
+  marks,
+  onClick,
+  onDoubleClick,
+  onDelete,
+  rowProps,
+}: ItemRowProps) {
   const second = item.title ? item.preview : item.sourceApp || tr("Clipboard");
   // File names come from outside: shown isolated, their direction controls written out.
   const names = (text: string) => (item.kind === "files" ? <FileName name={text} /> : text);
@@ -48,7 +62,9 @@ export function ItemRow({ item, active, selected, index, dragHandle, marks, onCl
       {index !== undefined && <span class="row-index">{index}</span>}
       <ItemThumb item={item} />
       <div class="row-lines">
-        <div class={`row-title${item.kind === "code" ? " mono" : ""}${item.title ? " is-titled" : ""}`}>{names(rowTitle(item))}</div>
+        <div class={`row-title${item.kind === "code" ? " mono" : ""}${item.title ? " is-titled" : ""}`}>
+          {names(rowTitle(item))}
+        </div>
         <div class="row-sub">
           <span class="row-sub-text">{item.title ? names(second) : second}</span>
           <span class="row-sub-sep">·</span>

@@ -21,12 +21,28 @@ export function ItemThumb({ item, size = 30 }: { item: ThumbItem; size?: number 
   if (item.kind === "image" && item.image) {
     return (
       <span class="item-thumb checker" style={box}>
-        <img src={fileUrl(item.image.thumb || item.image.path)} alt="" loading="lazy" decoding="async" onError={hideBroken} />
+        <img
+          src={fileUrl(item.image.thumb || item.image.path)}
+          alt=""
+          loading="lazy"
+          decoding="async"
+          onError={hideBroken}
+        />
       </span>
     );
   }
   if (item.kind === "files" && item.files.length > 0) {
-    return <span class="item-thumb is-files" style={box}>{filesBadgeText(item.files)}</span>;
+    return (
+      <span class="item-thumb is-files" style={box}>
+        {filesBadgeText(item.files)}
+      </span>
+    );
   }
-  return <KindBadge kind={item.kind} color={item.kind === "color" ? item.text ?? item.preview : item.preview} size={size} />;
+  return (
+    <KindBadge
+      kind={item.kind}
+      color={item.kind === "color" ? (item.text ?? item.preview) : item.preview}
+      size={size}
+    />
+  );
 }

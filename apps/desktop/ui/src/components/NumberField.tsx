@@ -17,7 +17,13 @@ export type NumberFieldProps<T extends number | null> = Omit<
  * redraw of the page, or a value capped at its limit, does not replace it), and leaving the
  * field or Enter shows the applied value. A value set from outside replaces the text.
  */
-export function NumberField<T extends number | null>({ value, read, onValue, class: extra, ...rest }: NumberFieldProps<T>) {
+export function NumberField<T extends number | null>({
+  value,
+  read,
+  onValue,
+  class: extra,
+  ...rest
+}: NumberFieldProps<T>) {
   const [typed, setTyped] = useState<string | null>(null);
   const applied = value === null ? "" : String(value);
   const shown = typed !== null && read(typed) === value ? typed : applied;

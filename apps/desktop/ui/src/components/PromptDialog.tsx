@@ -18,7 +18,15 @@ export interface PromptDialogProps {
   onClose: () => void;
 }
 
-export function PromptDialog({ title, initial = "", multiline = false, placeholder, confirm, onSubmit, onClose }: PromptDialogProps) {
+export function PromptDialog({
+  title,
+  initial = "",
+  multiline = false,
+  placeholder,
+  confirm,
+  onSubmit,
+  onClose,
+}: PromptDialogProps) {
   const [value, setValue] = useState(initial);
   const [busy, setBusy] = useState(false);
 
@@ -45,16 +53,29 @@ export function PromptDialog({ title, initial = "", multiline = false, placehold
   return (
     <Dialog title={title} onClose={onClose} width={multiline ? 560 : 420}>
       {multiline ? (
-        <textarea class="input mono" value={value} placeholder={placeholder} spellcheck={false}
-          onInput={onInput} onKeyDown={onKeyDown} />
+        <textarea
+          class="input mono"
+          value={value}
+          placeholder={placeholder}
+          spellcheck={false}
+          onInput={onInput}
+          onKeyDown={onKeyDown}
+        />
       ) : (
-        <input class="input" value={value} placeholder={placeholder} spellcheck={false}
-          onInput={onInput} onKeyDown={onKeyDown} />
+        <input
+          class="input"
+          value={value}
+          placeholder={placeholder}
+          spellcheck={false}
+          onInput={onInput}
+          onKeyDown={onKeyDown}
+        />
       )}
       <div class="dialog-actions">
-        <Button variant="ghost" onClick={onClose}>{tr("Cancel")}</Button>
-        <Button variant="primary" disabled={busy} kbd={multiline ? withMod("↵") : "↵"}
-          onClick={() => void submit()}>
+        <Button variant="ghost" onClick={onClose}>
+          {tr("Cancel")}
+        </Button>
+        <Button variant="primary" disabled={busy} kbd={multiline ? withMod("↵") : "↵"} onClick={() => void submit()}>
           {confirm}
         </Button>
       </div>

@@ -17,8 +17,14 @@ function Choices<T extends string>({ value, options, onChange, label, pill }: Se
   return (
     <div class={pill ? "pill-toggle" : "segmented"} role="group" aria-label={label} title={pill ? label : undefined}>
       {options.map((o) => (
-        <button key={o.value} type="button" aria-pressed={o.value === value} title={o.title}
-          aria-label={o.title} onClick={() => onChange(o.value)}>
+        <button
+          key={o.value}
+          type="button"
+          aria-pressed={o.value === value}
+          title={o.title}
+          aria-label={o.title}
+          onClick={() => onChange(o.value)}
+        >
           {o.label}
         </button>
       ))}

@@ -9,10 +9,17 @@ export interface SelectProps<T extends string> {
 /** A drop-down over [value, label] pairs. */
 export function Select<T extends string>({ value, options, onChange, label, disabled }: SelectProps<T>) {
   return (
-    <select class="select" value={value} aria-label={label} disabled={disabled}
-      onChange={(e) => onChange((e.currentTarget as HTMLSelectElement).value as T)}>
+    <select
+      class="select"
+      value={value}
+      aria-label={label}
+      disabled={disabled}
+      onChange={(e) => onChange((e.currentTarget as HTMLSelectElement).value as T)}
+    >
       {options.map(([v, text]) => (
-        <option key={v} value={v}>{text}</option>
+        <option key={v} value={v}>
+          {text}
+        </option>
       ))}
     </select>
   );

@@ -23,7 +23,9 @@ export function tipPlacement(rect: Box, windowWidth: number, beside = false): { 
   if (beside) {
     const right = rect.left + rect.width;
     const y = (rect.top + rect.bottom) / 2;
-    return windowWidth - right >= rect.left ? { x: right + 7, y, side: "right" } : { x: rect.left - 7, y, side: "left" };
+    return windowWidth - right >= rect.left
+      ? { x: right + 7, y, side: "right" }
+      : { x: rect.left - 7, y, side: "left" };
   }
   const centre = rect.left + rect.width / 2;
   const x = Math.min(Math.max(centre, 140), Math.max(140, windowWidth - 140));
@@ -66,7 +68,11 @@ export function TooltipLayer() {
         if (!el.isConnected) return;
         const text = el.getAttribute("data-tip") ?? "";
         if (!text) return;
-        const place = tipPlacement(el.getBoundingClientRect(), window.innerWidth, el.closest("[data-tip-beside]") !== null);
+        const place = tipPlacement(
+          el.getBoundingClientRect(),
+          window.innerWidth,
+          el.closest("[data-tip-beside]") !== null,
+        );
         setTip({ text, ...place });
       }, TOOLTIP_DELAY_MS);
     };
@@ -94,7 +100,11 @@ export function TooltipLayer() {
       role="tooltip"
       // A tip on the left is held by its right edge: held by its left, it would wrap to the narrow
       // room between that point and the window's edge.
-      style={tip.side === "left" ? { right: `${window.innerWidth - tip.x}px`, top: `${tip.y}px` } : { left: `${tip.x}px`, top: `${tip.y}px` }}
+      style={
+        tip.side === "left"
+          ? { right: `${window.innerWidth - tip.x}px`, top: `${tip.y}px` }
+          : { left: `${tip.x}px`, top: `${tip.y}px` }
+      }
     >
       {tip.text}
     </div>

@@ -17,8 +17,12 @@ export function ViewHeader({ children }: { children?: ComponentChildren }) {
         <GripVertical size={15} />
       </span>
       {paused && (
-        <button type="button" class="chip chip-paused" title={tr("Clipboard history is paused – click to resume")}
-          onClick={() => void setPaused(false)}>
+        <button
+          type="button"
+          class="chip chip-paused"
+          title={tr("Clipboard history is paused – click to resume")}
+          onClick={() => void setPaused(false)}
+        >
           <Pause size={12} />
           {tr("Paused")}
         </button>

@@ -32,15 +32,23 @@ describe("notices", () => {
       notify({ text: "error", tone: "error" });
       notify({ text: "act", tone: "info", action: { label: "Allow…", run } });
     });
-    act(() => { vi.advanceTimersByTime(2599); });
+    act(() => {
+      vi.advanceTimersByTime(2599);
+    });
     expect(texts(container)).toEqual(["plain", "error", "act"]);
-    act(() => { vi.advanceTimersByTime(1); });
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(texts(container)).toEqual(["error", "act"]);
     fireEvent.click(getByText("Allow…"));
     expect(run).toHaveBeenCalledOnce();
-    act(() => { vi.advanceTimersByTime(6000 - 2600); });
+    act(() => {
+      vi.advanceTimersByTime(6000 - 2600);
+    });
     expect(texts(container)).toEqual(["act"]);
-    act(() => { vi.advanceTimersByTime(1000); });
+    act(() => {
+      vi.advanceTimersByTime(1000);
+    });
     expect(texts(container)).toEqual([]);
     expect(noticeDuration({ text: "x", tone: "error", action: { label: "y", run } })).toBe(7000);
   });
@@ -65,13 +73,19 @@ describe("TooltipLayer", () => {
     fireEvent.mouseOver(a);
     expect(a.getAttribute("title")).toBeNull();
     expect(a.getAttribute("data-tip")).toBe("Hello tip");
-    act(() => { vi.advanceTimersByTime(419); });
+    act(() => {
+      vi.advanceTimersByTime(419);
+    });
     fireEvent.mouseOver(getByText("elsewhere"));
-    act(() => { vi.advanceTimersByTime(1000); });
+    act(() => {
+      vi.advanceTimersByTime(1000);
+    });
     expect(queryByRole("tooltip")).toBeNull();
 
     fireEvent.mouseOver(a);
-    act(() => { vi.advanceTimersByTime(420); });
+    act(() => {
+      vi.advanceTimersByTime(420);
+    });
     expect(queryByRole("tooltip")?.textContent).toBe("Hello tip");
     fireEvent.keyDown(window, { key: "x" });
     expect(queryByRole("tooltip")).toBeNull();
@@ -79,24 +93,44 @@ describe("TooltipLayer", () => {
 
   it("goes below elements near the top and keeps its centre 140 px from the edges", () => {
     expect(tipPlacement({ left: 0, width: 20, top: 10, bottom: 40 }, 900)).toEqual({ x: 140, y: 47, side: "below" });
-    expect(tipPlacement({ left: 880, width: 20, top: 300, bottom: 330 }, 900)).toEqual({ x: 760, y: 293, side: "above" });
+    expect(tipPlacement({ left: 880, width: 20, top: 300, bottom: 330 }, 900)).toEqual({
+      x: 760,
+      y: 293,
+      side: "above",
+    });
   });
 
   it("beside its element, goes to the side with more room, level with the element", () => {
-    expect(tipPlacement({ left: 184, width: 32, top: 2, bottom: 30 }, 400, true)).toEqual({ x: 223, y: 16, side: "right" });
-    expect(tipPlacement({ left: 360, width: 28, top: 4, bottom: 28 }, 400, true)).toEqual({ x: 353, y: 16, side: "left" });
+    expect(tipPlacement({ left: 184, width: 32, top: 2, bottom: 30 }, 400, true)).toEqual({
+      x: 223,
+      y: 16,
+      side: "right",
+    });
+    expect(tipPlacement({ left: 360, width: 28, top: 4, bottom: 28 }, 400, true)).toEqual({
+      x: 353,
+      y: 16,
+      side: "left",
+    });
   });
 });
 
 describe("watchFileDrop's steps", () => {
   const locate = (x: number) => (x < 100 ? "collection-4" : null);
-  const ev = (type: FileDropEvent["type"], x: number, paths: string[] = []): FileDropEvent => ({ type, paths, x, y: 5 });
+  const ev = (type: FileDropEvent["type"], x: number, paths: string[] = []): FileDropEvent => ({
+    type,
+    paths,
+    x,
+    y: 5,
+  });
 
   it("zone is the data-drop value, 'window' outside any; a drop outside reports null", () => {
     expect(dropStep(ev("enter", 10), locate)).toEqual({ zone: "collection-4" });
     expect(dropStep(ev("over", 500), locate)).toEqual({ zone: "window" });
     expect(dropStep(ev("drop", 500, ["/a"]), locate)).toEqual({ zone: null, drop: { paths: ["/a"], zone: null } });
-    expect(dropStep(ev("drop", 10, ["/a"]), locate)).toEqual({ zone: null, drop: { paths: ["/a"], zone: "collection-4" } });
+    expect(dropStep(ev("drop", 10, ["/a"]), locate)).toEqual({
+      zone: null,
+      drop: { paths: ["/a"], zone: "collection-4" },
+    });
     expect(dropStep(ev("leave", 10), locate)).toEqual({ zone: null });
   });
 });
@@ -189,7 +223,11 @@ describe("Dialog", () => {
 
   it("a press on the backdrop closes; one inside the box does not", () => {
     const close = vi.fn();
-    const { getByRole } = render(<Dialog title="T" onClose={close}><p>x</p></Dialog>);
+    const { getByRole } = render(
+      <Dialog title="T" onClose={close}>
+        <p>x</p>
+      </Dialog>,
+    );
     fireEvent.mouseDown(getByRole("dialog"));
     expect(close).not.toHaveBeenCalled();
     fireEvent.mouseDown(getByRole("dialog").parentElement as HTMLElement);
@@ -218,7 +256,9 @@ describe("PromptDialog", () => {
 
   it("multi-line form submits with Ctrl+Enter only", async () => {
     const submit = vi.fn().mockResolvedValue(undefined);
-    const { getByRole } = render(<PromptDialog title="Edit" multiline confirm="Save" onSubmit={submit} onClose={() => {}} />);
+    const { getByRole } = render(
+      <PromptDialog title="Edit" multiline confirm="Save" onSubmit={submit} onClose={() => {}} />,
+    );
     const area = getByRole("dialog").querySelector("textarea") as HTMLTextAreaElement;
     fireEvent.keyDown(area, { key: "Enter" });
     expect(submit).not.toHaveBeenCalled();
@@ -234,11 +274,15 @@ describe("NumberField", () => {
     const [, setTick] = useState(0);
     return (
       <>
-        <NumberField aria-label="Digits" value={value} read={(t) => Math.min(8, Math.max(1, Math.trunc(Number(t)) || 1))}
+        <NumberField
+          aria-label="Digits"
+          value={value}
+          read={(t) => Math.min(8, Math.max(1, Math.trunc(Number(t)) || 1))}
           onValue={(n) => {
             onValue(n);
             setValue(n);
-          }} />
+          }}
+        />
         <button onClick={() => setTick((t) => t + 1)}>redraw</button>
         <button onClick={() => setValue(5)}>set 5</button>
       </>
@@ -249,7 +293,11 @@ describe("NumberField", () => {
     const onValue = vi.fn();
     const { getByLabelText, getByText } = render(<Host onValue={onValue} />);
     const field = getByLabelText("Digits") as HTMLInputElement;
-    for (const [typed, applied] of [["", 1], ["12", 8], ["6", 6]] as const) {
+    for (const [typed, applied] of [
+      ["", 1],
+      ["12", 8],
+      ["6", 6],
+    ] as const) {
       fireEvent.input(field, { target: { value: typed } });
       expect(onValue).toHaveBeenLastCalledWith(applied);
       fireEvent.click(getByText("redraw"));

@@ -20,8 +20,10 @@ export function zoneAt(x: number, y: number, doc: Document = document): string |
 }
 
 /** The zone after one event and whether the handler runs (the pure core of watchFileDrop). */
-export function dropStep(event: FileDropEvent, locate: (x: number, y: number) => string | null):
-  { zone: string | null; drop?: { paths: string[]; zone: string | null } } {
+export function dropStep(
+  event: FileDropEvent,
+  locate: (x: number, y: number) => string | null,
+): { zone: string | null; drop?: { paths: string[]; zone: string | null } } {
   switch (event.type) {
     case "enter":
     case "over":

@@ -12,7 +12,7 @@ export function moveId<T>(ids: readonly T[], id: T, to: number): T[] {
   return out;
 }
 
-const sameOrder = <T,>(a: readonly T[], b: readonly T[]) => a.join(",") === b.join(",");
+const sameOrder = <T>(a: readonly T[], b: readonly T[]) => a.join(",") === b.join(",");
 
 export interface Reorder<T> {
   order: T[];

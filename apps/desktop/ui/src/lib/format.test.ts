@@ -1,7 +1,17 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { setLanguage } from "../texts";
 import {
-  baseName, dirName, excerpt, extensionOf, showBidiControls, formatBytes, formatSavings, formatShortcut, kindLabel, relativeTime, withMod,
+  baseName,
+  dirName,
+  excerpt,
+  extensionOf,
+  showBidiControls,
+  formatBytes,
+  formatSavings,
+  formatShortcut,
+  kindLabel,
+  relativeTime,
+  withMod,
 } from "./format";
 
 afterEach(() => setLanguage("en"));
@@ -26,14 +36,22 @@ describe("formatShortcut", () => {
 
 describe("sizes and savings", () => {
   it.each([
-    [0, "0 B"], [1023, "1023 B"], [1024, "1.0 KB"], [10000, "9.8 KB"], [100000, "98 KB"],
-    [1048576, "1.0 MB"], [1024 ** 3, "1.00 GB"],
+    [0, "0 B"],
+    [1023, "1023 B"],
+    [1024, "1.0 KB"],
+    [10000, "9.8 KB"],
+    [100000, "98 KB"],
+    [1048576, "1.0 MB"],
+    [1024 ** 3, "1.00 GB"],
   ])("formatBytes(%i) = %s", (n, text) => {
     expect(formatBytes(n)).toBe(text);
   });
 
   it.each([
-    [1000, 250, "−75%"], [1000, 1200, "+20%"], [0, 5, ""], [1000, 1000, "−0%"],
+    [1000, 250, "−75%"],
+    [1000, 1200, "+20%"],
+    [0, 5, ""],
+    [1000, 1000, "−0%"],
   ])("formatSavings(%i, %i) = %s", (before, after, text) => {
     expect(formatSavings(before, after)).toBe(text);
   });

@@ -40,8 +40,18 @@ describe("LatestRequest", () => {
     const second = deferred<string>();
     const answers: string[] = [];
     const errors: unknown[] = [];
-    latest.schedule(0, () => first.promise, (v) => answers.push(v), (e) => errors.push(e));
-    latest.schedule(0, () => second.promise, (v) => answers.push(v), (e) => errors.push(e));
+    latest.schedule(
+      0,
+      () => first.promise,
+      (v) => answers.push(v),
+      (e) => errors.push(e),
+    );
+    latest.schedule(
+      0,
+      () => second.promise,
+      (v) => answers.push(v),
+      (e) => errors.push(e),
+    );
     expect(latest.pending).toBe(true);
     second.resolve("new");
     await vi.runAllTimersAsync();
@@ -53,7 +63,12 @@ describe("LatestRequest", () => {
     expect(latest.pending).toBe(false);
 
     const third = deferred<string>();
-    latest.schedule(0, () => third.promise, (v) => answers.push(v), (e) => errors.push(e));
+    latest.schedule(
+      0,
+      () => third.promise,
+      (v) => answers.push(v),
+      (e) => errors.push(e),
+    );
     third.reject("boom");
     await vi.runAllTimersAsync();
     expect(errors).toEqual(["boom"]);
@@ -62,7 +77,11 @@ describe("LatestRequest", () => {
   it("counts as pending from the start of the wait and ignores everything after cancel", async () => {
     const latest = new LatestRequest<number>();
     const got: number[] = [];
-    latest.schedule(120, async () => 1, (v) => got.push(v));
+    latest.schedule(
+      120,
+      async () => 1,
+      (v) => got.push(v),
+    );
     expect(latest.pending).toBe(true);
     latest.cancel();
     expect(latest.pending).toBe(false);

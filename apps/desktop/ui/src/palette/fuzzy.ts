@@ -21,8 +21,12 @@ export function isWordStart(chars: readonly string[], i: number): boolean {
   return isLower(before) && at !== at.toLowerCase();
 }
 
-function matchPositions(needle: readonly string[], chars: readonly string[], lower: readonly string[],
-  strict: boolean): number[] | null {
+function matchPositions(
+  needle: readonly string[],
+  chars: readonly string[],
+  lower: readonly string[],
+  strict: boolean,
+): number[] | null {
   const taken: number[] = [];
   let start = 0;
   for (const n of needle) {

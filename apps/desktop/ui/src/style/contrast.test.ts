@@ -27,8 +27,11 @@ describe("the glass peek", () => {
     if (!m) throw new Error(`no ${name}`);
     return [parseHex(m[1]), parseHex(m[2])];
   };
-  const share = Number(/:root\.glass \.panel \{\s*background: color-mix\(in srgb, var\(--bg\) (\d+)%/.exec(css("modes.css"))?.[1]) / 100;
-  const grey = /:root\.glass \.peek-copy \{ --muted: var\((--[a-z-]+)\)/.exec(css("../views/peek/peek.css"))?.[1] ?? "--muted";
+  const share =
+    Number(/:root\.glass \.panel \{\s*background: color-mix\(in srgb, var\(--bg\) (\d+)%/.exec(css("modes.css"))?.[1]) /
+    100;
+  const grey =
+    /:root\.glass \.peek-copy \{ --muted: var\((--[a-z-]+)\)/.exec(css("../views/peek/peek.css"))?.[1] ?? "--muted";
   const [bgLight, bgDark] = token("--bg");
   const panel = { light: over(bgLight, share, GREY), dark: over(bgDark, share, GREY) };
 

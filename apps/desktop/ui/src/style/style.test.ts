@@ -7,7 +7,10 @@ const css = (name: string) => readFileSync(join(__dirname, name), "utf8");
 
 describe("colour names", () => {
   it.each([
-    ["amber", "var(--accent)"], ["mint", "var(--mint)"], ["orange", "var(--orange)"], ["nonsense", "var(--accent)"],
+    ["amber", "var(--accent)"],
+    ["mint", "var(--mint)"],
+    ["orange", "var(--orange)"],
+    ["nonsense", "var(--accent)"],
   ])("collection %s draws as %s", (name, value) => {
     expect(collectionColor(name)).toBe(value);
   });

@@ -24,8 +24,10 @@ export function addressLanguage(): Language | null {
 }
 
 /** "de" when the webview's first preferred language is German, else "en". */
-export function systemLanguage(languages: readonly string[] | undefined = navigator.languages,
-  single: string | undefined = navigator.language): Language {
+export function systemLanguage(
+  languages: readonly string[] | undefined = navigator.languages,
+  single: string | undefined = navigator.language,
+): Language {
   const first = (languages && languages.length > 0 ? languages[0] : single) ?? "";
   return first.toLowerCase().startsWith("de") ? "de" : "en";
 }

@@ -13,8 +13,5 @@ export const GERMAN_PATTERNS: ReadonlyArray<readonly [RegExp, string]> = [
     /^Claude’s answer could not be used \((.*)\)\. Try rephrasing\.$/s,
     "Claudes Antwort war nicht verwendbar ($1). Formulier es anders.",
   ],
-  [
-    /^could not save the key in the keychain: (.*)$/s,
-    "Der Schlüssel ließ sich nicht im Schlüsselbund speichern: $1",
-  ],
+  [/^could not save the key in the keychain: (.*)$/s, "Der Schlüssel ließ sich nicht im Schlüsselbund speichern: $1"],
 ];

@@ -53,8 +53,14 @@ describe("trMessage", () => {
     ["Claude API error x: overloaded", "Claude API error x: overloaded"],
     ["Could not reach the Claude API: timeout", "Die Claude-API ist nicht erreichbar: timeout"],
     ["Unexpected answer from the Claude API: no text", "Unerwartete Antwort der Claude-API: no text"],
-    ["Claude’s answer could not be used (no JSON). Try rephrasing.", "Claudes Antwort war nicht verwendbar (no JSON). Formulier es anders."],
-    ["could not save the key in the keychain: locked", "Der Schlüssel ließ sich nicht im Schlüsselbund speichern: locked"],
+    [
+      "Claude’s answer could not be used (no JSON). Try rephrasing.",
+      "Claudes Antwort war nicht verwendbar (no JSON). Formulier es anders.",
+    ],
+    [
+      "could not save the key in the keychain: locked",
+      "Der Schlüssel ließ sich nicht im Schlüsselbund speichern: locked",
+    ],
     // Patterns match whole messages only.
     ["Note: Claude API error 500: x", "Note: Claude API error 500: x"],
     ["Some other failure", "Some other failure"],

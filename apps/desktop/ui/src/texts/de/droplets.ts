@@ -1,8 +1,10 @@
 // The droplets view, its editor and result panel.
 export const DROPLETS: Readonly<Record<string, string>> = {
-  "Drop files on a droplet – get finished files back": "Dateien auf ein Droplet ziehen – fertige Dateien zurückbekommen",
+  "Drop files on a droplet – get finished files back":
+    "Dateien auf ein Droplet ziehen – fertige Dateien zurückbekommen",
   "New droplet": "Neues Droplet",
-  "Originals are never modified – results go to a separate folder": "Originale bleiben unverändert – Ergebnisse landen in einem eigenen Ordner",
+  "Originals are never modified – results go to a separate folder":
+    "Originale bleiben unverändert – Ergebnisse landen in einem eigenen Ordner",
   "Restore {n} built-in droplet": "{n} eingebautes Droplet wiederherstellen",
   "Restore {n} built-in droplets": "{n} eingebaute Droplets wiederherstellen",
   "Delete droplet": "Droplet löschen",
@@ -20,12 +22,12 @@ export const DROPLETS: Readonly<Record<string, string>> = {
     "ZIP/PDF muss der letzte Schritt sein. Bild- und Textschritte lassen sich nicht mischen.",
   "My Droplet": "Mein Droplet",
   "Custom image workflow": "Eigener Bild-Ablauf",
-  "Resize": "Skalieren",
+  Resize: "Skalieren",
   "Convert format": "Format umwandeln",
-  "Compress": "Komprimieren",
+  Compress: "Komprimieren",
   "Pack into ZIP": "In ZIP packen",
   "Combine into PDF": "Zu PDF zusammenfassen",
-  "quality": "Qualität",
+  quality: "Qualität",
   "Quality ≤{q}, ≤{kb} KB": "Qualität ≤{q}, ≤{kb} KB",
   "Quality {q}": "Qualität {q}",
   "Rotate {deg}°": "Drehen {deg}°",

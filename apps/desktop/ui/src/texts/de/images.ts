@@ -1,8 +1,9 @@
 // The image studio.
 export const IMAGES: Readonly<Record<string, string>> = {
-  "Resize, compress and convert – originals stay untouched": "Skalieren, komprimieren und umwandeln – Originale bleiben unberührt",
+  "Resize, compress and convert – originals stay untouched":
+    "Skalieren, komprimieren und umwandeln – Originale bleiben unberührt",
   "Select all": "Alle auswählen",
-  "None": "Keine",
+  None: "Keine",
   "+ {n} from copied files": "+ {n} aus kopierten Dateien",
   "No images yet": "Noch keine Bilder",
   "Drag images here from the file manager, copy images or take screenshots – they appear here.":
@@ -12,11 +13,11 @@ export const IMAGES: Readonly<Record<string, string>> = {
   "Not an image: {names}": "Kein Bild: {names}",
   "{n} image added": "{n} Bild hinzugefügt",
   "{n} images added": "{n} Bilder hinzugefügt",
-  "Preset": "Vorlage",
-  "Custom": "Eigene",
+  Preset: "Vorlage",
+  Custom: "Eigene",
   "Your own settings": "Deine eigenen Einstellungen",
-  "Original": "Original",
-  "Off": "Aus",
+  Original: "Original",
+  Off: "Aus",
   "90° right": "90° rechts",
   "90° left": "90° links",
   "Images are never enlarged. A target size lowers quality first, then dimensions – if it can’t be reached you’ll see it. Re-encoding removes EXIF/GPS metadata.":
@@ -35,5 +36,6 @@ export const IMAGES: Readonly<Record<string, string>> = {
   "{n} image saved": "{n} Bild gespeichert",
   "{n} images saved": "{n} Bilder gespeichert",
   "Target size not reachable": "Zielgröße nicht erreichbar",
-  "Results are written as new files – nothing is overwritten": "Ergebnisse werden als neue Dateien geschrieben – nichts wird überschrieben",
+  "Results are written as new files – nothing is overwritten":
+    "Ergebnisse werden als neue Dateien geschrieben – nichts wird überschrieben",
 };

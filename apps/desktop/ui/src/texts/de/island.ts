@@ -9,5 +9,6 @@ export const ISLAND: Readonly<Record<string, string>> = {
   "More actions": "Weitere Aktionen",
   "Copy to the clipboard without pasting": "In die Zwischenablage kopieren, ohne einzufügen",
   "Copy only": "Nur kopieren",
-  "This desktop does not let VORLIX press keys: a click only copies – then press Ctrl+V.": "Diese Arbeitsumgebung lässt VORLIX keine Tasten drücken: Ein Klick kopiert nur – drücke dann Strg+V.",
+  "This desktop does not let VORLIX press keys: a click only copies – then press Ctrl+V.":
+    "Diese Arbeitsumgebung lässt VORLIX keine Tasten drücken: Ein Klick kopiert nur – drücke dann Strg+V.",
 };

@@ -37,25 +37,46 @@ export function AiPromptBar({ ai, placeholder, busyText, onSubmit }: AiPromptBar
   return (
     <div class="ai-bar">
       <Sparkles size={15} class="accent" />
-      <input class="ai-input" type="text" value={text} disabled={!configured || busy} spellcheck={false}
+      <input
+        class="ai-input"
+        type="text"
+        value={text}
+        disabled={!configured || busy}
+        spellcheck={false}
         aria-label={tr("Describe with AI")}
-        placeholder={configured ? placeholder : tr("Describe it in words – add your Anthropic API key in Settings → AI to use this")}
+        placeholder={
+          configured
+            ? placeholder
+            : tr("Describe it in words – add your Anthropic API key in Settings → AI to use this")
+        }
         onInput={(e) => setText((e.currentTarget as HTMLInputElement).value)}
         onKeyDown={(e) => {
           if (e.key === "Enter") {
             e.preventDefault();
             void submit();
           }
-        }} />
+        }}
+      />
       {busy ? (
-        <span class="ai-busy"><Spinner />{busyText}</span>
+        <span class="ai-busy">
+          <Spinner />
+          {busyText}
+        </span>
       ) : configured ? (
-        <Button size="sm" variant="primary" kbd="↵" disabled={text.trim() === ""} onClick={() => void submit()}
-          title={tr("Claude writes a draft – you review it before anything is saved or run")}>
+        <Button
+          size="sm"
+          variant="primary"
+          kbd="↵"
+          disabled={text.trim() === ""}
+          onClick={() => void submit()}
+          title={tr("Claude writes a draft – you review it before anything is saved or run")}
+        >
           {tr("Create")}
         </Button>
       ) : (
-        <Button size="sm" title={tr("Settings → AI")} onClick={() => go("settings")}>{tr("Set up AI…")}</Button>
+        <Button size="sm" title={tr("Settings → AI")} onClick={() => go("settings")}>
+          {tr("Set up AI…")}
+        </Button>
       )}
     </div>
   );

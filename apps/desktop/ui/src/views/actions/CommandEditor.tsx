@@ -20,7 +20,11 @@ export function commandEditorTitle(command: TerminalCommand): string {
   return command.tags.includes("ai") ? tr("Review AI draft") : tr("New command");
 }
 
-export function CommandEditor({ editing, onClose, onSaved }: {
+export function CommandEditor({
+  editing,
+  onClose,
+  onSaved,
+}: {
   editing: Editing;
   onClose: () => void;
   onSaved: (saved: TerminalCommand) => void;
@@ -35,7 +39,10 @@ export function CommandEditor({ editing, onClose, onSaved }: {
     if (blank || saving) return;
     setSaving(true);
     try {
-      const saved = (await api.commandSave({ ...cmd, tags: parseTags(tags) } as unknown as Record<string, unknown>)) as unknown as TerminalCommand;
+      const saved = (await api.commandSave({ ...cmd, tags: parseTags(tags) } as unknown as Record<
+        string,
+        unknown
+      >)) as unknown as TerminalCommand;
       onSaved(saved);
     } catch (error) {
       notify({ text: errorText(error), tone: "error" });
@@ -49,28 +56,65 @@ export function CommandEditor({ editing, onClose, onSaved }: {
       {editing.risky === true && (
         <div class="warn-note">
           <TriangleAlert size={14} />
-          {tr("Claude marked this command as risky (it may delete, overwrite or change system settings). Read it carefully.")}
+          {tr(
+            "Claude marked this command as risky (it may delete, overwrite or change system settings). Read it carefully.",
+          )}
         </div>
       )}
-      <TextInput class="strong" value={cmd.title} placeholder={tr("Title, e.g. Deploy website")} aria-label={tr("Title")}
-        onValue={(title) => set({ title })} />
-      <textarea class="input mono-area" rows={4} spellcheck={false} aria-label={tr("Command")} placeholder="git pull && npm run build"
-        value={cmd.command} onInput={(e) => set({ command: (e.currentTarget as HTMLTextAreaElement).value })} />
+      <TextInput
+        class="strong"
+        value={cmd.title}
+        placeholder={tr("Title, e.g. Deploy website")}
+        aria-label={tr("Title")}
+        onValue={(title) => set({ title })}
+      />
+      <textarea
+        class="input mono-area"
+        rows={4}
+        spellcheck={false}
+        aria-label={tr("Command")}
+        placeholder="git pull && npm run build"
+        value={cmd.command}
+        onInput={(e) => set({ command: (e.currentTarget as HTMLTextAreaElement).value })}
+      />
       <div class="field-hint">{tr("Use {{name}} for values you fill in before each run.")}</div>
-      <TextInput value={cmd.description} placeholder={tr("What it does (optional)")} aria-label={tr("Description")}
-        onValue={(description) => set({ description })} />
+      <TextInput
+        value={cmd.description}
+        placeholder={tr("What it does (optional)")}
+        aria-label={tr("Description")}
+        onValue={(description) => set({ description })}
+      />
       <div class="editor-row">
-        <TextInput class="mono" value={cmd.cwd} placeholder={tr("Working folder (empty = home)")}
-          title={tr("The folder the command runs in")} aria-label={tr("Working folder (empty = home)")} onValue={(cwd) => set({ cwd })} />
-        <Button onClick={async () => {
-          const dir = await pickFolder(tr("Working folder"));
-          if (dir) set({ cwd: dir });
-        }}>{tr("Choose…")}</Button>
+        <TextInput
+          class="mono"
+          value={cmd.cwd}
+          placeholder={tr("Working folder (empty = home)")}
+          title={tr("The folder the command runs in")}
+          aria-label={tr("Working folder (empty = home)")}
+          onValue={(cwd) => set({ cwd })}
+        />
+        <Button
+          onClick={async () => {
+            const dir = await pickFolder(tr("Working folder"));
+            if (dir) set({ cwd: dir });
+          }}
+        >
+          {tr("Choose…")}
+        </Button>
       </div>
-      <TextInput value={tags} placeholder={tr("Tags, comma separated")} aria-label={tr("Tags, comma separated")} onValue={setTags} />
+      <TextInput
+        value={tags}
+        placeholder={tr("Tags, comma separated")}
+        aria-label={tr("Tags, comma separated")}
+        onValue={setTags}
+      />
       <div class="dialog-actions">
-        <Button variant="ghost" onClick={onClose}>{tr("Cancel")}</Button>
-        <Button variant="primary" disabled={blank || saving} onClick={() => void save()}>{tr("Save")}</Button>
+        <Button variant="ghost" onClick={onClose}>
+          {tr("Cancel")}
+        </Button>
+        <Button variant="primary" disabled={blank || saving} onClick={() => void save()}>
+          {tr("Save")}
+        </Button>
       </div>
     </Dialog>
   );

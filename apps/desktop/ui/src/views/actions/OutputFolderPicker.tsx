@@ -6,7 +6,14 @@ import { pickFolder } from "../../bridge";
 import { TextInput } from "../../components/TextInput";
 import { baseName } from "../../lib/format";
 import { tr } from "../../texts";
-import { cleanSubfolder, joinSubfolder, loadStandardFolders, splitOutputPath, standardLabel, type StandardFolder } from "./outputPath";
+import {
+  cleanSubfolder,
+  joinSubfolder,
+  loadStandardFolders,
+  splitOutputPath,
+  standardLabel,
+  type StandardFolder,
+} from "./outputPath";
 
 export interface OutputFolderPickerProps {
   value: string | null;
@@ -16,7 +23,13 @@ export interface OutputFolderPickerProps {
   defaultName?: string;
 }
 
-export function OutputFolderPicker({ value, onChange, nextToFiles = false, onNextToFiles, defaultName }: OutputFolderPickerProps) {
+export function OutputFolderPicker({
+  value,
+  onChange,
+  nextToFiles = false,
+  onNextToFiles,
+  defaultName,
+}: OutputFolderPickerProps) {
   const [folders, setFolders] = useState<StandardFolder[]>([]);
   const split = splitOutputPath(nextToFiles ? null : value, folders);
   const [newFolder, setNewFolder] = useState(false);
@@ -49,24 +62,35 @@ export function OutputFolderPicker({ value, onChange, nextToFiles = false, onNex
     <div class="ofp">
       <div class="ofp-row">
         {onNextToFiles && (
-          <button type="button" class={`ofp-btn${nextToFiles ? " is-active" : ""}`}
-            title={tr("A “VORLIX Output” folder next to the dropped files")} onClick={onNextToFiles}>
+          <button
+            type="button"
+            class={`ofp-btn${nextToFiles ? " is-active" : ""}`}
+            title={tr("A “VORLIX Output” folder next to the dropped files")}
+            onClick={onNextToFiles}
+          >
             {tr("Next to files")}
           </button>
         )}
         {folders.map((f) => (
-          <button key={f.id} type="button" title={f.path}
+          <button
+            key={f.id}
+            type="button"
+            title={f.path}
             class={`ofp-btn${!nextToFiles && split.standard?.id === f.id ? " is-active" : ""}`}
-            onClick={() => emit(f.path, newFolder, name)}>
+            onClick={() => emit(f.path, newFolder, name)}
+          >
             {standardLabel(f)}
           </button>
         ))}
-        <button type="button" class={`ofp-btn${!nextToFiles && other ? " is-active" : ""}`}
+        <button
+          type="button"
+          class={`ofp-btn${!nextToFiles && other ? " is-active" : ""}`}
           title={other ? folder : tr("Choose another folder")}
           onClick={async () => {
             const dir = await pickFolder(tr("Output folder"));
             if (dir) emit(dir, newFolder, name);
-          }}>
+          }}
+        >
           <Folder size={12} />
           <span class="ofp-text">{!nextToFiles && other ? baseName(folder) : tr("Other…")}</span>
         </button>
@@ -74,19 +98,28 @@ export function OutputFolderPicker({ value, onChange, nextToFiles = false, onNex
       {!nextToFiles && folder !== null && (
         <div class="ofp-row">
           <label class="ofp-check">
-            <input type="checkbox" checked={newFolder} onChange={(e) => {
-              const on = (e.currentTarget as HTMLInputElement).checked;
-              setNewFolder(on);
-              emit(folder, on, name);
-            }} />
+            <input
+              type="checkbox"
+              checked={newFolder}
+              onChange={(e) => {
+                const on = (e.currentTarget as HTMLInputElement).checked;
+                setNewFolder(on);
+                emit(folder, on, name);
+              }}
+            />
             {tr("Create a new folder there")}
           </label>
           {newFolder && (
-            <TextInput class="ofp-name" value={name} aria-label={tr("Folder name")} title={tr("Folder name")}
+            <TextInput
+              class="ofp-name"
+              value={name}
+              aria-label={tr("Folder name")}
+              title={tr("Folder name")}
               onValue={(v) => {
                 setName(v);
                 emit(folder, true, v);
-              }} />
+              }}
+            />
           )}
         </div>
       )}

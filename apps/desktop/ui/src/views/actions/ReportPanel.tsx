@@ -22,9 +22,13 @@ export function ReportPanel({ header, maxHeight, reveal, onClose, children }: Re
       <div class="report-head">
         <div class="report-title">{header}</div>
         {reveal !== null && (
-          <Button size="sm" onClick={() => void api.reveal(reveal).catch(() => {})}>{tr("Show")}</Button>
+          <Button size="sm" onClick={() => void api.reveal(reveal).catch(() => {})}>
+            {tr("Show")}
+          </Button>
         )}
-        <Button size="sm" variant="ghost" onClick={onClose}>{tr("Close")}</Button>
+        <Button size="sm" variant="ghost" onClick={onClose}>
+          {tr("Close")}
+        </Button>
       </div>
       <div class="report-rows">{children}</div>
     </section>
@@ -48,7 +52,9 @@ export function OutputFolderPart({ path }: { path: string }) {
 export function ErrorRow({ error }: { error: ItemError }) {
   return (
     <div class="report-row report-error">
-      <span><b>{baseName(error.path)}</b>: {trMessage(error.message)}</span>
+      <span>
+        <b>{baseName(error.path)}</b>: {trMessage(error.message)}
+      </span>
     </div>
   );
 }

@@ -18,8 +18,21 @@ import { AiPromptBar } from "./AiPromptBar";
 import { CommandEditor, type Editing } from "./CommandEditor";
 import type { AiStatus } from "./runTypes";
 import {
-  commandFromDraft, currentCommand, filterCommands, newCommand, NO_RUNS, outputStatus, placeholderNames, previewLine,
-  runEnded, runStarted, selectionChanged, type CommandDraft, type Runs, type ShellOutput, type TerminalCommand,
+  commandFromDraft,
+  currentCommand,
+  filterCommands,
+  newCommand,
+  NO_RUNS,
+  outputStatus,
+  placeholderNames,
+  previewLine,
+  runEnded,
+  runStarted,
+  selectionChanged,
+  type CommandDraft,
+  type Runs,
+  type ShellOutput,
+  type TerminalCommand,
 } from "./terminal";
 
 const failed = (error: unknown) => notify({ text: errorText(error), tone: "error" });
@@ -38,7 +51,10 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
   const busy = useRef(false);
 
   const reload = useCallback(() => {
-    api.commands().then((list) => setCommands(list as unknown as TerminalCommand[]), () => {});
+    api.commands().then(
+      (list) => setCommands(list as unknown as TerminalCommand[]),
+      () => {},
+    );
   }, []);
   useEffect(() => {
     reload();
@@ -121,19 +137,33 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
       <div class="view-body term">
         <div class="term-left">
           <div class="term-search">
-            <input ref={searchField} class="input" type="search" value={search} spellcheck={false}
+            <input
+              ref={searchField}
+              class="input"
+              type="search"
+              value={search}
+              spellcheck={false}
               onInput={(e) => setSearch((e.currentTarget as HTMLInputElement).value)}
-              placeholder={tr("Search commands…")} aria-label={tr("Search commands…")} />
-            <IconButton label={tr("New command")} onClick={() => setEditing({ command: newCommand() })}><Plus size={15} /></IconButton>
+              placeholder={tr("Search commands…")}
+              aria-label={tr("Search commands…")}
+            />
+            <IconButton label={tr("New command")} onClick={() => setEditing({ command: newCommand() })}>
+              <Plus size={15} />
+            </IconButton>
           </div>
           <div class="term-list" role="listbox" aria-label={tr("Commands")}>
             {shown.map((c) => (
-              <div key={c.id} role="option" aria-selected={c.id === currentId}
+              <div
+                key={c.id}
+                role="option"
+                aria-selected={c.id === currentId}
                 class={`term-row${c.id === currentId ? " is-current" : ""}`}
-                onClick={() => setSelected(c.id)} onDblClick={() => {
+                onClick={() => setSelected(c.id)}
+                onDblClick={() => {
                   setSelected(c.id);
                   void run(c);
-                }}>
+                }}
+              >
                 <div class="term-title">{tr(c.title)}</div>
                 <div class="term-line">{c.command}</div>
               </div>
@@ -144,26 +174,40 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
           </div>
         </div>
         <div class="term-right">
-          <AiPromptBar ai={ai} onSubmit={draft} busyText={tr("Claude is writing…")}
-            placeholder={tr("e.g. Find all PDFs bigger than 10 MB in my Downloads")} />
+          <AiPromptBar
+            ai={ai}
+            onSubmit={draft}
+            busyText={tr("Claude is writing…")}
+            placeholder={tr("e.g. Find all PDFs bigger than 10 MB in my Downloads")}
+          />
           {current ? (
             <div class="term-detail">
               <div class="term-head">
                 <h2>{title}</h2>
                 <span class="spacer" />
-                <Button size="sm" variant="ghost" title={tr("Edit command")}
-                  onClick={() => setEditing({ command: JSON.parse(JSON.stringify(current)) as TerminalCommand })}>
-                  <Pencil size={13} />{tr("Edit")}
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  title={tr("Edit command")}
+                  onClick={() => setEditing({ command: JSON.parse(JSON.stringify(current)) as TerminalCommand })}
+                >
+                  <Pencil size={13} />
+                  {tr("Edit")}
                 </Button>
-                <IconButton label={tr("Delete command")} onClick={async () => {
-                  if (!(await confirmDialog(tr("Delete “{name}”?", { name: title })))) return;
-                  try {
-                    await api.commandDelete(current.id);
-                    reload();
-                  } catch (error) {
-                    failed(error);
-                  }
-                }}><Trash2 size={14} /></IconButton>
+                <IconButton
+                  label={tr("Delete command")}
+                  onClick={async () => {
+                    if (!(await confirmDialog(tr("Delete “{name}”?", { name: title })))) return;
+                    try {
+                      await api.commandDelete(current.id);
+                      reload();
+                    } catch (error) {
+                      failed(error);
+                    }
+                  }}
+                >
+                  <Trash2 size={14} />
+                </IconButton>
               </div>
               {current.description && <div class="term-desc">{tr(current.description)}</div>}
               <div class="term-meta">
@@ -176,31 +220,59 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
                   {names.map((name) => (
                     <label key={name} class="term-field">
                       <span>{name}</span>
-                      <TextInput class="mono" value={values[name] ?? ""} placeholder={name}
-                        onValue={(v) => setTyped({ id: currentId, values: { ...values, [name]: v } })} />
+                      <TextInput
+                        class="mono"
+                        value={values[name] ?? ""}
+                        placeholder={name}
+                        onValue={(v) => setTyped({ id: currentId, values: { ...values, [name]: v } })}
+                      />
                     </label>
                   ))}
                 </div>
               )}
               <div class="term-buttons">
-                <Button variant="primary" kbd={`${MOD_KEY}↵`} disabled={running} onClick={() => void run(current)}
-                  title={tr("Run here and show the output (timeout 60 s)")}>
-                  {running ? <Spinner /> : <Play size={13} />}{tr("Run")}
+                <Button
+                  variant="primary"
+                  kbd={`${MOD_KEY}↵`}
+                  disabled={running}
+                  onClick={() => void run(current)}
+                  title={tr("Run here and show the output (timeout 60 s)")}
+                >
+                  {running ? <Spinner /> : <Play size={13} />}
+                  {tr("Run")}
                 </Button>
-                <Button title={tr("Open the Terminal app and run it there – for interactive or long commands")}
-                  onClick={() => void api.commandOpenTerminal(current.id, values).catch(failed)}>
-                  <SquareTerminal size={13} />{tr("Open in Terminal")}
+                <Button
+                  title={tr("Open the Terminal app and run it there – for interactive or long commands")}
+                  onClick={() => void api.commandOpenTerminal(current.id, values).catch(failed)}
+                >
+                  <SquareTerminal size={13} />
+                  {tr("Open in Terminal")}
                 </Button>
-                <Button title={tr("Paste the command line into the app you were using (not executed)")}
-                  onClick={() => void api.commandPaste(current.id, values).then((o) => handleOutcome(o as PasteOutcome), failed)}>
-                  <ClipboardPaste size={13} />{tr("Paste")}
+                <Button
+                  title={tr("Paste the command line into the app you were using (not executed)")}
+                  onClick={() =>
+                    void api.commandPaste(current.id, values).then((o) => handleOutcome(o as PasteOutcome), failed)
+                  }
+                >
+                  <ClipboardPaste size={13} />
+                  {tr("Paste")}
                 </Button>
-                <Button variant="ghost" title={tr("Copy the command line")} onClick={() => void api.copyText(previewLine(current.command, values))
-                  .then(() => notify({ text: tr("Command copied"), tone: "ok" }), failed)}>
-                  <Copy size={13} />{tr("Copy")}
+                <Button
+                  variant="ghost"
+                  title={tr("Copy the command line")}
+                  onClick={() =>
+                    void api
+                      .copyText(previewLine(current.command, values))
+                      .then(() => notify({ text: tr("Command copied"), tone: "ok" }), failed)
+                  }
+                >
+                  <Copy size={13} />
+                  {tr("Copy")}
                 </Button>
                 {running && (
-                  <Button variant="danger" onClick={() => void api.commandCancel().catch(() => {})}>{tr("Stop")}</Button>
+                  <Button variant="danger" onClick={() => void api.commandCancel().catch(() => {})}>
+                    {tr("Stop")}
+                  </Button>
                 )}
               </div>
               {output && (
@@ -210,8 +282,10 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
                     <span>{outputStatus(output)}</span>
                     <span class="report-muted">{output.durationMs} ms</span>
                     <span class="spacer" />
-                    <IconButton label={tr("Copy output")}
-                      onClick={() => void api.copyText(output.stdout + output.stderr).catch(() => {})}>
+                    <IconButton
+                      label={tr("Copy output")}
+                      onClick={() => void api.copyText(output.stdout + output.stderr).catch(() => {})}
+                    >
                       <Copy size={13} />
                     </IconButton>
                   </div>
@@ -224,21 +298,33 @@ export function TerminalTab({ ai }: { ai: AiStatus | null }) {
               )}
             </div>
           ) : (
-            <EmptyState icon={SquareTerminal} title={tr("Your terminal collection")}
-              text={tr("Save commands you need again – with {{placeholders}} for values you fill in each time.")} />
+            <EmptyState
+              icon={SquareTerminal}
+              title={tr("Your terminal collection")}
+              text={tr("Save commands you need again – with {{placeholders}} for values you fill in each time.")}
+            />
           )}
         </div>
       </div>
-      <ViewFooter hints={[["↑↓", tr("Browse")], [`${MOD_KEY}↵`, tr("Run")]]}>
+      <ViewFooter
+        hints={[
+          ["↑↓", tr("Browse")],
+          [`${MOD_KEY}↵`, tr("Run")],
+        ]}
+      >
         <span>{tr("Commands run with your user rights")}</span>
       </ViewFooter>
       {editing && (
-        <CommandEditor editing={editing} onClose={() => setEditing(null)} onSaved={(saved) => {
-          setEditing(null);
-          notify({ text: tr("Command saved"), tone: "ok" });
-          reload();
-          setSelected(saved.id);
-        }} />
+        <CommandEditor
+          editing={editing}
+          onClose={() => setEditing(null)}
+          onSaved={(saved) => {
+            setEditing(null);
+            notify({ text: tr("Command saved"), tone: "ok" });
+            reload();
+            setSelected(saved.id);
+          }}
+        />
       )}
     </>
   );

@@ -29,7 +29,9 @@ export function WorkflowCard(props: WorkflowCardProps) {
   return (
     <article class={`run-card${dragOver ? " is-over" : ""}`} data-drop={`wf-${wf.id}`} aria-label={name}>
       <div class="card-top">
-        <span class="card-icon"><Icon size={19} /></span>
+        <span class="card-icon">
+          <Icon size={19} />
+        </span>
         <div class="card-heading">
           <div class="card-name">
             <span class="one-line">{name}</span>
@@ -58,19 +60,34 @@ export function WorkflowCard(props: WorkflowCardProps) {
           : tr("Results → “VORLIX Output” next to the files")}
       </div>
       {hasShellStep(wf.steps) && (
-        <div class="card-warn"><SquareTerminal size={12} />{tr("Runs a shell command")}</div>
+        <div class="card-warn">
+          <SquareTerminal size={12} />
+          {tr("Runs a shell command")}
+        </div>
       )}
       <RunArea progress={running ? progress : null} dragOver={dragOver} small />
       <div class="card-buttons">
         {running ? (
-          <Button size="sm" variant="danger" onClick={props.onCancel}>{tr("Cancel")}</Button>
+          <Button size="sm" variant="danger" onClick={props.onCancel}>
+            {tr("Cancel")}
+          </Button>
         ) : pending > 0 ? (
-          <Button size="sm" variant="primary" disabled={anyRunning} onClick={props.onRunPending}
-            title={trPlural(pending, "Run on {n} file", "Run on {n} files")}>
+          <Button
+            size="sm"
+            variant="primary"
+            disabled={anyRunning}
+            onClick={props.onRunPending}
+            title={trPlural(pending, "Run on {n} file", "Run on {n} files")}
+          >
             {tr("Run on {n}", { n: pending })}
           </Button>
         ) : (
-          <Button size="sm" disabled={anyRunning} onClick={props.onChoose} title={tr("Choose files and run this workflow")}>
+          <Button
+            size="sm"
+            disabled={anyRunning}
+            onClick={props.onChoose}
+            title={tr("Choose files and run this workflow")}
+          >
             {tr("Choose files…")}
           </Button>
         )}
@@ -85,4 +102,3 @@ export function WorkflowCard(props: WorkflowCardProps) {
     </article>
   );
 }
-

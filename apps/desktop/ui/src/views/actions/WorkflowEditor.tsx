@@ -18,8 +18,19 @@ import { WORKFLOW_ICONS } from "./icons";
 import { OutputFolderPicker } from "./OutputFolderPicker";
 import { targetFolder } from "./runTypes";
 import {
-  duplicateOf, FLOW_STEP_KINDS, flowKindDescription, flowKindLabel, hasShellStep, moveStep, readQuality, readSide, removeStep,
-  replaceStep, targetKbValue, type FlowStep, type Workflow,
+  duplicateOf,
+  FLOW_STEP_KINDS,
+  flowKindDescription,
+  flowKindLabel,
+  hasShellStep,
+  moveStep,
+  readQuality,
+  readSide,
+  removeStep,
+  replaceStep,
+  targetKbValue,
+  type FlowStep,
+  type Workflow,
 } from "./workflows";
 
 export interface WorkflowEditorProps {
@@ -55,31 +66,69 @@ function StepControls({ step, onChange }: { step: FlowStep; onChange: (step: Flo
       return (
         <div class="step-controls">
           <StepField label={tr("Max width")}>
-            <NumberField class="num" value={num(step.maxWidth)} title={tr("Max width in px (0 = keep)")}
-              aria-label={tr("Max width in px (0 = keep)")} read={readSide} onValue={(v) => set("maxWidth", v)} />
+            <NumberField
+              class="num"
+              value={num(step.maxWidth)}
+              title={tr("Max width in px (0 = keep)")}
+              aria-label={tr("Max width in px (0 = keep)")}
+              read={readSide}
+              onValue={(v) => set("maxWidth", v)}
+            />
           </StepField>
           <StepField label={tr("Max height")}>
-            <NumberField class="num" value={num(step.maxHeight)} title={tr("Max height in px (0 = keep)")}
-              aria-label={tr("Max height in px (0 = keep)")} read={readSide} onValue={(v) => set("maxHeight", v)} />
+            <NumberField
+              class="num"
+              value={num(step.maxHeight)}
+              title={tr("Max height in px (0 = keep)")}
+              aria-label={tr("Max height in px (0 = keep)")}
+              read={readSide}
+              onValue={(v) => set("maxHeight", v)}
+            />
           </StepField>
           {/* Not a label: a press on it would choose the first format. */}
           <div class="step-field">
             <span class="step-field-label">{tr("Format")}</span>
-            <Segmented value={str(step.format) || "keep"} onChange={(v) => set("format", v)} label={tr("Format")}
-              options={[{ value: "keep", label: tr("Keep") }, { value: "jpeg", label: "JPG" }, { value: "webp", label: "WebP" }, { value: "png", label: "PNG" }]} />
+            <Segmented
+              value={str(step.format) || "keep"}
+              onChange={(v) => set("format", v)}
+              label={tr("Format")}
+              options={[
+                { value: "keep", label: tr("Keep") },
+                { value: "jpeg", label: "JPG" },
+                { value: "webp", label: "WebP" },
+                { value: "png", label: "PNG" },
+              ]}
+            />
           </div>
           <StepField label={tr("Quality")}>
-            <NumberField class="num" value={num(step.quality)} title={tr("Quality 1–100")}
-              aria-label={tr("Quality 1–100")} read={readQuality} onValue={(v) => set("quality", v)} />
+            <NumberField
+              class="num"
+              value={num(step.quality)}
+              title={tr("Quality 1–100")}
+              aria-label={tr("Quality 1–100")}
+              read={readQuality}
+              onValue={(v) => set("quality", v)}
+            />
           </StepField>
           <StepField label={tr("Target size (KB)")}>
-            <NumberField class="num num-wide" value={num(step.targetKb)} placeholder={tr("KB max")}
-              title={tr("Optional target size per file in KB")} aria-label={tr("Optional target size per file in KB")}
-              read={targetKbValue} onValue={(v) => set("targetKb", v)} />
+            <NumberField
+              class="num num-wide"
+              value={num(step.targetKb)}
+              placeholder={tr("KB max")}
+              title={tr("Optional target size per file in KB")}
+              aria-label={tr("Optional target size per file in KB")}
+              read={targetKbValue}
+              onValue={(v) => set("targetKb", v)}
+            />
           </StepField>
           <StepField label={tr("Suffix")}>
-            <TextInput class="suffix" value={str(step.suffix)} placeholder={tr("-suffix")}
-              title={tr("Added to the file name, e.g. photo-small.jpg")} onValue={(v) => set("suffix", v)} />
+            <TextInput
+              class="suffix"
+              value={str(step.suffix)}
+              placeholder={tr("-suffix")}
+              title={tr("Added to the file name, e.g. photo-small.jpg")}
+              onValue={(v) => set("suffix", v)}
+            />
           </StepField>
         </div>
       );
@@ -87,15 +136,24 @@ function StepControls({ step, onChange }: { step: FlowStep; onChange: (step: Flo
     case "zip":
       return (
         <div class="step-controls">
-          <TextInput value={str(step.name)} title={tr("File name without extension")} aria-label={tr("File name without extension")}
-            onValue={(v) => set("name", v)} />
+          <TextInput
+            value={str(step.name)}
+            title={tr("File name without extension")}
+            aria-label={tr("File name without extension")}
+            onValue={(v) => set("name", v)}
+          />
         </div>
       );
     case "rename":
       return (
         <div class="step-controls">
-          <TextInput class="mono" value={str(step.pattern)} title="{name} {n} {n:3} {date} {ext}" aria-label={tr("Pattern")}
-            onValue={(v) => set("pattern", v)} />
+          <TextInput
+            class="mono"
+            value={str(step.pattern)}
+            title="{name} {n} {n:3} {date} {ext}"
+            aria-label={tr("Pattern")}
+            onValue={(v) => set("pattern", v)}
+          />
         </div>
       );
     case "cleanText":
@@ -103,23 +161,43 @@ function StepControls({ step, onChange }: { step: FlowStep; onChange: (step: Flo
     case "copyTo":
       return (
         <div class="step-controls">
-          <TextInput class="mono" value={str(step.folder)} placeholder="~/Desktop/Review"
-            title={tr("Target folder – created if it doesn’t exist")} aria-label={tr("Target folder – created if it doesn’t exist")}
-            onValue={(v) => set("folder", v)} />
-          <Button size="sm" onClick={async () => {
-            const dir = await pickFolder(tr("Copy to folder"));
-            if (dir) set("folder", dir);
-          }}><Folder size={13} />{tr("Choose…")}</Button>
+          <TextInput
+            class="mono"
+            value={str(step.folder)}
+            placeholder="~/Desktop/Review"
+            title={tr("Target folder – created if it doesn’t exist")}
+            aria-label={tr("Target folder – created if it doesn’t exist")}
+            onValue={(v) => set("folder", v)}
+          />
+          <Button
+            size="sm"
+            onClick={async () => {
+              const dir = await pickFolder(tr("Copy to folder"));
+              if (dir) set("folder", dir);
+            }}
+          >
+            <Folder size={13} />
+            {tr("Choose…")}
+          </Button>
         </div>
       );
     case "shell":
       return (
         <div class="step-controls step-shell">
-          <textarea class="input mono-area" rows={2} spellcheck={false} aria-label={tr("Command")} value={str(step.command)}
-            onInput={(e) => set("command", (e.currentTarget as HTMLTextAreaElement).value)} />
+          <textarea
+            class="input mono-area"
+            rows={2}
+            spellcheck={false}
+            aria-label={tr("Command")}
+            value={str(step.command)}
+            onInput={(e) => set("command", (e.currentTarget as HTMLTextAreaElement).value)}
+          />
           <div class="step-shell-line">
             <Switch checked={step.perFile === true} onChange={(on) => set("perFile", on)} label={tr("Once per file")} />
-            <span>{step.perFile === true ? tr("Once per file") : tr("Once for all files")} · {tr("placeholders (already quoted):")}</span>
+            <span>
+              {step.perFile === true ? tr("Once per file") : tr("Once for all files")} ·{" "}
+              {tr("placeholders (already quoted):")}
+            </span>
             <code>{"{file} {files} {name} {stem} {ext} {dir} {out}"}</code>
           </div>
         </div>
@@ -149,28 +227,43 @@ export function WorkflowEditor({ workflow, onClose, onSaved, onTest }: WorkflowE
     }
   };
 
-  const sourceLabel = (index: number) => [
-    ["previous", index === 0 ? tr("dropped files") : tr("previous result")],
-    ["input", tr("original files")],
-    ["all", tr("all results so far")],
-  ] as const;
+  const sourceLabel = (index: number) =>
+    [
+      ["previous", index === 0 ? tr("dropped files") : tr("previous result")],
+      ["input", tr("original files")],
+      ["all", tr("all results so far")],
+    ] as const;
 
   return (
     <Dialog title={editorTitle(wf)} onClose={onClose} width={640}>
       {wf.prompt && (
         <div class="tint-note">
-          {tr("Drafted by Claude from:")} <i>“{wf.prompt}”</i>. {tr("Check the steps – nothing runs until you press Run or Save.")}
+          {tr("Drafted by Claude from:")} <i>“{wf.prompt}”</i>.{" "}
+          {tr("Check the steps – nothing runs until you press Run or Save.")}
         </div>
       )}
       <div class="editor-row">
-        <TextInput value={wf.name} aria-label={tr("Name")} placeholder={tr("Name")} onValue={(name) => update({ name })} />
+        <TextInput
+          value={wf.name}
+          aria-label={tr("Name")}
+          placeholder={tr("Name")}
+          onValue={(name) => update({ name })}
+        />
         <div class="icon-choice">
-          <Select value={wf.icon} label={tr("Icon")} onChange={(icon) => update({ icon })}
-            options={Object.keys(WORKFLOW_ICONS).map((n) => [n, n] as const)} />
+          <Select
+            value={wf.icon}
+            label={tr("Icon")}
+            onChange={(icon) => update({ icon })}
+            options={Object.keys(WORKFLOW_ICONS).map((n) => [n, n] as const)}
+          />
         </div>
       </div>
-      <TextInput value={wf.description} placeholder={tr("What does it do? (shown on the card)")}
-        aria-label={tr("Description")} onValue={(description) => update({ description })} />
+      <TextInput
+        value={wf.description}
+        placeholder={tr("What does it do? (shown on the card)")}
+        aria-label={tr("Description")}
+        onValue={(description) => update({ description })}
+      />
       <div class="editor-heading">{tr("Steps")}</div>
       <div class="step-list">
         {wf.steps.map((step, i) => (
@@ -180,62 +273,107 @@ export function WorkflowEditor({ workflow, onClose, onSaved, onTest }: WorkflowE
               <span class="step-kind">{flowKindLabel(step.type)}</span>
               <span class="step-uses">{tr("uses")}</span>
               <div class="step-source">
-                <Select value={String(step.source)} label={tr("Source")} options={sourceLabel(i)}
-                  onChange={(source) => setSteps(replaceStep(wf.steps, i, { ...step, source }))} />
+                <Select
+                  value={String(step.source)}
+                  label={tr("Source")}
+                  options={sourceLabel(i)}
+                  onChange={(source) => setSteps(replaceStep(wf.steps, i, { ...step, source }))}
+                />
               </div>
               <span class="spacer" />
               <IconButton label={tr("Move up")} disabled={i === 0} onClick={() => setSteps(moveStep(wf.steps, i, -1))}>
                 <ArrowUp size={13} />
               </IconButton>
-              <IconButton label={tr("Move down")} disabled={i === wf.steps.length - 1} onClick={() => setSteps(moveStep(wf.steps, i, 1))}>
+              <IconButton
+                label={tr("Move down")}
+                disabled={i === wf.steps.length - 1}
+                onClick={() => setSteps(moveStep(wf.steps, i, 1))}
+              >
                 <ArrowDown size={13} />
               </IconButton>
-              <IconButton label={tr("Remove step")} onClick={() => setSteps(removeStep(wf.steps, i))}><X size={13} /></IconButton>
+              <IconButton label={tr("Remove step")} onClick={() => setSteps(removeStep(wf.steps, i))}>
+                <X size={13} />
+              </IconButton>
             </div>
             <StepControls step={step} onChange={(s) => setSteps(replaceStep(wf.steps, i, s))} />
           </div>
         ))}
       </div>
-      <Select value="" label={tr("+ Add step…")}
-        options={[["", tr("+ Add step…")], ...FLOW_STEP_KINDS.map((k) => [k.type, `${flowKindLabel(k.type)} – ${flowKindDescription(k)}`] as const)]}
+      <Select
+        value=""
+        label={tr("+ Add step…")}
+        options={[
+          ["", tr("+ Add step…")],
+          ...FLOW_STEP_KINDS.map((k) => [k.type, `${flowKindLabel(k.type)} – ${flowKindDescription(k)}`] as const),
+        ]}
         onChange={(type) => {
           const kind = FLOW_STEP_KINDS.find((k) => k.type === type);
           if (kind) setSteps([...wf.steps, kind.create()]);
-        }} />
+        }}
+      />
       <div class="editor-output">
-        <span class="editor-label" title={tr("Where image versions, PDFs and ZIPs are written")}>{tr("Output folder")}</span>
-        <OutputFolderPicker value={targetFolder(wf.output)} nextToFiles={wf.output.type === "nextToInput"}
+        <span class="editor-label" title={tr("Where image versions, PDFs and ZIPs are written")}>
+          {tr("Output folder")}
+        </span>
+        <OutputFolderPicker
+          value={targetFolder(wf.output)}
+          nextToFiles={wf.output.type === "nextToInput"}
           onNextToFiles={() => update({ output: { type: "nextToInput" } })}
           onChange={(path) => update({ output: { type: "folder", path } })}
-          defaultName={wf.name || "VORLIX"} />
+          defaultName={wf.name || "VORLIX"}
+        />
       </div>
       {hasShellStep(wf.steps) && (
         <div class="warn-note">
           <TriangleAlert size={14} />
           {wf.prompt
-            ? tr("Shell steps run with your user rights. Read the command before you save it – especially when it was written by AI.")
+            ? tr(
+                "Shell steps run with your user rights. Read the command before you save it – especially when it was written by AI.",
+              )
             : tr("Shell steps run with your user rights. Read the command before you save it.")}
         </div>
       )}
       <div class="dialog-actions editor-actions">
         {wf.builtin && wf.id !== "" && (
-          <Button variant="ghost" title={tr("Back to the original steps")} onClick={async () => {
-            await api.workflowDelete(wf.id, false).then(onSaved, () => {});
-          }}>{tr("Reset")}</Button>
+          <Button
+            variant="ghost"
+            title={tr("Back to the original steps")}
+            onClick={async () => {
+              await api.workflowDelete(wf.id, false).then(onSaved, () => {});
+            }}
+          >
+            {tr("Reset")}
+          </Button>
         )}
         {!wf.builtin && wf.id !== "" && (
-          <Button variant="danger" onClick={async () => {
-            if (!(await confirmDialog(tr("Delete workflow “{name}”?", { name: tr(wf.name) })))) return;
-            await api.workflowDelete(wf.id, false).then(onSaved, () => {});
-          }}>{tr("Delete")}</Button>
+          <Button
+            variant="danger"
+            onClick={async () => {
+              if (!(await confirmDialog(tr("Delete workflow “{name}”?", { name: tr(wf.name) })))) return;
+              await api.workflowDelete(wf.id, false).then(onSaved, () => {});
+            }}
+          >
+            {tr("Delete")}
+          </Button>
         )}
-        <Button title={tr("Run this draft once on some files, without saving")} onClick={async () => {
-          const paths = await pickFiles(tr("Test files"));
-          if (paths.length > 0) onTest(wf, paths);
-        }}>{tr("Test run…")}</Button>
+        <Button
+          title={tr("Run this draft once on some files, without saving")}
+          onClick={async () => {
+            const paths = await pickFiles(tr("Test files"));
+            if (paths.length > 0) onTest(wf, paths);
+          }}
+        >
+          {tr("Test run…")}
+        </Button>
         <span class="spacer" />
-        {wf.id !== "" && <Button disabled={saving} onClick={() => void save(true)}>{tr("Duplicate")}</Button>}
-        <Button variant="primary" disabled={saving} onClick={() => void save(false)}>{tr("Save")}</Button>
+        {wf.id !== "" && (
+          <Button disabled={saving} onClick={() => void save(true)}>
+            {tr("Duplicate")}
+          </Button>
+        )}
+        <Button variant="primary" disabled={saving} onClick={() => void save(false)}>
+          {tr("Save")}
+        </Button>
       </div>
     </Dialog>
   );

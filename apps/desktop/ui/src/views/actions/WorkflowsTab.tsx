@@ -31,8 +31,14 @@ export function WorkflowsTab({ ai }: { ai: AiStatus | null }) {
   const [hidden, setHidden] = useState(0);
 
   const reload = useCallback(() => {
-    api.workflows().then((list) => setWorkflows(list as unknown as Workflow[]), () => {});
-    api.builtinsHidden().then((counts) => setHidden(hiddenBuiltins(counts, "workflows")), () => {});
+    api.workflows().then(
+      (list) => setWorkflows(list as unknown as Workflow[]),
+      () => {},
+    );
+    api.builtinsHidden().then(
+      (counts) => setHidden(hiddenBuiltins(counts, "workflows")),
+      () => {},
+    );
   }, []);
 
   useEffect(() => {
@@ -68,7 +74,10 @@ export function WorkflowsTab({ ai }: { ai: AiStatus | null }) {
     }
     if (paths.length === 0) return;
     setPending(paths);
-    notify({ text: trPlural(paths.length, "{n} file ready – pick a workflow", "{n} files ready – pick a workflow"), tone: "info" });
+    notify({
+      text: trPlural(paths.length, "{n} file ready – pick a workflow", "{n} files ready – pick a workflow"),
+      tone: "info",
+    });
   });
 
   const remove = async (wf: Workflow) => {
@@ -92,21 +101,34 @@ export function WorkflowsTab({ ai }: { ai: AiStatus | null }) {
   return (
     <>
       <div class="view-body tab-body">
-        <AiPromptBar ai={ai} onSubmit={draft} busyText={tr("Claude is drafting…")}
-          placeholder={tr("e.g. Make each image a smaller JPG, add a preview PDF and copy both to ~/Shared/Review")} />
+        <AiPromptBar
+          ai={ai}
+          onSubmit={draft}
+          busyText={tr("Claude is drafting…")}
+          placeholder={tr("e.g. Make each image a smaller JPG, add a preview PDF and copy both to ~/Shared/Review")}
+        />
         {pending.length > 0 && (
           <div class="pending-bar">
             <Upload size={14} />
             <span>
-              <b>{trPlural(pending.length, "{n} file ready:", "{n} files ready:")}</b> {pendingNames(pending, baseName)} – {tr("press Run on a workflow")}
+              <b>{trPlural(pending.length, "{n} file ready:", "{n} files ready:")}</b> {pendingNames(pending, baseName)}{" "}
+              – {tr("press Run on a workflow")}
             </span>
-            <IconButton label={tr("Forget these files")} onClick={() => setPending([])}><X size={14} /></IconButton>
+            <IconButton label={tr("Forget these files")} onClick={() => setPending([])}>
+              <X size={14} />
+            </IconButton>
           </div>
         )}
         <div class="card-grid card-grid-wide">
           {workflows.map((wf) => (
-            <WorkflowCard key={wf.id} workflow={wf} running={running === wf.id} anyRunning={running !== null}
-              progress={running === wf.id ? progress : null} dragOver={dragZone === `${ZONE}${wf.id}`} pending={pending.length}
+            <WorkflowCard
+              key={wf.id}
+              workflow={wf}
+              running={running === wf.id}
+              anyRunning={running !== null}
+              progress={running === wf.id ? progress : null}
+              dragOver={dragZone === `${ZONE}${wf.id}`}
+              pending={pending.length}
               onRunPending={() => void run(wf, pending)}
               onChoose={async () => {
                 if (busy.current) return;
@@ -114,39 +136,63 @@ export function WorkflowsTab({ ai }: { ai: AiStatus | null }) {
               }}
               onCancel={() => void api.dropletCancel().catch(() => {})}
               onEdit={() => setEditing(deepCopy(wf))}
-              onDelete={() => void remove(wf)} />
+              onDelete={() => void remove(wf)}
+            />
           ))}
-          <button type="button" class="new-tile" title={tr("Build a workflow step by step")}
-            onClick={() => setEditing(newWorkflowTemplate())}>
+          <button
+            type="button"
+            class="new-tile"
+            title={tr("Build a workflow step by step")}
+            onClick={() => setEditing(newWorkflowTemplate())}
+          >
             <Plus size={20} />
             {tr("New workflow")}
           </button>
         </div>
         {report && flow && (
-          <ReportPanel onClose={() => setReport(null)} maxHeight={55}
+          <ReportPanel
+            onClose={() => setReport(null)}
+            maxHeight={55}
             reveal={flow.outputs.length > 0 ? flow.outputs[flow.outputs.length - 1].path : null}
-            header={<>
-              {report.name}: {trPlural(flow.outputs.length, "{n} file created", "{n} files created")}
-              {flow.errors.length > 0 && <> · {trPlural(flow.errors.length, "{n} problem", "{n} problems")}</>}
-            </>}>
-            {flow.outputs.map((o) => <OutputRow key={o.path} file={o} extra={<OutputFolderPart path={o.path} />} />)}
-            {flow.errors.map((e, i) => <ErrorRow key={i} error={e} />)}
-            {flow.logs.map((log, i) => <pre key={i} class="report-log">{log}</pre>)}
+            header={
+              <>
+                {report.name}: {trPlural(flow.outputs.length, "{n} file created", "{n} files created")}
+                {flow.errors.length > 0 && <> · {trPlural(flow.errors.length, "{n} problem", "{n} problems")}</>}
+              </>
+            }
+          >
+            {flow.outputs.map((o) => (
+              <OutputRow key={o.path} file={o} extra={<OutputFolderPart path={o.path} />} />
+            ))}
+            {flow.errors.map((e, i) => (
+              <ErrorRow key={i} error={e} />
+            ))}
+            {flow.logs.map((log, i) => (
+              <pre key={i} class="report-log">
+                {log}
+              </pre>
+            ))}
           </ReportPanel>
         )}
       </div>
       <ViewFooter>
         {hidden > 0 && (
-          <button type="button" class="link" onClick={async () => {
-            await api.builtinsRestore("workflows").then(reload, () => {});
-          }}>
+          <button
+            type="button"
+            class="link"
+            onClick={async () => {
+              await api.builtinsRestore("workflows").then(reload, () => {});
+            }}
+          >
             {trPlural(hidden, "Restore {n} built-in workflow", "Restore {n} built-in workflows")}
           </button>
         )}
         <span>{tr("Originals are never changed · results go to the output folder")}</span>
       </ViewFooter>
       {editing && (
-        <WorkflowEditor workflow={editing} onClose={() => setEditing(null)}
+        <WorkflowEditor
+          workflow={editing}
+          onClose={() => setEditing(null)}
           onSaved={() => {
             setEditing(null);
             reload();
@@ -154,7 +200,8 @@ export function WorkflowsTab({ ai }: { ai: AiStatus | null }) {
           onTest={(wf, paths) => {
             setEditing(null);
             void run(wf, paths, true);
-          }} />
+          }}
+        />
       )}
     </>
   );

@@ -24,19 +24,41 @@ export default function ActionsView() {
   }, [intent.tab]);
 
   useEffect(() => {
-    api.aiStatus().then((status) => setAi(status as unknown as AiStatus), () => {});
+    api.aiStatus().then(
+      (status) => setAi(status as unknown as AiStatus),
+      () => {},
+    );
   }, []);
 
   return (
     <>
       <ViewHeader>
         <ViewTitle icon={WorkflowIcon} title={tr("Actions")} />
-        <Segmented value={tab} onChange={setTab} label={tr("Actions")} options={[
-          { value: "workflows", label: <><WorkflowIcon size={13} /> {tr("Workflows")}</>,
-            title: tr("Step-by-step file workflows – build them or describe them in words") },
-          { value: "terminal", label: <><SquareTerminal size={13} /> {tr("Terminal")}</>,
-            title: tr("Your collection of terminal commands and scripts") },
-        ]} />
+        <Segmented
+          value={tab}
+          onChange={setTab}
+          label={tr("Actions")}
+          options={[
+            {
+              value: "workflows",
+              label: (
+                <>
+                  <WorkflowIcon size={13} /> {tr("Workflows")}
+                </>
+              ),
+              title: tr("Step-by-step file workflows – build them or describe them in words"),
+            },
+            {
+              value: "terminal",
+              label: (
+                <>
+                  <SquareTerminal size={13} /> {tr("Terminal")}
+                </>
+              ),
+              title: tr("Your collection of terminal commands and scripts"),
+            },
+          ]}
+        />
       </ViewHeader>
       {tab === "workflows" ? <WorkflowsTab key="workflows" ai={ai} /> : <TerminalTab key="terminal" ai={ai} />}
     </>

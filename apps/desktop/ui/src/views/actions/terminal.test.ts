@@ -1,11 +1,26 @@
 import { describe, expect, it } from "vitest";
 import { setLanguage } from "../../texts";
 import {
-  filterCommands, NO_RUNS, outputStatus, parseTags, placeholderNames, previewLine, runEnded, runStarted,
-  selectionChanged, type ShellOutput, type TerminalCommand,
+  filterCommands,
+  NO_RUNS,
+  outputStatus,
+  parseTags,
+  placeholderNames,
+  previewLine,
+  runEnded,
+  runStarted,
+  selectionChanged,
+  type ShellOutput,
+  type TerminalCommand,
 } from "./terminal";
 
-const out = (code: number | null, timedOut = false): ShellOutput => ({ stdout: "x", stderr: "", code, durationMs: 3, timedOut });
+const out = (code: number | null, timedOut = false): ShellOutput => ({
+  stdout: "x",
+  stderr: "",
+  code,
+  durationMs: 3,
+  timedOut,
+});
 
 describe("placeholders", () => {
   it("finds each name once, in order, with spaces inside the braces allowed", () => {
@@ -13,15 +28,34 @@ describe("placeholders", () => {
   });
 
   it("fills every place of a name and leaves blank values visible", () => {
-    expect(previewLine("ssh {{host}} -p {{port}}; ping {{ host }}", { host: " box ", port: "   " }))
-      .toBe("ssh box -p {{port}}; ping box");
+    expect(previewLine("ssh {{host}} -p {{port}}; ping {{ host }}", { host: " box ", port: "   " })).toBe(
+      "ssh box -p {{port}}; ping box",
+    );
   });
 });
 
 describe("search", () => {
   const list: TerminalCommand[] = [
-    { id: "a", title: "Disk usage", command: "du -sh", description: "", cwd: "", tags: ["disk"], createdAt: 0, lastRun: null },
-    { id: "b", title: "Git status", command: "git status", description: "Show changes", cwd: "", tags: [], createdAt: 0, lastRun: null },
+    {
+      id: "a",
+      title: "Disk usage",
+      command: "du -sh",
+      description: "",
+      cwd: "",
+      tags: ["disk"],
+      createdAt: 0,
+      lastRun: null,
+    },
+    {
+      id: "b",
+      title: "Git status",
+      command: "git status",
+      description: "Show changes",
+      cwd: "",
+      tags: [],
+      createdAt: 0,
+      lastRun: null,
+    },
   ];
   it.each([
     ["", ["a", "b"]],

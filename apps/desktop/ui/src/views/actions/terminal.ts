@@ -49,7 +49,14 @@ export function filterCommands(commands: readonly TerminalCommand[], search: str
   const needle = search.trim().toLowerCase();
   if (needle === "") return [...commands];
   return commands.filter((c) => {
-    const hay = [c.title, tr(c.title), c.command, c.description, c.description ? tr(c.description) : "", c.tags.join(" ")]
+    const hay = [
+      c.title,
+      tr(c.title),
+      c.command,
+      c.description,
+      c.description ? tr(c.description) : "",
+      c.tags.join(" "),
+    ]
       .join(" ")
       .toLowerCase();
     return hay.includes(needle);
@@ -66,11 +73,20 @@ export function newCommand(now: number = Date.now()): TerminalCommand {
 }
 
 export function commandFromDraft(draft: CommandDraft, now: number = Date.now()): TerminalCommand {
-  return { ...newCommand(now), title: draft.title, command: draft.command, description: draft.description, tags: ["ai"] };
+  return {
+    ...newCommand(now),
+    title: draft.title,
+    command: draft.command,
+    description: draft.description,
+    tags: ["ai"],
+  };
 }
 
 export function parseTags(text: string): string[] {
-  return text.split(",").map((t) => t.trim()).filter((t) => t !== "");
+  return text
+    .split(",")
+    .map((t) => t.trim())
+    .filter((t) => t !== "");
 }
 
 export function outputStatus(output: ShellOutput): string {

@@ -30,18 +30,34 @@ vi.mock("../../bridge", () => ({
 
 vi.mock("../../bridge/api", () => ({
   api: {
-    workflows: vi.fn(), builtinsHidden: vi.fn(), workflowRun: vi.fn(), workflowSave: vi.fn(), workflowDelete: vi.fn(),
-    aiWorkflow: vi.fn(), dropletCancel: vi.fn(), builtinsRestore: vi.fn(), reveal: vi.fn(),
-    commands: vi.fn(), commandRun: vi.fn(), commandCancel: vi.fn(), copyText: vi.fn(), commandSave: vi.fn(),
+    workflows: vi.fn(),
+    builtinsHidden: vi.fn(),
+    workflowRun: vi.fn(),
+    workflowSave: vi.fn(),
+    workflowDelete: vi.fn(),
+    aiWorkflow: vi.fn(),
+    dropletCancel: vi.fn(),
+    builtinsRestore: vi.fn(),
+    reveal: vi.fn(),
+    commands: vi.fn(),
+    commandRun: vi.fn(),
+    commandCancel: vi.fn(),
+    copyText: vi.fn(),
+    commandSave: vi.fn(),
   },
 }));
 
 vi.mock("../../components/fileDrop", () => ({
   watchFileDrop: (handler: (paths: string[], zone: string | null) => void) => {
-    h.handlers.set("test-drop", new Set([(p) => {
-      const { paths, zone } = p as { paths: string[]; zone: string | null };
-      handler(paths, zone);
-    }]));
+    h.handlers.set(
+      "test-drop",
+      new Set([
+        (p) => {
+          const { paths, zone } = p as { paths: string[]; zone: string | null };
+          handler(paths, zone);
+        },
+      ]),
+    );
     return null;
   },
 }));
@@ -60,13 +76,29 @@ const mocked = api as unknown as Record<string, ReturnType<typeof vi.fn>>;
 
 function context(): AppContextValue {
   return {
-    view: "actions", go: vi.fn(), settings: null, saveSettings: vi.fn(), stackCount: 0, paused: false, setPaused: vi.fn(),
-    platform: "linux", handleOutcome: vi.fn(), imageIds: [], imagePreset: null, intent: {}, clearIntent: vi.fn(), shown: 0,
+    view: "actions",
+    go: vi.fn(),
+    settings: null,
+    saveSettings: vi.fn(),
+    stackCount: 0,
+    paused: false,
+    setPaused: vi.fn(),
+    platform: "linux",
+    handleOutcome: vi.fn(),
+    imageIds: [],
+    imagePreset: null,
+    intent: {},
+    clearIntent: vi.fn(),
+    shown: 0,
   };
 }
 
 function mount(children: ComponentChildren) {
-  return render(<AppContext.Provider value={context()}><NoticeHost>{children}</NoticeHost></AppContext.Provider>);
+  return render(
+    <AppContext.Provider value={context()}>
+      <NoticeHost>{children}</NoticeHost>
+    </AppContext.Provider>,
+  );
 }
 
 function deferred<T>() {
@@ -80,7 +112,10 @@ function deferred<T>() {
 }
 
 const flow = (id: string, name: string, steps = 2): Workflow => ({
-  ...newWorkflowTemplate(), id, name, steps: Array.from({ length: steps }, () => ({ type: "zip", source: "previous", name: "A" })),
+  ...newWorkflowTemplate(),
+  id,
+  name,
+  steps: Array.from({ length: steps }, () => ({ type: "zip", source: "previous", name: "A" })),
 });
 
 const CONFIGURED: AiStatus = { configured: true, model: "m" };
@@ -115,7 +150,14 @@ describe("workflows tab", () => {
     act(() => h.emit("workflow-progress", { done: 1, total: 3, current: "/p/1.png" }));
     await screen.findByText("1/3");
 
-    await act(async () => answer.resolve({ outputs: [{ path: "/out/a.zip", bytes: 10, source: null }], errors: [], logs: ["hi"], cancelled: false }));
+    await act(async () =>
+      answer.resolve({
+        outputs: [{ path: "/out/a.zip", bytes: 10, source: null }],
+        errors: [],
+        logs: ["hi"],
+        cancelled: false,
+      }),
+    );
     await screen.findByText("Beta: 1 file created");
     expect(document.querySelector(".pending-bar")).toBeNull();
     expect((screen.getAllByRole("button", { name: "Choose files…" })[0] as HTMLButtonElement).disabled).toBe(false);
@@ -193,7 +235,10 @@ describe("workflow editor", () => {
     expect(dialog.querySelectorAll("[data-step]")).toHaveLength(2);
     // The first step's source reads "dropped files"; moved down it reads "previous result".
     fireEvent.click(screen.getAllByRole("button", { name: "Move up" })[1]);
-    expect([...dialog.querySelectorAll("[data-step]")].map((e) => e.getAttribute("data-step"))).toEqual(["shell", "image"]);
+    expect([...dialog.querySelectorAll("[data-step]")].map((e) => e.getAttribute("data-step"))).toEqual([
+      "shell",
+      "image",
+    ]);
     const sources = screen.getAllByRole("combobox", { name: "Source" }) as HTMLSelectElement[];
     expect(sources[0].selectedOptions[0].text).toBe("dropped files");
     fireEvent.click(screen.getAllByRole("button", { name: "Remove step" })[0]);
@@ -201,20 +246,35 @@ describe("workflow editor", () => {
 
     const quality = screen.getByRole("spinbutton", { name: "Quality 1–100" });
     fireEvent.input(quality, { target: { value: "250" } });
-    fireEvent.input(screen.getByRole("spinbutton", { name: "Optional target size per file in KB" }), { target: { value: "" } });
+    fireEvent.input(screen.getByRole("spinbutton", { name: "Optional target size per file in KB" }), {
+      target: { value: "" },
+    });
     mocked.workflowSave.mockResolvedValue({});
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
     await screen.findByText("Workflow saved");
-    expect(mocked.workflowSave.mock.calls[0][0]).toMatchObject({ steps: [{ type: "image", quality: 100, targetKb: null }] });
+    expect(mocked.workflowSave.mock.calls[0][0]).toMatchObject({
+      steps: [{ type: "image", quality: 100, targetKb: null }],
+    });
   });
 });
 
 describe("terminal tab", () => {
-  const cmd = (id: string, title: string, command: string): TerminalCommand =>
-    ({ id, title, command, description: "", cwd: "", tags: [], createdAt: 0, lastRun: null });
+  const cmd = (id: string, title: string, command: string): TerminalCommand => ({
+    id,
+    title,
+    command,
+    description: "",
+    cwd: "",
+    tags: [],
+    createdAt: 0,
+    lastRun: null,
+  });
 
   it("asks for placeholders, and shows a late answer under the command that produced it", async () => {
-    mocked.commands.mockResolvedValue([cmd("c1", "Ping a host", "ping -c 1 {{host}} && echo {{ host }}"), cmd("c2", "Date", "date")]);
+    mocked.commands.mockResolvedValue([
+      cmd("c1", "Ping a host", "ping -c 1 {{host}} && echo {{ host }}"),
+      cmd("c2", "Date", "date"),
+    ]);
     mount(<TerminalTab ai={null} />);
     await screen.findByText("ping -c 1 {{host}} && echo {{ host }}", { selector: "pre" });
     expect(screen.getAllByRole("textbox", { name: "host" })).toHaveLength(1);

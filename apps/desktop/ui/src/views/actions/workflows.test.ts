@@ -2,15 +2,28 @@ import { describe, expect, it } from "vitest";
 import { setLanguage } from "../../texts";
 import { progressFraction, readProgress } from "./runTypes";
 import {
-  clampNumber, duplicateOf, flowStepLabel, moveStep, newWorkflowTemplate, pendingNames, removeStep, replaceStep,
-  runKey, sourceHint, targetKbValue, type FlowStep,
+  clampNumber,
+  duplicateOf,
+  flowStepLabel,
+  moveStep,
+  newWorkflowTemplate,
+  pendingNames,
+  removeStep,
+  replaceStep,
+  runKey,
+  sourceHint,
+  targetKbValue,
+  type FlowStep,
 } from "./workflows";
 
 setLanguage("en");
 
 describe("flowStepLabel", () => {
   it.each<[FlowStep, string]>([
-    [{ type: "image", source: "previous", maxWidth: 1600, maxHeight: 0, format: "jpeg", targetKb: 200 }, "Image version max 1600×∞ → JPG ≤200 KB"],
+    [
+      { type: "image", source: "previous", maxWidth: 1600, maxHeight: 0, format: "jpeg", targetKb: 200 },
+      "Image version max 1600×∞ → JPG ≤200 KB",
+    ],
     [{ type: "image", source: "previous", maxWidth: 0, maxHeight: 0, format: "keep", targetKb: null }, "Image version"],
     [{ type: "image", source: "previous", format: "webp" }, "Image version → WEBP"],
     [{ type: "pdf", source: "previous", name: "Preview" }, "PDF “Preview”"],
@@ -22,9 +35,17 @@ describe("flowStepLabel", () => {
 
   it("names the source of each step", () => {
     const step = (source: string): FlowStep => ({ type: "zip", source });
-    expect([sourceHint(step("previous"), 0), sourceHint(step("previous"), 1), sourceHint(step("input"), 0), sourceHint(step("all"), 2)])
-      .toEqual(["Uses the files you dropped", "Uses the result of the step before", "Uses the original files you dropped",
-        "Uses everything the workflow produced so far"]);
+    expect([
+      sourceHint(step("previous"), 0),
+      sourceHint(step("previous"), 1),
+      sourceHint(step("input"), 0),
+      sourceHint(step("all"), 2),
+    ]).toEqual([
+      "Uses the files you dropped",
+      "Uses the result of the step before",
+      "Uses the original files you dropped",
+      "Uses everything the workflow produced so far",
+    ]);
   });
 });
 
@@ -41,13 +62,21 @@ describe("step list editing", () => {
   });
 
   it.each([
-    ["250", 100], ["0", 1], ["abc", 1], ["", 1], ["55", 55],
+    ["250", 100],
+    ["0", 1],
+    ["abc", 1],
+    ["", 1],
+    ["55", 55],
   ])("quality %j -> %d", (raw, value) => {
     expect(clampNumber(raw, 1, 100, 1)).toBe(value);
   });
 
   it.each([
-    ["", null], ["  ", null], ["0", 1], ["300", 300], ["x", 1],
+    ["", null],
+    ["  ", null],
+    ["0", 1],
+    ["300", 300],
+    ["x", 1],
   ])("target size %j -> %j", (raw, value) => {
     expect(targetKbValue(raw)).toBe(value);
   });

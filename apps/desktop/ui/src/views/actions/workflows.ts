@@ -31,7 +31,18 @@ export function newWorkflowTemplate(): Workflow {
     builtin: false,
     prompt: null,
     output: { type: "nextToInput" },
-    steps: [{ type: "image", source: "input", maxWidth: 1600, maxHeight: 1600, format: "jpeg", quality: 80, targetKb: null, suffix: "-small" }],
+    steps: [
+      {
+        type: "image",
+        source: "input",
+        maxWidth: 1600,
+        maxHeight: 1600,
+        format: "jpeg",
+        quality: 80,
+        targetKb: null,
+        suffix: "-small",
+      },
+    ],
   };
 }
 
@@ -44,15 +55,56 @@ export interface FlowStepKind {
 
 export const FLOW_STEP_KINDS: readonly FlowStepKind[] = [
   {
-    type: "image", label: "Image version", description: "A new version of every image: size, format, quality",
-    create: () => ({ type: "image", source: "previous", maxWidth: 1600, maxHeight: 1600, format: "jpeg", quality: 80, targetKb: null, suffix: tr("-small") }),
+    type: "image",
+    label: "Image version",
+    description: "A new version of every image: size, format, quality",
+    create: () => ({
+      type: "image",
+      source: "previous",
+      maxWidth: 1600,
+      maxHeight: 1600,
+      format: "jpeg",
+      quality: 80,
+      targetKb: null,
+      suffix: tr("-small"),
+    }),
   },
-  { type: "pdf", label: "PDF", description: "Combine images into one PDF (one per A4 page)", create: () => ({ type: "pdf", source: "previous", name: tr("Preview") }) },
-  { type: "zip", label: "ZIP", description: "Pack files into an archive", create: () => ({ type: "zip", source: "previous", name: tr("Archive") }) },
-  { type: "copyTo", label: "Copy to folder", description: "Copy the files into a target folder", create: () => ({ type: "copyTo", source: "all", folder: "" }) },
-  { type: "rename", label: "Rename", description: "Renamed copies:", create: () => ({ type: "rename", source: "previous", pattern: "{date}-{n:3}" }) },
-  { type: "cleanText", label: "Clean text", description: "Plain text, trimmed lines in .txt/.md/.csv files", create: () => ({ type: "cleanText", source: "previous", action: "text.clean" }) },
-  { type: "shell", label: "Shell command", description: "Run a script or command with the file paths", create: () => ({ type: "shell", source: "previous", command: "echo {files}", perFile: false }) },
+  {
+    type: "pdf",
+    label: "PDF",
+    description: "Combine images into one PDF (one per A4 page)",
+    create: () => ({ type: "pdf", source: "previous", name: tr("Preview") }),
+  },
+  {
+    type: "zip",
+    label: "ZIP",
+    description: "Pack files into an archive",
+    create: () => ({ type: "zip", source: "previous", name: tr("Archive") }),
+  },
+  {
+    type: "copyTo",
+    label: "Copy to folder",
+    description: "Copy the files into a target folder",
+    create: () => ({ type: "copyTo", source: "all", folder: "" }),
+  },
+  {
+    type: "rename",
+    label: "Rename",
+    description: "Renamed copies:",
+    create: () => ({ type: "rename", source: "previous", pattern: "{date}-{n:3}" }),
+  },
+  {
+    type: "cleanText",
+    label: "Clean text",
+    description: "Plain text, trimmed lines in .txt/.md/.csv files",
+    create: () => ({ type: "cleanText", source: "previous", action: "text.clean" }),
+  },
+  {
+    type: "shell",
+    label: "Shell command",
+    description: "Run a script or command with the file paths",
+    create: () => ({ type: "shell", source: "previous", command: "echo {files}", perFile: false }),
+  },
 ];
 
 export function flowKindLabel(type: string): string {

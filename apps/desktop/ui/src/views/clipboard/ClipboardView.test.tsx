@@ -9,8 +9,22 @@ const server = vi.hoisted(() => ({
 }));
 vi.mock("../../bridge/api", () => {
   const item = (id: number) => ({
-    id, kind: "text", createdAt: 0, usedAt: 0, title: null, preview: `entry ${id}`, text: null, html: null,
-    hasHtml: false, files: [], image: null, sourceApp: null, charCount: 7, pinned: false, favorite: false, collections: [],
+    id,
+    kind: "text",
+    createdAt: 0,
+    usedAt: 0,
+    title: null,
+    preview: `entry ${id}`,
+    text: null,
+    html: null,
+    hasHtml: false,
+    files: [],
+    image: null,
+    sourceApp: null,
+    charCount: 7,
+    pinned: false,
+    favorite: false,
+    collections: [],
   });
   const api = {
     list: (q: { query: string }) =>
@@ -33,7 +47,13 @@ vi.mock("../../bridge", async (importOriginal) => ({
 import ClipboardView from "./index";
 
 const app = {
-  shown: 0, settings: null, handleOutcome: vi.fn(), go: vi.fn(), paused: false, setPaused: vi.fn(), stackCount: 0,
+  shown: 0,
+  settings: null,
+  handleOutcome: vi.fn(),
+  go: vi.fn(),
+  paused: false,
+  setPaused: vi.fn(),
+  stackCount: 0,
 } as unknown as AppContextValue;
 
 async function openView(firstIds: number[]) {

@@ -85,7 +85,13 @@ export function PreviewPane({ row, selected, collections, suggestions, onMenu, o
                   {tr(s.label)}
                 </Button>
               ))}
-              <Button size="sm" variant="ghost" kbd={mod("K")} title={tr("Everything you can do with this entry")} onClick={onMenu}>
+              <Button
+                size="sm"
+                variant="ghost"
+                kbd={mod("K")}
+                title={tr("Everything you can do with this entry")}
+                onClick={onMenu}
+              >
                 {tr("More")}
               </Button>
             </div>

@@ -16,7 +16,13 @@ interface RowEvents {
 export function CommandRow({ hit, active, onPress, onRun }: { hit: Hit } & RowEvents) {
   const c = hit.command;
   return (
-    <div class={`row result-row${active ? " is-highlighted" : ""}`} role="option" aria-selected={active} onMouseDown={onPress} onDblClick={onRun}>
+    <div
+      class={`row result-row${active ? " is-highlighted" : ""}`}
+      role="option"
+      aria-selected={active}
+      onMouseDown={onPress}
+      onDblClick={onRun}
+    >
       <span class="command-tile">
         <CommandIcon name={c.icon} size={15} />
       </span>
@@ -29,16 +35,30 @@ export function CommandRow({ hit, active, onPress, onRun }: { hit: Hit } & RowEv
             </span>
           )}
         </div>
-        <div class="row-sub"><span class="row-sub-text">{c.subtitle}</span></div>
+        <div class="row-sub">
+          <span class="row-sub-text">{c.subtitle}</span>
+        </div>
       </div>
       <span class="row-group">{tr(c.group)}</span>
     </div>
   );
 }
 
-export function SnippetRow({ snippet, positions, active, onPress, onRun }: { snippet: Snippet; positions: number[] } & RowEvents) {
+export function SnippetRow({
+  snippet,
+  positions,
+  active,
+  onPress,
+  onRun,
+}: { snippet: Snippet; positions: number[] } & RowEvents) {
   return (
-    <div class={`row result-row${active ? " is-highlighted" : ""}`} role="option" aria-selected={active} onMouseDown={onPress} onDblClick={onRun}>
+    <div
+      class={`row result-row${active ? " is-highlighted" : ""}`}
+      role="option"
+      aria-selected={active}
+      onMouseDown={onPress}
+      onDblClick={onRun}
+    >
       <span class="command-tile is-snippet">
         <TextQuote size={15} />
       </span>
@@ -46,7 +66,9 @@ export function SnippetRow({ snippet, positions, active, onPress, onRun }: { sni
         <div class="row-title">
           <Marked text={snippet.title} positions={positions} />
         </div>
-        <div class="row-sub"><span class="row-sub-text">{snippet.body.replace(/\s+/g, " ")}</span></div>
+        <div class="row-sub">
+          <span class="row-sub-text">{snippet.body.replace(/\s+/g, " ")}</span>
+        </div>
       </div>
       <span class="row-group">{snippet.category || tr("Snippet")}</span>
     </div>

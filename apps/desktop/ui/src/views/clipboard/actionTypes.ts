@@ -44,7 +44,10 @@ export interface ActionApi {
   filesZip(paths: string[], outPath: string): Promise<number>;
   fileExtract(path: string): Promise<{ folder: string; files: number; skipped: number }>;
   fileHash(path: string): Promise<string>;
-  filesCompare(a: string, b: string): Promise<{ identical: boolean; sizeA: number; sizeB: number; sha256A: string; sha256B: string }>;
+  filesCompare(
+    a: string,
+    b: string,
+  ): Promise<{ identical: boolean; sizeA: number; sizeB: number; sha256A: string; sha256B: string }>;
   copyText(text: string): Promise<unknown>;
   reveal(path: string): Promise<unknown>;
   openPath(path: string): Promise<unknown>;
@@ -78,7 +81,10 @@ export interface ActionTools {
 }
 
 // Runs an action body; any failure becomes an error notice.
-export function guarded(tools: Pick<ActionTools, "notify" | "errorText">, body: () => Promise<unknown>): () => Promise<void> {
+export function guarded(
+  tools: Pick<ActionTools, "notify" | "errorText">,
+  body: () => Promise<unknown>,
+): () => Promise<void> {
   return async () => {
     try {
       await body();

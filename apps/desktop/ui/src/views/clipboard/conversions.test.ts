@@ -1,7 +1,16 @@
 import { describe, expect, it } from "vitest";
 import {
-  codeBlock, containsLink, csvText, hexToRgb, hslText, isImageFile, looksLikeJson, markdownTable,
-  openableUrl, previewRgb, urlHost,
+  codeBlock,
+  containsLink,
+  csvText,
+  hexToRgb,
+  hslText,
+  isImageFile,
+  looksLikeJson,
+  markdownTable,
+  openableUrl,
+  previewRgb,
+  urlHost,
 } from "./conversions";
 
 describe("colours", () => {

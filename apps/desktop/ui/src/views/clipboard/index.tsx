@@ -49,7 +49,10 @@ export default function ClipboardView() {
   const [waitingRun, setWaitingRun] = useState<RunMode | null>(null);
 
   useEffect(() => {
-    api.actions().then((a) => setCatalogue(a as unknown as CatalogueAction[]), () => {});
+    api.actions().then(
+      (a) => setCatalogue(a as unknown as CatalogueAction[]),
+      () => {},
+    );
   }, []);
   useLayoutEffect(() => {
     if (app.shown === 0) return;
@@ -73,7 +76,9 @@ export default function ClipboardView() {
 
   const resetList = list.reset;
   const clearHistory = useCallback(async () => {
-    const yes = await confirmDialog(tr("Permanently delete ALL clipboard data, including pinned and favorite entries? This cannot be undone."));
+    const yes = await confirmDialog(
+      tr("Permanently delete ALL clipboard data, including pinned and favorite entries? This cannot be undone."),
+    );
     if (!yes) return;
     try {
       const n = (await api.clear(false)) as unknown as number;
@@ -84,57 +89,76 @@ export default function ClipboardView() {
     }
   }, [resetList]);
 
-  const useSnippet = useCallback(async (snippet: Snippet, values: Record<string, string>, paste: boolean) => {
-    try {
-      const outcome = await api.snippetUse(snippet.id, values, paste);
-      app.handleOutcome(outcome);
-      if (!paste) notify({ text: tr("Snippet copied"), tone: "ok" });
-    } catch (error) {
-      notify({ text: errorText(error), tone: "error" });
-    }
-  }, [app]);
+  const useSnippet = useCallback(
+    async (snippet: Snippet, values: Record<string, string>, paste: boolean) => {
+      try {
+        const outcome = await api.snippetUse(snippet.id, values, paste);
+        app.handleOutcome(outcome);
+        if (!paste) notify({ text: tr("Snippet copied"), tone: "ok" });
+      } catch (error) {
+        notify({ text: errorText(error), tone: "error" });
+      }
+    },
+    [app],
+  );
 
   const highlightOnly = list.highlightOnly;
-  const runRow = useCallback(async (row: ResultRow | undefined, mode: RunMode) => {
-    if (!row) return;
-    if (row.type === "command") {
-      await runPaletteCommand(row.hit, {
-        tools,
-        selected: list.ids.size > 0 ? selected : [],
-        items,
-        paused: app.paused,
-        go: menuTools.go,
-        setPaused: (p) => void app.setPaused(p),
-        setQuery,
-        setFilter,
-        clearHistory: () => void clearHistory(),
-        openMenuOn: (item) => {
-          highlightOnly(item);
-          setMenu([item]);
-        },
-        pasteNext: async () => app.handleOutcome(await api.stackPasteNext()),
-        quit: () => api.quit(),
-        stackClear: () => api.stackClear(),
-      });
-      return;
-    }
-    if (row.type === "snippet") {
-      if (placeholderNames(row.snippet.body).length > 0) setFill(row.snippet);
-      else void useSnippet(row.snippet, {}, mode === "alternative" ? !pasteOnEnter : pasteOnEnter);
-      return;
-    }
-    const { send, plain } = itemRunCommand(mode, pasteOnEnter);
-    try {
-      if (send === "paste") {
-        app.handleOutcome(await api.paste(row.item.id, plain));
-      } else {
-        await api.copy(row.item.id, false);
-        notify({ text: tr("Copied"), tone: "ok" });
+  const runRow = useCallback(
+    async (row: ResultRow | undefined, mode: RunMode) => {
+      if (!row) return;
+      if (row.type === "command") {
+        await runPaletteCommand(row.hit, {
+          tools,
+          selected: list.ids.size > 0 ? selected : [],
+          items,
+          paused: app.paused,
+          go: menuTools.go,
+          setPaused: (p) => void app.setPaused(p),
+          setQuery,
+          setFilter,
+          clearHistory: () => void clearHistory(),
+          openMenuOn: (item) => {
+            highlightOnly(item);
+            setMenu([item]);
+          },
+          pasteNext: async () => app.handleOutcome(await api.stackPasteNext()),
+          quit: () => api.quit(),
+          stackClear: () => api.stackClear(),
+        });
+        return;
       }
-    } catch (error) {
-      notify({ text: errorText(error), tone: "error" });
-    }
-  }, [tools, list.ids, selected, items, app, menuTools.go, setQuery, setFilter, clearHistory, highlightOnly, useSnippet, pasteOnEnter]);
+      if (row.type === "snippet") {
+        if (placeholderNames(row.snippet.body).length > 0) setFill(row.snippet);
+        else void useSnippet(row.snippet, {}, mode === "alternative" ? !pasteOnEnter : pasteOnEnter);
+        return;
+      }
+      const { send, plain } = itemRunCommand(mode, pasteOnEnter);
+      try {
+        if (send === "paste") {
+          app.handleOutcome(await api.paste(row.item.id, plain));
+        } else {
+          await api.copy(row.item.id, false);
+          notify({ text: tr("Copied"), tone: "ok" });
+        }
+      } catch (error) {
+        notify({ text: errorText(error), tone: "error" });
+      }
+    },
+    [
+      tools,
+      list.ids,
+      selected,
+      items,
+      app,
+      menuTools.go,
+      setQuery,
+      setFilter,
+      clearHistory,
+      highlightOnly,
+      useSnippet,
+      pasteOnEnter,
+    ],
+  );
 
   useEffect(() => {
     if (waitingRun === null || search.pending) return;
@@ -142,7 +166,10 @@ export default function ClipboardView() {
     void runRow(activeRow, waitingRun);
   }, [waitingRun, search.pending, activeRow, runRow]);
 
-  const menuEntries = useCallback((targets: ClipItem[]) => itemActions(targets, catalogue, menuTools), [catalogue, menuTools]);
+  const menuEntries = useCallback(
+    (targets: ClipItem[]) => itemActions(targets, catalogue, menuTools),
+    [catalogue, menuTools],
+  );
 
   const onKeyDown = (e: KeyboardEvent) => {
     if (menu || dialog || fill) return;
@@ -172,7 +199,10 @@ export default function ClipboardView() {
         setMenu(selected);
         break;
       case "paste-current":
-        if (current) api.paste(current.id, false).then(app.handleOutcome, (err) => notify({ text: errorText(err), tone: "error" }));
+        if (current)
+          api
+            .paste(current.id, false)
+            .then(app.handleOutcome, (err) => notify({ text: errorText(err), tone: "error" }));
         break;
       case "suggested":
         void suggestions[effect.index]?.run();
@@ -184,7 +214,9 @@ export default function ClipboardView() {
         list.selectAll();
         break;
       case "menu-action":
-        void menuEntries(selected).find((a) => a.id === effect.id)?.run();
+        void menuEntries(selected)
+          .find((a) => a.id === effect.id)
+          ?.run();
         break;
       case "clear-selection":
         list.clear();
@@ -220,7 +252,9 @@ export default function ClipboardView() {
   };
 
   const menuTitle = (targets: ClipItem[]) =>
-    targets.length > 1 ? tr("{n} entries", { n: targets.length }) : targets[0]?.title || targets[0]?.preview || tr("Actions");
+    targets.length > 1
+      ? tr("{n} entries", { n: targets.length })
+      : targets[0]?.title || targets[0]?.preview || tr("Actions");
   const enterLabel = pasteOnEnter ? tr("Paste") : tr("Copy");
 
   // Commands and snippets come first and are always drawn; of the history rows after them only
@@ -234,10 +268,21 @@ export default function ClipboardView() {
       <div key={row.key}>
         {head && <div class="section-heading">{tr(head)}</div>}
         {row.type === "command" && (
-          <CommandRow hit={row.hit} active={isActive} onPress={(e) => onRowPress(i, e)} onRun={() => void runRow(row, "default")} />
+          <CommandRow
+            hit={row.hit}
+            active={isActive}
+            onPress={(e) => onRowPress(i, e)}
+            onRun={() => void runRow(row, "default")}
+          />
         )}
         {row.type === "snippet" && (
-          <SnippetRow snippet={row.snippet} positions={row.positions} active={isActive} onPress={(e) => onRowPress(i, e)} onRun={() => void runRow(row, "default")} />
+          <SnippetRow
+            snippet={row.snippet}
+            positions={row.positions}
+            active={isActive}
+            onPress={(e) => onRowPress(i, e)}
+            onRun={() => void runRow(row, "default")}
+          />
         )}
         {row.type === "item" && (
           <ItemRow
@@ -279,7 +324,12 @@ export default function ClipboardView() {
         <FilterChips value={filter} onChange={setFilter} />
         <div class="chip-row-right">
           {list.ids.size > 0 && <span class="selected-count">{tr("{n} selected", { n: list.ids.size })}</span>}
-          <button type="button" class="chip chip-danger" title={tr("Delete the entire history – including pinned and favorite entries")} onClick={() => void clearHistory()}>
+          <button
+            type="button"
+            class="chip chip-danger"
+            title={tr("Delete the entire history – including pinned and favorite entries")}
+            onClick={() => void clearHistory()}
+          >
             <Trash2 size={12} />
             <span class="wide-only">{tr("Clear history")}</span>
           </button>
@@ -291,7 +341,9 @@ export default function ClipboardView() {
           {rows.slice(0, lead).map((row, i) => renderRow(row, i, sectionAt(rows, i, query)))}
           {itemsHead && <div class="section-heading">{tr(itemsHead)}</div>}
           <div ref={drawn.top} aria-hidden="true" style={{ height: `${drawn.start * ROW_HEIGHT}px` }} />
-          {rows.slice(lead + drawn.start, lead + drawn.end).map((row, j) => renderRow(row, lead + drawn.start + j, null))}
+          {rows
+            .slice(lead + drawn.start, lead + drawn.end)
+            .map((row, j) => renderRow(row, lead + drawn.start + j, null))}
           <div aria-hidden="true" style={{ height: `${(rows.length - lead - drawn.end) * ROW_HEIGHT}px` }} />
         </div>
         <PreviewPane
@@ -313,20 +365,22 @@ export default function ClipboardView() {
           [`${SHIFT_KEY}+↑↓`, tr("Select")],
         ]}
       >
-          <button
-            type="button"
-            class="record-toggle"
-            title={app.paused ? tr("Resume recording") : tr("Pause recording")}
-            onClick={() => void app.setPaused(!app.paused)}
-          >
-            <span class={`record-dot${app.paused ? " is-paused" : ""}`} />
-            {app.paused ? tr("Paused") : tr("Recording")}
-            {" · "}
-            {items.length}
-            {items.length >= LIST_LIMIT ? "+" : ""}
-          </button>
+        <button
+          type="button"
+          class="record-toggle"
+          title={app.paused ? tr("Resume recording") : tr("Pause recording")}
+          onClick={() => void app.setPaused(!app.paused)}
+        >
+          <span class={`record-dot${app.paused ? " is-paused" : ""}`} />
+          {app.paused ? tr("Paused") : tr("Recording")}
+          {" · "}
+          {items.length}
+          {items.length >= LIST_LIMIT ? "+" : ""}
+        </button>
       </ViewFooter>
-      {menu && menu.length > 0 && <ActionMenu title={menuTitle(menu)} entries={menuEntries(menu)} onClose={closeMenu} />}
+      {menu && menu.length > 0 && (
+        <ActionMenu title={menuTitle(menu)} entries={menuEntries(menu)} onClose={closeMenu} />
+      )}
       {dialog && <Dialogs dialog={dialog} onClose={closeDialog} />}
       {fill && (
         <SnippetFillDialog

@@ -2,8 +2,12 @@ import { describe, expect, it } from "vitest";
 import { itemRunCommand, keyEffect, type KeyPress, type KeySituation } from "./keys";
 
 const base: KeySituation = {
-  queryEmpty: true, searchFocused: true, hasTarget: true,
-  hasCurrent: true, hasSelection: false, hasFilter: false,
+  queryEmpty: true,
+  searchFocused: true,
+  hasTarget: true,
+  hasCurrent: true,
+  hasSelection: false,
+  hasFilter: false,
 };
 function press(key: string, mods: Partial<KeyPress> = {}): KeyPress {
   const code = /^[0-9]$/.test(key) ? `Digit${key}` : key.length === 1 ? `Key${key.toUpperCase()}` : key;
@@ -37,7 +41,12 @@ describe("keyEffect", () => {
     ["Ctrl-D without target", press("d", { ctrlKey: true }), { hasTarget: false }, null],
     ["Ctrl-Backspace, empty field", press("Backspace", { ctrlKey: true }), {}, { type: "menu-action", id: "delete" }],
     ["Ctrl-Backspace, typing in the field", press("Backspace", { ctrlKey: true }), { queryEmpty: false }, null],
-    ["Ctrl-Backspace, field not focused", press("Backspace", { ctrlKey: true }), { queryEmpty: false, searchFocused: false }, { type: "menu-action", id: "delete" }],
+    [
+      "Ctrl-Backspace, field not focused",
+      press("Backspace", { ctrlKey: true }),
+      { queryEmpty: false, searchFocused: false },
+      { type: "menu-action", id: "delete" },
+    ],
     ["plain Backspace", press("Backspace"), {}, null],
   ];
   it.each(table)("%s", (_name, key, situation, effect) => {
@@ -46,7 +55,9 @@ describe("keyEffect", () => {
 
   it("Escape clears the selection, then the query, then the filter, then hides", () => {
     const esc = press("Escape");
-    expect(keyEffect(esc, { ...base, hasSelection: true, queryEmpty: false, hasFilter: true })).toEqual({ type: "clear-selection" });
+    expect(keyEffect(esc, { ...base, hasSelection: true, queryEmpty: false, hasFilter: true })).toEqual({
+      type: "clear-selection",
+    });
     expect(keyEffect(esc, { ...base, queryEmpty: false, hasFilter: true })).toEqual({ type: "clear-query" });
     expect(keyEffect(esc, { ...base, hasFilter: true })).toEqual({ type: "clear-filter" });
     expect(keyEffect(esc, base)).toEqual({ type: "hide" });

@@ -10,7 +10,11 @@ export function filterEntries<E extends { label: string; section: string }>(
 ): E[] {
   if (!search.trim()) return [...entries];
   return entries
-    .map((entry, index) => ({ entry, index, score: fuzzyScore(search, `${entry.label} ${sectionName(entry.section)}`)?.score ?? 0 }))
+    .map((entry, index) => ({
+      entry,
+      index,
+      score: fuzzyScore(search, `${entry.label} ${sectionName(entry.section)}`)?.score ?? 0,
+    }))
     .filter((x) => x.score > 0)
     .sort((a, b) => b.score - a.score || a.index - b.index)
     .map((x) => x.entry);

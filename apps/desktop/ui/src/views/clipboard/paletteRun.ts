@@ -65,12 +65,16 @@ export async function runPaletteCommand(hit: PaletteHitLike, ctx: PaletteContext
       ctx.setQuery("");
       const length = [...text].length;
       tools.notify({
-        text: trPlural(length, "{action} applied to “{text}” – result copied ({n} char)",
-          "{action} applied to “{text}” – result copied ({n} chars)", {
+        text: trPlural(
+          length,
+          "{action} applied to “{text}” – result copied ({n} char)",
+          "{action} applied to “{text}” – result copied ({n} chars)",
+          {
             action: hit.command.title,
             text: [...target.preview].slice(0, 40).join(""),
             n: systemNumber(length),
-          }),
+          },
+        ),
         tone: "ok",
       });
       return;
@@ -94,7 +98,8 @@ export async function runPaletteCommand(hit: PaletteHitLike, ctx: PaletteContext
     if (id === "collection.new") return ctx.go("collections", { newCollection: true } as GoOptions);
     if (id === "snippet.new") return ctx.go("snippets", { newSnippet: true } as GoOptions);
     if (id === "files.terminal" || id === "files.zip") {
-      const holder = ctx.selected.find((i) => i.files.length > 0) ?? ctx.items.find((i) => i.kind === "files" && i.files.length > 0);
+      const holder =
+        ctx.selected.find((i) => i.files.length > 0) ?? ctx.items.find((i) => i.kind === "files" && i.files.length > 0);
       if (!holder) {
         tools.notify({ text: tr("Copy a file in the file manager first."), tone: "info" });
         return;

@@ -3,7 +3,10 @@ import { placeholderNames, previewSnippet, renderSnippet } from "./placeholders"
 
 describe("placeholderNames", () => {
   it("finds each name once, in order, ignoring blanks and over-long or braced names", () => {
-    expect(placeholderNames("Hi {{ name }}, {{city}} and {{name}}; {{}} {{" + "x".repeat(41) + "}} {{a{b}}")).toEqual(["name", "city"]);
+    expect(placeholderNames("Hi {{ name }}, {{city}} and {{name}}; {{}} {{" + "x".repeat(41) + "}} {{a{b}}")).toEqual([
+      "name",
+      "city",
+    ]);
   });
 });
 

@@ -7,8 +7,7 @@ function score(query: string, text: string) {
   if (!query.trim()) return { score: 0, positions: [] };
   return i < 0 ? null : { score: 30 + query.length, positions: [i] };
 }
-const commands = (q: string) =>
-  ["a", "b", "c", "d", "e"].map((id) => ({ command: { id: `x.${id}` }, q }));
+const commands = (q: string) => ["a", "b", "c", "d", "e"].map((id) => ({ command: { id: `x.${id}` }, q }));
 
 const items = [{ id: 7 }, { id: 3 }];
 const snippets = [
@@ -23,9 +22,15 @@ describe("buildRows", () => {
   it("puts at most four commands and three snippets above the items, with unique keys", () => {
     const rows = buildRows("res", items, snippets, { commands, fuzzyScore: score });
     expect(rows.map((r) => r.key)).toEqual([
-      "cmd:x.a", "cmd:x.b", "cmd:x.c", "cmd:x.d",
-      "snip:3", "snip:4", "snip:2",
-      "item:7", "item:3",
+      "cmd:x.a",
+      "cmd:x.b",
+      "cmd:x.c",
+      "cmd:x.d",
+      "snip:3",
+      "snip:4",
+      "snip:2",
+      "item:7",
+      "item:3",
     ]);
     // a snippet and an item with the same id keep apart
     expect(new Set(rows.map((r) => r.key)).size).toBe(rows.length);

@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { EMPTY_LIST_STATE, type ListState, activeIndex, moveHighlight, pageHighlight, pressRow, selectAll, selectedItems } from "./selection";
+import {
+  EMPTY_LIST_STATE,
+  type ListState,
+  activeIndex,
+  moveHighlight,
+  pageHighlight,
+  pressRow,
+  selectAll,
+  selectedItems,
+} from "./selection";
 
 const rows = [
   { key: "cmd:view.stack" },

@@ -26,9 +26,7 @@ export function useListWindow(
     const list = box.current;
     if (!list) return null;
     const start = top.current;
-    const itemsTop = start
-      ? start.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop
-      : 0;
+    const itemsTop = start ? start.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop : 0;
     return { scrollTop: list.scrollTop, height: list.clientHeight, itemsTop };
   }, [box]);
   const measure = useCallback(() => {

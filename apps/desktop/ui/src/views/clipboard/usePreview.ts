@@ -15,7 +15,10 @@ export function usePreview(current: Item | null, selectedCount: number, tools: S
   const [collections, setCollections] = useState<{ id: number; name: string }[]>([]);
   useEffect(() => {
     const load = () => {
-      api.collections().then((c) => setCollections(c as unknown as { id: number; name: string }[]), () => {});
+      api.collections().then(
+        (c) => setCollections(c as unknown as { id: number; name: string }[]),
+        () => {},
+      );
     };
     load();
     return onEvent("collections-changed", load);

@@ -60,7 +60,10 @@ export function useSearch(shown: number): Search {
   // The same on the next frame.
   const focus = useCallback(() => requestAnimationFrame(focusNow), [focusNow]);
   const loadSnippets = useCallback(() => {
-    api.snippets().then((s) => setSnippets(s as unknown as Snippet[]), () => {});
+    api.snippets().then(
+      (s) => setSnippets(s as unknown as Snippet[]),
+      () => {},
+    );
   }, []);
 
   useEffect(() => {
@@ -154,7 +157,11 @@ export function useSearch(shown: number): Search {
   }, [items, loaded]);
 
   const rows: ResultRow[] = useMemo(
-    () => buildRows(query, items, snippets, { commands: (q) => searchCommands(q, { limit: 4, lang: getLanguage() }), fuzzyScore }),
+    () =>
+      buildRows(query, items, snippets, {
+        commands: (q) => searchCommands(q, { limit: 4, lang: getLanguage() }),
+        fuzzyScore,
+      }),
     [query, items, snippets],
   );
 

@@ -5,7 +5,14 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/ho
 import type { RefObject } from "preact";
 import type { Item } from "../../bridge/types";
 import {
-  EMPTY_LIST_STATE, activeIndex, moveHighlight, pageHighlight, pressRow, selectAll, selectedItems, withoutItem,
+  EMPTY_LIST_STATE,
+  activeIndex,
+  moveHighlight,
+  pageHighlight,
+  pressRow,
+  selectAll,
+  selectedItems,
+  withoutItem,
 } from "./selection";
 import type { ResultRow } from "./useSearch";
 
@@ -26,7 +33,13 @@ export interface Selection {
   highlightOnly: (item: { id: number }) => void; // for a search change made together with it: it stays highlighted
 }
 
-export function useSelection(rows: ResultRow[], items: Item[], query: string, filter: string | null, shown: number): Selection {
+export function useSelection(
+  rows: ResultRow[],
+  items: Item[],
+  query: string,
+  filter: string | null,
+  shown: number,
+): Selection {
   const [list, setList] = useState(EMPTY_LIST_STATE);
   const listBox = useRef<HTMLDivElement>(null);
 
@@ -44,7 +57,10 @@ export function useSelection(rows: ResultRow[], items: Item[], query: string, fi
     keepHighlight.current = false;
   });
 
-  const listRows = useMemo(() => rows.map((r) => ({ key: r.key, itemId: r.type === "item" ? r.item.id : undefined })), [rows]);
+  const listRows = useMemo(
+    () => rows.map((r) => ({ key: r.key, itemId: r.type === "item" ? r.item.id : undefined })),
+    [rows],
+  );
   const active = activeIndex(listRows, list);
   const activeRow = active >= 0 ? rows[active] : undefined;
   const current = activeRow?.type === "item" ? activeRow.item : null;
@@ -59,7 +75,8 @@ export function useSelection(rows: ResultRow[], items: Item[], query: string, fi
       move: (delta: number, extend: boolean) => setList((s) => moveHighlight(listRows, s, delta, extend)),
       page: (delta: number) => setList((s) => pageHighlight(listRows, s, delta)),
       selectAll: () => setList((s) => selectAll(listRows, s)),
-      press: (index: number, mods: { toggle: boolean; range: boolean }) => setList((s) => pressRow(listRows, s, index, mods)),
+      press: (index: number, mods: { toggle: boolean; range: boolean }) =>
+        setList((s) => pressRow(listRows, s, index, mods)),
       drop: (id: number) => setList((s) => withoutItem(s, id)),
       clear: () => setList((s) => ({ ...s, selection: new Set<number>(), anchor: null })),
       reset: () => setList(EMPTY_LIST_STATE),

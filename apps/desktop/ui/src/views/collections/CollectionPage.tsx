@@ -40,20 +40,30 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
   const load = () => api.list({ collection: c.id, limit: 2000 }).then(setItems, () => {});
   useEffect(() => {
     void load();
-    const offs = [onEvent("collections-changed", () => void load()), onEventWhenSeen("history-changed", () => void load())];
+    const offs = [
+      onEvent("collections-changed", () => void load()),
+      onEventWhenSeen("history-changed", () => void load()),
+    ];
     page.current?.focus();
     return () => offs.forEach((off) => off());
   }, [c.id]);
 
-  const reorder = reorderList(items.map((i) => i.id), (order) => {
-    api.collectionReorder(c.id, order).catch(() => {});
-  });
+  const reorder = reorderList(
+    items.map((i) => i.id),
+    (order) => {
+      api.collectionReorder(c.id, order).catch(() => {});
+    },
+  );
   const selected = chosen ?? reorder.order[0] ?? null;
   const byId = new Map(items.map((i) => [i.id, i]));
   const current = selected === null ? undefined : byId.get(selected);
 
   const paste = (id: number) => api.paste(id).then(handleOutcome, (e) => notify({ text: errorText(e), tone: "error" }));
-  const remove = (id: number) => api.collectionRemove(c.id, [id]).then(() => void load(), () => {});
+  const remove = (id: number) =>
+    api.collectionRemove(c.id, [id]).then(
+      () => void load(),
+      () => {},
+    );
 
   const onKeyDown = (e: KeyboardEvent) => {
     if (renaming || e.target !== e.currentTarget) return;
@@ -76,7 +86,8 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
       notify({
         text: trPlural(paths.length, "Exported {n} file", "Exported {n} files"),
         tone: "ok",
-        action: paths.length > 0 ? { label: tr("Show"), run: () => void api.reveal(paths[0]).catch(() => {}) } : undefined,
+        action:
+          paths.length > 0 ? { label: tr("Show"), run: () => void api.reveal(paths[0]).catch(() => {}) } : undefined,
       });
     } catch (e) {
       notify({ text: errorText(e), tone: "error" });
@@ -84,7 +95,10 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
   };
   const deleteCollection = async () => {
     setMenu(false);
-    if (!(await confirmDialog(tr("Delete the collection “{name}”? The entries stay in your history.", { name: c.name })))) return;
+    if (
+      !(await confirmDialog(tr("Delete the collection “{name}”? The entries stay in your history.", { name: c.name })))
+    )
+      return;
     try {
       await api.collectionDelete(c.id);
       onBack();
@@ -96,9 +110,13 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
   return (
     <>
       <ViewHeader>
-        <IconButton label={tr("Back to collections")} onClick={onBack}><ArrowLeft size={16} /></IconButton>
+        <IconButton label={tr("Back to collections")} onClick={onBack}>
+          <ArrowLeft size={16} />
+        </IconButton>
         <span class="coll-dot" style={{ background: collectionColor(c.color) }} />
-        <h1 class="coll-title" data-drag-region>{c.name}</h1>
+        <h1 class="coll-title" data-drag-region>
+          {c.name}
+        </h1>
         <span class="muted coll-count">{trPlural(items.length, "{n} item", "{n} items")}</span>
         <div class="coll-options">
           <IconButton label={tr("Collection options")} active={menu} onClick={() => setMenu(!menu)}>
@@ -106,18 +124,31 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
           </IconButton>
           {menu && (
             <div class="coll-menu" onMouseLeave={() => setMenu(false)}>
-              <button type="button" onClick={() => {
-                setMenu(false);
-                setRenaming(true);
-              }}><Pencil size={13} /> {tr("Rename…")}</button>
+              <button
+                type="button"
+                onClick={() => {
+                  setMenu(false);
+                  setRenaming(true);
+                }}
+              >
+                <Pencil size={13} /> {tr("Rename…")}
+              </button>
               <div class="coll-colors">
                 {COLLECTION_COLORS.map((color) => (
-                  <button key={color} type="button" title={tr(COLLECTION_COLOR_LABELS[color])} aria-label={tr(COLLECTION_COLOR_LABELS[color])}
-                    class={`coll-color${color === c.color ? " is-current" : ""}`} style={{ background: collectionColor(color) }}
-                    onClick={() => api.collectionUpdate(c.id, c.name, c.icon, color).then(reload, () => {})} />
+                  <button
+                    key={color}
+                    type="button"
+                    title={tr(COLLECTION_COLOR_LABELS[color])}
+                    aria-label={tr(COLLECTION_COLOR_LABELS[color])}
+                    class={`coll-color${color === c.color ? " is-current" : ""}`}
+                    style={{ background: collectionColor(color) }}
+                    onClick={() => api.collectionUpdate(c.id, c.name, c.icon, color).then(reload, () => {})}
+                  />
                 ))}
               </div>
-              <button type="button" onClick={() => void exportAll()}><Upload size={13} /> {tr("Export all…")}</button>
+              <button type="button" onClick={() => void exportAll()}>
+                <Upload size={13} /> {tr("Export all…")}
+              </button>
               <button type="button" class="danger" onClick={() => void deleteCollection()}>
                 <Trash2 size={13} /> {tr("Delete collection")}
               </button>
@@ -125,8 +156,13 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
           )}
         </div>
       </ViewHeader>
-      <div ref={page} class={`view-body coll-page${hover ? " is-drop" : ""}`} tabIndex={0} onKeyDown={onKeyDown}
-        data-drop={`collection-${c.id}`}>
+      <div
+        ref={page}
+        class={`view-body coll-page${hover ? " is-drop" : ""}`}
+        tabIndex={0}
+        onKeyDown={onKeyDown}
+        data-drop={`collection-${c.id}`}
+      >
         {items.length === 0 ? (
           <div class="coll-empty">
             <EmptyState icon={Folder} title={tr("Empty collection")} />
@@ -142,8 +178,15 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
                 const item = byId.get(id);
                 if (!item) return null;
                 return (
-                  <div key={id} class="coll-row" {...reorder.row(id)} style={reorder.dragging === id ? { opacity: 0.6 } : undefined}>
-                    <ItemRow item={item} active={id === selected}
+                  <div
+                    key={id}
+                    class="coll-row"
+                    {...reorder.row(id)}
+                    style={reorder.dragging === id ? { opacity: 0.6 } : undefined}
+                  >
+                    <ItemRow
+                      item={item}
+                      active={id === selected}
                       onClick={() => {
                         setChosen(id);
                         page.current?.focus();
@@ -155,15 +198,21 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
                         </span>
                       }
                       marks={
-                        <button type="button" class="coll-remove" title={tr("Remove from collection")}
-                          aria-label={tr("Remove from collection")} onMouseDown={(e) => e.stopPropagation()}
+                        <button
+                          type="button"
+                          class="coll-remove"
+                          title={tr("Remove from collection")}
+                          aria-label={tr("Remove from collection")}
+                          onMouseDown={(e) => e.stopPropagation()}
                           onClick={(e) => {
                             e.stopPropagation();
                             void remove(id);
-                          }}>
+                          }}
+                        >
                           <X size={13} />
                         </button>
-                      } />
+                      }
+                    />
                   </div>
                 );
               })}
@@ -172,23 +221,45 @@ export function CollectionPage({ collection: c, hover, onBack, reload }: Collect
               <aside class="coll-side">
                 <ItemPreview item={current} collections={[c]} />
                 <div class="coll-side-actions">
-                  <Button size="sm" variant="primary" kbd="↵" onClick={() => void paste(current.id)}>{tr("Paste")}</Button>
-                  <Button size="sm" onClick={() => api.copy(current.id).then(
-                    () => notify({ text: tr("Copied"), tone: "ok" }),
-                    (e) => notify({ text: errorText(e), tone: "error" }))}>{tr("Copy")}</Button>
+                  <Button size="sm" variant="primary" kbd="↵" onClick={() => void paste(current.id)}>
+                    {tr("Paste")}
+                  </Button>
+                  <Button
+                    size="sm"
+                    onClick={() =>
+                      api.copy(current.id).then(
+                        () => notify({ text: tr("Copied"), tone: "ok" }),
+                        (e) => notify({ text: errorText(e), tone: "error" }),
+                      )
+                    }
+                  >
+                    {tr("Copy")}
+                  </Button>
                 </div>
               </aside>
             )}
           </div>
         )}
       </div>
-      <ViewFooter hints={[["↵", tr("Paste")], [`${ALT_KEY}+↑↓`, tr("Move")], ["⌫", tr("Remove")], ["Esc", tr("Back")]]} />
+      <ViewFooter
+        hints={[
+          ["↵", tr("Paste")],
+          [`${ALT_KEY}+↑↓`, tr("Move")],
+          ["⌫", tr("Remove")],
+          ["Esc", tr("Back")],
+        ]}
+      />
       {renaming && (
-        <PromptDialog title={tr("Rename collection")} initial={c.name} confirm={tr("Save")} onClose={() => setRenaming(false)}
+        <PromptDialog
+          title={tr("Rename collection")}
+          initial={c.name}
+          confirm={tr("Save")}
+          onClose={() => setRenaming(false)}
           onSubmit={async (name) => {
             await api.collectionUpdate(c.id, name, c.icon, c.color);
             reload();
-          }} />
+          }}
+        />
       )}
     </>
   );

@@ -23,7 +23,11 @@ describe("CollectionPicker", () => {
     mocked.collectionCreate.mockResolvedValue(7);
     mocked.collectionAdd.mockRejectedValueOnce(new Error("database is locked")).mockResolvedValueOnce(2);
     const onClose = vi.fn();
-    render(<NoticeHost><CollectionPicker ids={[1, 2]} onClose={onClose} /></NoticeHost>);
+    render(
+      <NoticeHost>
+        <CollectionPicker ids={[1, 2]} onClose={onClose} />
+      </NoticeHost>,
+    );
     expect(screen.getByRole("dialog", { name: "Add 2 items to collection" })).toBeTruthy();
     fireEvent.input(screen.getByPlaceholderText("New collection name"), { target: { value: "  Trip  " } });
     const create = screen.getByRole("button", { name: "Create" });
@@ -43,7 +47,11 @@ describe("CollectionPicker", () => {
     mocked.collections.mockResolvedValue([{ id: 3, name: "Work", color: "mint", itemCount: 4 }]);
     mocked.collectionAdd.mockResolvedValue(0);
     const onClose = vi.fn();
-    render(<NoticeHost><CollectionPicker ids={[5]} onClose={onClose} /></NoticeHost>);
+    render(
+      <NoticeHost>
+        <CollectionPicker ids={[5]} onClose={onClose} />
+      </NoticeHost>,
+    );
     expect(screen.getByRole("dialog", { name: "Add item to collection" })).toBeTruthy();
     fireEvent.click(await screen.findByText("Work"));
     await screen.findByText("Already in “Work”");

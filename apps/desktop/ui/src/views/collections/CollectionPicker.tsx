@@ -24,18 +24,26 @@ export function CollectionPicker({ ids, onClose }: { ids: number[]; onClose: () 
   // The collection this dialog already created, so a retried add does not create a second one.
   const created = useRef<{ name: string; id: number } | null>(null);
   useEffect(() => {
-    api.collections().then((c) => setCollections(c as unknown as Collection[]), () => setCollections([]));
+    api.collections().then(
+      (c) => setCollections(c as unknown as Collection[]),
+      () => setCollections([]),
+    );
   }, []);
 
   const addTo = async (id: number, label: string) => {
     const added = (await api.collectionAdd(id, ids)) as unknown as number;
-    notify({ text: added !== 0 ? tr("Added to “{name}”", { name: label }) : tr("Already in “{name}”", { name: label }), tone: "ok" });
+    notify({
+      text: added !== 0 ? tr("Added to “{name}”", { name: label }) : tr("Already in “{name}”", { name: label }),
+      tone: "ok",
+    });
     onClose();
   };
   const run = (body: () => Promise<void>) => {
     if (busy) return;
     setBusy(true);
-    body().catch((e) => notify({ text: errorText(e), tone: "error" })).finally(() => setBusy(false));
+    body()
+      .catch((e) => notify({ text: errorText(e), tone: "error" }))
+      .finally(() => setBusy(false));
   };
   const create = () => {
     const trimmed = name.trim();
@@ -51,7 +59,11 @@ export function CollectionPicker({ ids, onClose }: { ids: number[]; onClose: () 
   };
 
   return (
-    <Dialog title={trPlural(ids.length, "Add item to collection", "Add {n} items to collection")} width={400} onClose={onClose}>
+    <Dialog
+      title={trPlural(ids.length, "Add item to collection", "Add {n} items to collection")}
+      width={400}
+      onClose={onClose}
+    >
       <div class="picker-list scroll">
         {collections.length === 0 && <div class="picker-empty">{tr("No collections yet – create the first one.")}</div>}
         {collections.map((c) => (

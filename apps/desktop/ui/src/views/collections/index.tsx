@@ -26,7 +26,11 @@ export default function CollectionsView() {
   const [openId, setOpenId] = useState<number | null>(null);
   const [creating, setCreating] = useState(false);
 
-  const load = () => api.collections().then((list) => setCollections(list as unknown as Collection[]), () => {});
+  const load = () =>
+    api.collections().then(
+      (list) => setCollections(list as unknown as Collection[]),
+      () => {},
+    );
   useEffect(() => {
     void load();
     return onEvent("collections-changed", () => void load());
@@ -40,28 +44,39 @@ export default function CollectionsView() {
   const zone = watchFileDrop((paths, at) => {
     const id = Number(/^collection-(\d+)$/.exec(at ?? "")?.[1] ?? 0);
     if (!id) return;
-    api.collectionAddPaths(id, paths).then((n) => {
-      const count = Number(n);
-      notify({ text: trPlural(count, "Added {n} file", "Added {n} files"), tone: "ok" });
-      void load();
-    }, (e) => notify({ text: errorText(e), tone: "error" }));
+    api.collectionAddPaths(id, paths).then(
+      (n) => {
+        const count = Number(n);
+        notify({ text: trPlural(count, "Added {n} file", "Added {n} files"), tone: "ok" });
+        void load();
+      },
+      (e) => notify({ text: errorText(e), tone: "error" }),
+    );
   });
 
   const open = collections.find((c) => c.id === openId);
   const prompt = creating && (
-    <PromptDialog title={tr("New collection")} placeholder={tr("e.g. Website Project")} confirm={tr("Create")}
+    <PromptDialog
+      title={tr("New collection")}
+      placeholder={tr("e.g. Website Project")}
+      confirm={tr("Create")}
       onClose={() => setCreating(false)}
       onSubmit={async (name) => {
         const id = Number(await api.collectionCreate(name, "folder", nextColor(collections.length)));
         await load();
         setOpenId(id);
-      }} />
+      }}
+    />
   );
   if (open) {
     return (
       <>
-        <CollectionPage collection={open} hover={zone === `collection-${open.id}`} onBack={() => setOpenId(null)}
-          reload={() => void load()} />
+        <CollectionPage
+          collection={open}
+          hover={zone === `collection-${open.id}`}
+          onBack={() => setOpenId(null)}
+          reload={() => void load()}
+        />
         {prompt}
       </>
     );
@@ -75,8 +90,13 @@ export default function CollectionsView() {
       <div class="view-body scroll coll-overview">
         <div class="coll-grid">
           {collections.map((c) => (
-            <button key={c.id} type="button" class={`coll-card${zone === `collection-${c.id}` ? " is-drop" : ""}`}
-              data-drop={`collection-${c.id}`} onClick={() => setOpenId(c.id)}>
+            <button
+              key={c.id}
+              type="button"
+              class={`coll-card${zone === `collection-${c.id}` ? " is-drop" : ""}`}
+              data-drop={`collection-${c.id}`}
+              onClick={() => setOpenId(c.id)}
+            >
               <CardPicture collection={c} />
               <span class="coll-card-name">
                 <span class="coll-dot small" style={{ background: collectionColor(c.color) }} />
@@ -84,7 +104,11 @@ export default function CollectionsView() {
               </span>
               <span class="coll-card-meta">
                 <span class="muted">{trPlural(c.itemCount, "{n} item", "{n} items")}</span>
-                <span class="coll-kinds">{c.kinds.slice(0, 5).map((k) => <KindIcon key={k} kind={k} size={12} />)}</span>
+                <span class="coll-kinds">
+                  {c.kinds.slice(0, 5).map((k) => (
+                    <KindIcon key={k} kind={k} size={12} />
+                  ))}
+                </span>
               </span>
             </button>
           ))}
@@ -110,8 +134,10 @@ function CardPicture({ collection: c }: { collection: Collection }) {
   if (layout.length === 0) {
     const colour = collectionColor(c.color);
     return (
-      <span class="coll-picture coll-picture-empty"
-        style={{ background: `color-mix(in srgb, ${colour} 12%, transparent)`, color: colour }}>
+      <span
+        class="coll-picture coll-picture-empty"
+        style={{ background: `color-mix(in srgb, ${colour} 12%, transparent)`, color: colour }}
+      >
         <Folder size={30} />
       </span>
     );

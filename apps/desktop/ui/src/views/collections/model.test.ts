@@ -36,7 +36,11 @@ describe("pageKey", () => {
 
 describe("thumbLayout", () => {
   it("gives the first of three the left half at full height", () => {
-    expect(thumbLayout(3)).toEqual([[1, 2], [1, 1], [1, 1]]);
+    expect(thumbLayout(3)).toEqual([
+      [1, 2],
+      [1, 1],
+      [1, 1],
+    ]);
     expect(thumbLayout(6)).toHaveLength(4);
     expect(thumbLayout(0)).toEqual([]);
   });

@@ -52,10 +52,27 @@ export function pageKey(key: string, alt: boolean, order: readonly number[], sel
 /** How the picture area lays out n thumbnails: [column, row] spans per picture on a 2 × 2 grid. */
 export function thumbLayout(n: number): Array<[number, number]> {
   switch (Math.min(n, 4)) {
-    case 1: return [[2, 2]];
-    case 2: return [[1, 2], [1, 2]];
-    case 3: return [[1, 2], [1, 1], [1, 1]];
-    case 4: return [[1, 1], [1, 1], [1, 1], [1, 1]];
-    default: return [];
+    case 1:
+      return [[2, 2]];
+    case 2:
+      return [
+        [1, 2],
+        [1, 2],
+      ];
+    case 3:
+      return [
+        [1, 2],
+        [1, 1],
+        [1, 1],
+      ];
+    case 4:
+      return [
+        [1, 1],
+        [1, 1],
+        [1, 1],
+        [1, 1],
+      ];
+    default:
+      return [];
   }
 }

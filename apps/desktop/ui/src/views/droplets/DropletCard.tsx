@@ -28,30 +28,45 @@ export function DropletCard(props: DropletCardProps) {
   return (
     <article class={`run-card${dragOver ? " is-over" : ""}`} data-drop={`${DROPLET_ZONE}${d.id}`} aria-label={name}>
       <div class="card-top">
-        <span class="card-icon"><Icon size={19} /></span>
+        <span class="card-icon">
+          <Icon size={19} />
+        </span>
         <div class="card-heading">
-          <div class="card-name"><span class="one-line">{name}</span></div>
+          <div class="card-name">
+            <span class="one-line">{name}</span>
+          </div>
           <div class="card-desc">{tr(d.description)}</div>
         </div>
       </div>
       <div class="chips">
-        {d.steps.map((s, i) => <span key={i} class="step-chip">{dropletStepLabel(s)}</span>)}
+        {d.steps.map((s, i) => (
+          <span key={i} class="step-chip">
+            {dropletStepLabel(s)}
+          </span>
+        ))}
       </div>
       <div class="card-muted">
-        {acceptsLabel(d.accepts)} · {d.output.type === "folder"
-          ? `→ ${baseName(d.output.path)}`
-          : tr("→ “VORLIX Output” next to the files")}
+        {acceptsLabel(d.accepts)} ·{" "}
+        {d.output.type === "folder" ? `→ ${baseName(d.output.path)}` : tr("→ “VORLIX Output” next to the files")}
       </div>
       <RunArea progress={running ? progress : null} dragOver={dragOver} />
       <div class="card-buttons">
         {running ? (
-          <Button size="sm" variant="danger" onClick={props.onCancel}>{tr("Cancel")}</Button>
+          <Button size="sm" variant="danger" onClick={props.onCancel}>
+            {tr("Cancel")}
+          </Button>
         ) : (
-          <Button size="sm" disabled={anyRunning} onClick={props.onChoose}>{tr("Choose files…")}</Button>
+          <Button size="sm" disabled={anyRunning} onClick={props.onChoose}>
+            {tr("Choose files…")}
+          </Button>
         )}
-        <Button size="sm" variant="ghost" onClick={props.onEdit}>{tr("Edit")}</Button>
+        <Button size="sm" variant="ghost" onClick={props.onEdit}>
+          {tr("Edit")}
+        </Button>
         <span class="spacer" />
-        <IconButton label={tr("Delete droplet")} disabled={running} onClick={props.onDelete}><Trash2 size={14} /></IconButton>
+        <IconButton label={tr("Delete droplet")} disabled={running} onClick={props.onDelete}>
+          <Trash2 size={14} />
+        </IconButton>
       </div>
     </article>
   );

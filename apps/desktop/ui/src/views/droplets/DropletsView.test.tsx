@@ -28,17 +28,28 @@ vi.mock("../../bridge", () => ({
 
 vi.mock("../../bridge/api", () => ({
   api: {
-    droplets: vi.fn(), builtinsHidden: vi.fn(), dropletRun: vi.fn(), dropletSave: vi.fn(), dropletDelete: vi.fn(),
-    dropletCancel: vi.fn(), builtinsRestore: vi.fn(), reveal: vi.fn(),
+    droplets: vi.fn(),
+    builtinsHidden: vi.fn(),
+    dropletRun: vi.fn(),
+    dropletSave: vi.fn(),
+    dropletDelete: vi.fn(),
+    dropletCancel: vi.fn(),
+    builtinsRestore: vi.fn(),
+    reveal: vi.fn(),
   },
 }));
 
 vi.mock("../../components/fileDrop", () => ({
   watchFileDrop: (handler: (paths: string[], zone: string | null) => void) => {
-    h.handlers.set("test-drop", new Set([(p) => {
-      const { paths, zone } = p as { paths: string[]; zone: string | null };
-      handler(paths, zone);
-    }]));
+    h.handlers.set(
+      "test-drop",
+      new Set([
+        (p) => {
+          const { paths, zone } = p as { paths: string[]; zone: string | null };
+          handler(paths, zone);
+        },
+      ]),
+    );
     return null;
   },
 }));
@@ -56,7 +67,14 @@ import { newDroplet } from "./droplets";
 
 const mocked = api as unknown as Record<string, ReturnType<typeof vi.fn>>;
 const web = { ...newDroplet(), id: "web-image", name: "Web Image", builtin: true };
-const zip = { ...newDroplet(), id: "zip", name: "ZIP Creator", accepts: "any", steps: [{ type: "zip", name: "Archive" }], builtin: true };
+const zip = {
+  ...newDroplet(),
+  id: "zip",
+  name: "ZIP Creator",
+  accepts: "any",
+  steps: [{ type: "zip", name: "Archive" }],
+  builtin: true,
+};
 
 beforeEach(() => {
   setLanguage("en");
@@ -69,7 +87,11 @@ afterEach(() => cleanup());
 
 describe("droplets view", () => {
   it("runs files dropped on a card once, shows progress and the result with savings and skipped files", async () => {
-    render(<NoticeHost><DropletsView /></NoticeHost>);
+    render(
+      <NoticeHost>
+        <DropletsView />
+      </NoticeHost>,
+    );
     await screen.findByText("Web Image");
     expect(screen.getByText("Restore 1 built-in droplet")).toBeTruthy();
 
@@ -89,20 +111,35 @@ describe("droplets view", () => {
     act(() => h.emit("droplet-progress", { done: 2, total: 3, current: "/b.png" }));
     await screen.findByText("2/3");
 
-    await act(async () => finish({
-      outputDir: "/out", outputs: [{ path: "/out/a.webp", bytes: 1024, source: "/a.png" }, { path: "/out/b.webp", bytes: 1024, source: "/b.png" }],
-      errors: [], skipped: ["/c.txt"], bytesBefore: 8192, bytesAfter: 2048, cancelled: false,
-    }));
+    await act(async () =>
+      finish({
+        outputDir: "/out",
+        outputs: [
+          { path: "/out/a.webp", bytes: 1024, source: "/a.png" },
+          { path: "/out/b.webp", bytes: 1024, source: "/b.png" },
+        ],
+        errors: [],
+        skipped: ["/c.txt"],
+        bytesBefore: 8192,
+        bytesAfter: 2048,
+        cancelled: false,
+      }),
+    );
     await screen.findByText(/Web Image: 2 files created/);
-    expect(screen.getByRole("region", { name: "Result" }).querySelector(".report-title")?.textContent)
-      .toBe("Web Image: 2 files created 8.0 KB → 2.0 KB \u221275%");
+    expect(screen.getByRole("region", { name: "Result" }).querySelector(".report-title")?.textContent).toBe(
+      "Web Image: 2 files created 8.0 KB → 2.0 KB \u221275%",
+    );
     screen.getByText(/Skipped \(not supported by this droplet\): c\.txt/);
     fireEvent.click(screen.getByRole("button", { name: "Show" }));
     expect(mocked.reveal).toHaveBeenCalledWith("/out/a.webp");
   });
 
   it("saves what the steps take and keeps the editor open with the native refusal", async () => {
-    render(<NoticeHost><DropletsView /></NoticeHost>);
+    render(
+      <NoticeHost>
+        <DropletsView />
+      </NoticeHost>,
+    );
     fireEvent.click(await screen.findByRole("button", { name: /New droplet/ }));
     await screen.findByRole("dialog", { name: "New droplet" });
     fireEvent.change(screen.getByRole("combobox", { name: "+ Add step…" }), { target: { value: "cleanText" } });

@@ -28,8 +28,14 @@ export default function DropletsView() {
   const [hidden, setHidden] = useState(0);
 
   const reload = useCallback(() => {
-    api.droplets().then((list) => setDroplets(list as unknown as Droplet[]), () => {});
-    api.builtinsHidden().then((counts) => setHidden(hiddenBuiltins(counts, "droplets")), () => {});
+    api.droplets().then(
+      (list) => setDroplets(list as unknown as Droplet[]),
+      () => {},
+    );
+    api.builtinsHidden().then(
+      (counts) => setHidden(hiddenBuiltins(counts, "droplets")),
+      () => {},
+    );
   }, []);
 
   useEffect(reload, [reload]);
@@ -47,7 +53,8 @@ export default function DropletsView() {
   const dragZone = watchFileDrop((paths, zone) => {
     const droplet = dropletForZone(zone, droplets);
     if (droplet) void run(droplet, paths);
-    else if (zone === null || zone === "window") notify({ text: tr("Drop the files onto a droplet card."), tone: "info" });
+    else if (zone === null || zone === "window")
+      notify({ text: tr("Drop the files onto a droplet card."), tone: "info" });
   });
 
   const remove = async (d: Droplet) => {
@@ -63,20 +70,30 @@ export default function DropletsView() {
   return (
     <>
       <ViewHeader>
-        <ViewTitle icon={Droplets} title={tr("Droplets")} sub={tr("Drop files on a droplet – get finished files back")} />
+        <ViewTitle
+          icon={Droplets}
+          title={tr("Droplets")}
+          sub={tr("Drop files on a droplet – get finished files back")}
+        />
       </ViewHeader>
       <div class="view-body tab-body">
         <div class="card-grid">
           {droplets.map((d) => (
-            <DropletCard key={d.id} droplet={d} running={running === d.id} anyRunning={running !== null}
-              progress={running === d.id ? progress : null} dragOver={dragZone === `${DROPLET_ZONE}${d.id}`}
+            <DropletCard
+              key={d.id}
+              droplet={d}
+              running={running === d.id}
+              anyRunning={running !== null}
+              progress={running === d.id ? progress : null}
+              dragOver={dragZone === `${DROPLET_ZONE}${d.id}`}
               onChoose={async () => {
                 if (busy.current) return;
                 void run(d, await pickFiles(tr("Files for {name}", { name: tr(d.name) })));
               }}
               onCancel={() => void api.dropletCancel().catch(() => {})}
               onEdit={() => setEditing(deepCopy(d))}
-              onDelete={() => void remove(d)} />
+              onDelete={() => void remove(d)}
+            />
           ))}
           <button type="button" class="new-tile" onClick={() => setEditing(newDroplet())}>
             <Plus size={20} />
@@ -84,21 +101,39 @@ export default function DropletsView() {
           </button>
         </div>
         {report && r && (
-          <ReportPanel onClose={() => setReport(null)} maxHeight={50} reveal={r.outputs.length > 0 ? r.outputs[0].path : null}
-            header={<>
-              {tr(report.droplet.name)}: {trPlural(r.outputs.length, "{n} file created", "{n} files created")}
-              {r.bytesBefore > 0 && r.outputs.length > 0 && (
-                <span class="report-sizes">
-                  {" "}{formatBytes(r.bytesBefore)} → <b>{formatBytes(r.bytesAfter)}</b>{" "}
-                  <span class={r.bytesAfter <= r.bytesBefore ? "savings-ok" : "savings-bad"}>{formatSavings(r.bytesBefore, r.bytesAfter)}</span>
-                </span>
-              )}
-            </>}>
+          <ReportPanel
+            onClose={() => setReport(null)}
+            maxHeight={50}
+            reveal={r.outputs.length > 0 ? r.outputs[0].path : null}
+            header={
+              <>
+                {tr(report.droplet.name)}: {trPlural(r.outputs.length, "{n} file created", "{n} files created")}
+                {r.bytesBefore > 0 && r.outputs.length > 0 && (
+                  <span class="report-sizes">
+                    {" "}
+                    {formatBytes(r.bytesBefore)} → <b>{formatBytes(r.bytesAfter)}</b>{" "}
+                    <span class={r.bytesAfter <= r.bytesBefore ? "savings-ok" : "savings-bad"}>
+                      {formatSavings(r.bytesBefore, r.bytesAfter)}
+                    </span>
+                  </span>
+                )}
+              </>
+            }
+          >
             {r.outputs.map((o) => (
-              <OutputRow key={o.path} file={o}
-                extra={o.source ? <span class="report-muted report-dir">{tr("from {app}", { app: baseName(o.source) })}</span> : undefined} />
+              <OutputRow
+                key={o.path}
+                file={o}
+                extra={
+                  o.source ? (
+                    <span class="report-muted report-dir">{tr("from {app}", { app: baseName(o.source) })}</span>
+                  ) : undefined
+                }
+              />
             ))}
-            {r.errors.map((e, i) => <ErrorRow key={i} error={e} />)}
+            {r.errors.map((e, i) => (
+              <ErrorRow key={i} error={e} />
+            ))}
             {r.skipped.length > 0 && (
               <div class="report-row report-muted">
                 {tr("Skipped (not supported by this droplet):")} {r.skipped.map(baseName).join(", ")}
@@ -109,17 +144,25 @@ export default function DropletsView() {
       </div>
       <ViewFooter>
         {hidden > 0 && (
-          <button type="button" class="link" onClick={() => void api.builtinsRestore("droplets").then(reload, () => {})}>
+          <button
+            type="button"
+            class="link"
+            onClick={() => void api.builtinsRestore("droplets").then(reload, () => {})}
+          >
             {restoreLabel(hidden)}
           </button>
         )}
         <span>{tr("Originals are never modified – results go to a separate folder")}</span>
       </ViewFooter>
       {editing && (
-        <DropletEditor droplet={editing} onClose={() => setEditing(null)} onSaved={() => {
-          setEditing(null);
-          reload();
-        }} />
+        <DropletEditor
+          droplet={editing}
+          onClose={() => setEditing(null)}
+          onSaved={() => {
+            setEditing(null);
+            reload();
+          }}
+        />
       )}
     </>
   );

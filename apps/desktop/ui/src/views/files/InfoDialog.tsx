@@ -8,7 +8,15 @@ import { notify } from "../../components/notices";
 import { tr } from "../../texts";
 import "./files.css";
 
-export function InfoDialog({ title, rows, onClose }: { title: string; rows: readonly [string, string][]; onClose: () => void }) {
+export function InfoDialog({
+  title,
+  rows,
+  onClose,
+}: {
+  title: string;
+  rows: readonly [string, string][];
+  onClose: () => void;
+}) {
   const [copied, setCopied] = useState<number | null>(null);
   return (
     <Dialog title={title} width={520} onClose={onClose}>

@@ -14,8 +14,17 @@ import { baseName } from "../../lib/format";
 import { tr, trMessage, trPlural } from "../../texts";
 import { RenamePlanner, type PlannerState } from "./renamePlanner";
 import {
-  NUMBER_FIELDS, RENAME_FORM_START, RENAME_MODES, RENAME_MODE_KEY, numberField, planSummary, ruleFor, storedRenameMode,
-  type PlanEntry, type RenameForm, type RenameMode,
+  NUMBER_FIELDS,
+  RENAME_FORM_START,
+  RENAME_MODES,
+  RENAME_MODE_KEY,
+  numberField,
+  planSummary,
+  ruleFor,
+  storedRenameMode,
+  type PlanEntry,
+  type RenameForm,
+  type RenameMode,
 } from "./renameRule";
 import "./files.css";
 
@@ -42,8 +51,15 @@ const SEPARATORS: [string, string][] = [
 
 // The field of the mode that takes the focus when the mode changes.
 const FOCUS_FIELD: Partial<Record<RenameMode, string>> = {
-  replaceFirst: "find", replaceLast: "find", replaceAll: "find", wildcard: "find", regex: "find",
-  append: "text", prepend: "text", insert: "text", pattern: "pattern",
+  replaceFirst: "find",
+  replaceLast: "find",
+  replaceAll: "find",
+  wildcard: "find",
+  regex: "find",
+  append: "text",
+  prepend: "text",
+  insert: "text",
+  pattern: "pattern",
 };
 
 export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () => void }) {
@@ -55,7 +71,10 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
   const modeChanged = useRef(false);
   const plannerRef = useRef<RenamePlanner | null>(null);
   if (!plannerRef.current) {
-    plannerRef.current = new RenamePlanner((p, rule) => api.renamePlan(p, rule) as unknown as Promise<PlanEntry[]>, setPlanner);
+    plannerRef.current = new RenamePlanner(
+      (p, rule) => api.renamePlan(p, rule) as unknown as Promise<PlanEntry[]>,
+      setPlanner,
+    );
   }
 
   const rule = useMemo(() => ruleFor(mode, form), [mode, form]);
@@ -79,7 +98,11 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
     }
   };
   const set = <K extends keyof RenameForm>(key: K, value: RenameForm[K]) => setForm((f) => ({ ...f, [key]: value }));
-  const text = (key: "find" | "with" | "text" | "pattern", label: string, extra: { mono?: boolean; placeholder?: string; autofocus?: boolean } = {}) => (
+  const text = (
+    key: "find" | "with" | "text" | "pattern",
+    label: string,
+    extra: { mono?: boolean; placeholder?: string; autofocus?: boolean } = {},
+  ) => (
     <label class="field">
       <span class="field-label">{label}</span>
       <input
@@ -111,13 +134,24 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
   const anchor = (labels: [string, string]) => (
     <label class="field">
       <span class="field-label">{tr("Counted from")}</span>
-      <Select value={form.from} options={[["start", tr(labels[0])], ["end", tr(labels[1])]]} onChange={(v: string) => set("from", v as "start" | "end")} />
+      <Select
+        value={form.from}
+        options={[
+          ["start", tr(labels[0])],
+          ["end", tr(labels[1])],
+        ]}
+        onChange={(v: string) => set("from", v as "start" | "end")}
+      />
     </label>
   );
   const separator = (
     <label class="field">
       <span class="field-label">{tr("Separator")}</span>
-      <Select value={form.separator} options={SEPARATORS.map(([v, l]) => [v, tr(l)] as [string, string])} onChange={(v: string) => set("separator", v)} />
+      <Select
+        value={form.separator}
+        options={SEPARATORS.map(([v, l]) => [v, tr(l)] as [string, string])}
+        onChange={(v: string) => set("separator", v)}
+      />
     </label>
   );
 
@@ -130,14 +164,26 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
     case "regex":
       fields = (
         <>
-          {text("find", mode === "wildcard" ? tr("Find (* = any text, ? = one character)") : mode === "regex" ? tr("Regular expression") : tr("Find"), {
-            mono: mode === "regex",
-            autofocus: true,
-          })}
+          {text(
+            "find",
+            mode === "wildcard"
+              ? tr("Find (* = any text, ? = one character)")
+              : mode === "regex"
+                ? tr("Regular expression")
+                : tr("Find"),
+            {
+              mono: mode === "regex",
+              autofocus: true,
+            },
+          )}
           {text("with", mode === "regex" ? tr("Replace with ($1, $2 …)") : tr("Replace with"))}
           {mode !== "wildcard" && (
             <label class="check">
-              <input type="checkbox" checked={form.ignoreCase} onChange={(e) => set("ignoreCase", (e.target as HTMLInputElement).checked)} />
+              <input
+                type="checkbox"
+                checked={form.ignoreCase}
+                onChange={(e) => set("ignoreCase", (e.target as HTMLInputElement).checked)}
+              />
               {tr("Ignore case")}
             </label>
           )}
@@ -146,7 +192,9 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
       break;
     case "append":
     case "prepend":
-      fields = text("text", mode === "append" ? tr("Text to add at the end") : tr("Text to add at the start"), { autofocus: true });
+      fields = text("text", mode === "append" ? tr("Text to add at the end") : tr("Text to add at the start"), {
+        autofocus: true,
+      });
       break;
     case "remove":
       fields = (
@@ -194,8 +242,18 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
               <span class="field-label">{tr("Name")}</span>
               <Select
                 value={name}
-                options={[["end", tr("Keep, number after")], ["start", tr("Keep, number before")], ["replace", tr("Replace with the number")]]}
-                onChange={(v: string) => setForm((f) => (v === "replace" ? { ...f, replaceName: true } : { ...f, replaceName: false, from: v as "start" | "end" }))}
+                options={[
+                  ["end", tr("Keep, number after")],
+                  ["start", tr("Keep, number before")],
+                  ["replace", tr("Replace with the number")],
+                ]}
+                onChange={(v: string) =>
+                  setForm((f) =>
+                    v === "replace"
+                      ? { ...f, replaceName: true }
+                      : { ...f, replaceName: false, from: v as "start" | "end" },
+                  )
+                }
               />
             </label>
             {!form.replaceName && separator}
@@ -209,7 +267,14 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
         <div class="field-row">
           <label class="field">
             <span class="field-label">{tr("Date")}</span>
-            <Select value={form.source} options={[["today", tr("Today")], ["modified", tr("Date modified")]]} onChange={(v: string) => set("source", v as "today" | "modified")} />
+            <Select
+              value={form.source}
+              options={[
+                ["today", tr("Today")],
+                ["modified", tr("Date modified")],
+              ]}
+              onChange={(v: string) => set("source", v as "today" | "modified")}
+            />
           </label>
           <label class="field">
             <span class="field-label">{tr("Format")}</span>
@@ -217,7 +282,14 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
           </label>
           <label class="field">
             <span class="field-label">{tr("Position")}</span>
-            <Select value={form.from} options={[["start", tr("Before the name")], ["end", tr("After the name")]]} onChange={(v: string) => set("from", v as "start" | "end")} />
+            <Select
+              value={form.from}
+              options={[
+                ["start", tr("Before the name")],
+                ["end", tr("After the name")],
+              ]}
+              onChange={(v: string) => set("from", v as "start" | "end")}
+            />
           </label>
           {separator}
         </div>
@@ -231,8 +303,8 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
             {number("start", tr("Start number"))}
           </div>
           <div class="rename-tokens">
-            {tr("Tokens:")} <code>{"{name}"}</code> {tr("original name")} · <code>{"{n}"}</code> {tr("counter")} · <code>{"{n:3}"}</code> {tr("padded")} ·{" "}
-            <code>{"{date}"}</code> {tr("today")} · <code>{"{ext}"}</code>
+            {tr("Tokens:")} <code>{"{name}"}</code> {tr("original name")} · <code>{"{n}"}</code> {tr("counter")} ·{" "}
+            <code>{"{n:3}"}</code> {tr("padded")} · <code>{"{date}"}</code> {tr("today")} · <code>{"{ext}"}</code>
           </div>
         </>
       );
@@ -257,9 +329,17 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
   };
 
   return (
-    <Dialog title={trPlural(paths.length, "Batch rename {n} file", "Batch rename {n} files")} width={600} onClose={onClose}>
+    <Dialog
+      title={trPlural(paths.length, "Batch rename {n} file", "Batch rename {n} files")}
+      width={600}
+      onClose={onClose}
+    >
       <div class="rename-form" ref={body}>
-        <Select value={mode} options={RENAME_MODES.map(([m, label]) => [m, tr(label)] as [string, string])} onChange={(v: string) => setMode(v as RenameMode)} />
+        <Select
+          value={mode}
+          options={RENAME_MODES.map(([m, label]) => [m, tr(label)] as [string, string])}
+          onChange={(v: string) => setMode(v as RenameMode)}
+        />
         {fields}
         <p class="rename-note">{tr("The extension is kept. This renames the files in place.")}</p>
       </div>
@@ -268,7 +348,9 @@ export function RenameDialog({ paths, onClose }: { paths: string[]; onClose: () 
           const state = entry.problem !== null ? "is-problem" : entry.to === entry.from ? "is-same" : "is-changed";
           return (
             <div class="plan-row" key={entry.from}>
-              <span class="plan-from"><FileName name={baseName(entry.from)} /></span>
+              <span class="plan-from">
+                <FileName name={baseName(entry.from)} />
+              </span>
               <ArrowRight size={12} />
               <span class={`plan-to ${state}`} title={entry.problem !== null ? trMessage(entry.problem) : undefined}>
                 <FileName name={baseName(entry.to)} />

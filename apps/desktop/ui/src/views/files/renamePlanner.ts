@@ -30,7 +30,12 @@ export class RenamePlanner {
       this.plan = plan;
       this.onChange(this.state());
     };
-    this.latest.schedule(PLAN_DELAY_MS, () => this.requestPlan(paths, rule), settle, () => settle([]));
+    this.latest.schedule(
+      PLAN_DELAY_MS,
+      () => this.requestPlan(paths, rule),
+      settle,
+      () => settle([]),
+    );
     this.onChange(this.state());
   }
 

@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { RENAME_FORM_START, RENAME_MODES, numberField, planSummary, ruleFor, storedRenameMode, type RenameMode } from "./renameRule";
+import {
+  RENAME_FORM_START,
+  RENAME_MODES,
+  numberField,
+  planSummary,
+  ruleFor,
+  storedRenameMode,
+  type RenameMode,
+} from "./renameRule";
 
 describe("ruleFor", () => {
   const form = { ...RENAME_FORM_START, find: "a", with: "b", text: "t", ignoreCase: true };
@@ -47,7 +55,13 @@ describe("stored mode", () => {
     expect(storedRenameMode(store("sequence"))).toBe("sequence");
     expect(storedRenameMode(store("bogus"))).toBe("replaceAll");
     expect(storedRenameMode(null)).toBe("replaceAll");
-    expect(storedRenameMode({ getItem: () => { throw new Error("denied"); } })).toBe("replaceAll");
+    expect(
+      storedRenameMode({
+        getItem: () => {
+          throw new Error("denied");
+        },
+      }),
+    ).toBe("replaceAll");
   });
 });
 

@@ -39,8 +39,21 @@ export interface RenameForm {
 }
 
 export const RENAME_FORM_START: RenameForm = {
-  find: "", with: "", text: "", ignoreCase: false, count: 1, offset: 0, from: "end", caseMode: "lower",
-  start: 1, digits: 3, replaceName: false, separator: " ", format: "YYYY-MM-DD", source: "today", pattern: "{name}-{n}",
+  find: "",
+  with: "",
+  text: "",
+  ignoreCase: false,
+  count: 1,
+  offset: 0,
+  from: "end",
+  caseMode: "lower",
+  start: 1,
+  digits: 3,
+  replaceName: false,
+  separator: " ",
+  format: "YYYY-MM-DD",
+  source: "today",
+  pattern: "{name}-{n}",
 };
 
 export const RENAME_MODE_KEY = "vorlix.renameMode";
@@ -81,7 +94,15 @@ export function ruleFor(mode: RenameMode, f: RenameForm): RenameRule {
     case "case":
       return { kind: "case", mode: f.caseMode };
     case "sequence":
-      return { kind: "sequence", text: f.text, start: f.start, digits: f.digits, at: f.from, replaceName: f.replaceName, separator: f.separator };
+      return {
+        kind: "sequence",
+        text: f.text,
+        start: f.start,
+        digits: f.digits,
+        at: f.from,
+        replaceName: f.replaceName,
+        separator: f.separator,
+      };
     case "date":
       return { kind: "date", format: f.format, source: f.source, at: f.from, separator: f.separator };
     case "regex":

@@ -45,14 +45,18 @@ export function ResultPanel({ result, onClose }: { result: BatchResult; onClose:
       <div class="batch-rows scroll">
         {result.results.map((r) => (
           <div class="batch-row" key={r.output}>
-            <span class="batch-name"><FileName name={baseName(r.output)} /></span>
+            <span class="batch-name">
+              <FileName name={baseName(r.output)} />
+            </span>
             <span class="batch-dims">
               {r.width}×{r.height}
             </span>
             <span class="batch-sizes">
               {formatBytes(r.beforeBytes)} → {formatBytes(r.afterBytes)}
             </span>
-            <span class={r.afterBytes <= r.beforeBytes ? "is-ok" : "is-worse"}>{formatSavings(r.beforeBytes, r.afterBytes)}</span>
+            <span class={r.afterBytes <= r.beforeBytes ? "is-ok" : "is-worse"}>
+              {formatSavings(r.beforeBytes, r.afterBytes)}
+            </span>
             {r.targetReached === false && (
               <span class="batch-warn" title={tr("Target size not reachable")}>
                 <AlertTriangle size={13} />

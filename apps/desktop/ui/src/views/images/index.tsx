@@ -24,7 +24,15 @@ import { OutputFolderPicker } from "../actions/OutputFolderPicker";
 import type { ImageOptions } from "../clipboard/actionTypes";
 import { ResultPanel, type BatchResult } from "./ResultPanel";
 import {
-  CUSTOM, STUDIO_DEFAULTS, applyHandover, notImageText, optionalNumber, pickInFront, readOutDir, togglePicked, writeOutDir,
+  CUSTOM,
+  STUDIO_DEFAULTS,
+  applyHandover,
+  notImageText,
+  optionalNumber,
+  pickInFront,
+  readOutDir,
+  togglePicked,
+  writeOutDir,
   type Preset,
 } from "./studio";
 import "./images.css";
@@ -61,7 +69,10 @@ export default function ImagesView() {
   }, []);
   useEffect(() => {
     load();
-    api.presets().then((p) => setPresets(p as unknown as Preset[]), () => setPresets([]));
+    api.presets().then(
+      (p) => setPresets(p as unknown as Preset[]),
+      () => setPresets([]),
+    );
     return onEventWhenSeen("history-changed", load);
   }, [load]);
   useEffect(() => {
@@ -98,7 +109,8 @@ export default function ImagesView() {
         }
         const names = notImageText(skipped);
         if (names) notify({ text: tr("Not an image: {names}", { names }), tone: "info" });
-        else if (ids.length > 0) notify({ text: trPlural(ids.length, "{n} image added", "{n} images added"), tone: "ok" });
+        else if (ids.length > 0)
+          notify({ text: trPlural(ids.length, "{n} image added", "{n} images added"), tone: "ok" });
       }, failed)
       .finally(() => setImporting(false));
   });
@@ -115,7 +127,12 @@ export default function ImagesView() {
     setBusy("process");
     setResult(null);
     try {
-      const answer = (await api.imagesProcess(picked, options as unknown as Record<string, unknown>, dir, "")) as unknown as BatchResult;
+      const answer = (await api.imagesProcess(
+        picked,
+        options as unknown as Record<string, unknown>,
+        dir,
+        "",
+      )) as unknown as BatchResult;
       setResult(answer);
       if (answer.errors.length > 0) {
         notify({ text: trPlural(answer.errors.length, "{n} image failed", "{n} images failed"), tone: "error" });
@@ -130,7 +147,10 @@ export default function ImagesView() {
     setBusy("clip");
     try {
       const r = (await api.imageToClipboard(picked[0], options as unknown as Record<string, unknown>)) as unknown as {
-        width: number; height: number; beforeBytes: number; afterBytes: number;
+        width: number;
+        height: number;
+        beforeBytes: number;
+        afterBytes: number;
       };
       notify({
         text: `${tr("Copied")} · ${r.width}×${r.height} · ${formatBytes(r.afterBytes)} (${formatSavings(r.beforeBytes, r.afterBytes)})`,
@@ -147,7 +167,9 @@ export default function ImagesView() {
     if (!out) return;
     setBusy(kind);
     try {
-      const size = (await (kind === "pdf" ? api.imagesPdf(picked, out) : api.imagesZip(picked, out))) as unknown as number;
+      const size = (await (kind === "pdf"
+        ? api.imagesPdf(picked, out)
+        : api.imagesZip(picked, out))) as unknown as number;
       notify({
         text: tr("{kind} saved · {size}", { kind: kind.toUpperCase(), size: formatBytes(size) }),
         tone: "ok",
@@ -162,13 +184,20 @@ export default function ImagesView() {
 
   const shownIds = new Set(images.map((i) => i.id));
   const elsewhere = picked.filter((id) => !shownIds.has(id)).length;
-  const presetList: Preset[] = [...(presets ?? []), { id: CUSTOM, name: "Custom", description: "Your own settings", options }];
+  const presetList: Preset[] = [
+    ...(presets ?? []),
+    { id: CUSTOM, name: "Custom", description: "Your own settings", options },
+  ];
   const n = picked.length;
 
   return (
     <div class="images-view">
       <ViewHeader>
-        <ViewTitle icon={Images} title={tr("Image Studio")} sub={tr("Resize, compress and convert – originals stay untouched")} />
+        <ViewTitle
+          icon={Images}
+          title={tr("Image Studio")}
+          sub={tr("Resize, compress and convert – originals stay untouched")}
+        />
       </ViewHeader>
       <div class="studio-body">
         <section class="studio-left">
@@ -184,15 +213,32 @@ export default function ImagesView() {
           </div>
           <div class="studio-grid-wrap">
             {images.length === 0 && picked.length === 0 ? (
-              <EmptyState icon={ImagePlus} title={tr("No images yet")} text={tr("Drag images here from the file manager, copy images or take screenshots – they appear here.")} />
+              <EmptyState
+                icon={ImagePlus}
+                title={tr("No images yet")}
+                text={tr("Drag images here from the file manager, copy images or take screenshots – they appear here.")}
+              />
             ) : (
               <div class="studio-grid scroll">
                 {images.map((img) => {
                   const on = picked.includes(img.id);
                   return (
-                    <button type="button" key={img.id} class={`studio-tile${on ? " is-picked" : ""}`} aria-pressed={on} onClick={() => setPicked((p) => togglePicked(p, img.id))}>
+                    <button
+                      type="button"
+                      key={img.id}
+                      class={`studio-tile${on ? " is-picked" : ""}`}
+                      aria-pressed={on}
+                      onClick={() => setPicked((p) => togglePicked(p, img.id))}
+                    >
                       <span class="tile-picture checker">
-                        {img.image && <img src={fileUrl(img.image.thumb || img.image.path)} alt="" loading="lazy" onError={hideBroken} />}
+                        {img.image && (
+                          <img
+                            src={fileUrl(img.image.thumb || img.image.path)}
+                            alt=""
+                            loading="lazy"
+                            onError={hideBroken}
+                          />
+                        )}
                       </span>
                       <span class="tile-info">
                         {img.image ? `${img.image.width}×${img.image.height} · ${formatBytes(img.image.bytes)}` : ""}
@@ -213,79 +259,107 @@ export default function ImagesView() {
         </section>
         <aside class="studio-panel">
           <div class="studio-options scroll">
-          <div class="panel-label">{tr("Preset")}</div>
-          <div class="preset-grid">
-            {presetList.map((p) => (
-              <button
-                type="button"
-                key={p.id}
-                class={`preset${p.id === presetId ? " is-active" : ""}`}
-                title={trMessage(p.description)}
-                aria-pressed={p.id === presetId}
-                onClick={() => {
-                  setPresetId(p.id);
-                  if (p.id !== CUSTOM) setOptions({ ...p.options });
-                }}
-              >
-                <span class="preset-name">{trMessage(p.name)}</span>
-                <span class="preset-desc">{trMessage(p.description)}</span>
-              </button>
-            ))}
-          </div>
-          <div class="field-row">
-            <label class="field">
-              <span class="field-label">{tr("Max width")}</span>
-              <NumberField min={16} placeholder={tr("Original")} value={options.maxWidth} read={readStudioSide}
-                onValue={(maxWidth) => change({ maxWidth })} />
-            </label>
-            <label class="field">
-              <span class="field-label">{tr("Max height")}</span>
-              <NumberField min={16} placeholder={tr("Original")} value={options.maxHeight} read={readStudioSide}
-                onValue={(maxHeight) => change({ maxHeight })} />
-            </label>
-          </div>
-          <div class="field">
-            <span class="field-label">{tr("Format")}</span>
-            <Segmented
-              value={options.format}
-              options={[
-                { value: "keep", label: tr("Keep") },
-                { value: "jpeg", label: "JPG" },
-                { value: "webp", label: "WebP" },
-                { value: "png", label: "PNG" },
-              ]}
-              onChange={(v: string) => change({ format: v as ImageOptions["format"] })}
-            />
-          </div>
-          <label class={`field${options.format === "png" ? " is-dimmed" : ""}`}>
-            <span class="field-label">
-              {tr("Quality")} <span class="quality-value">{options.quality}</span>
-            </span>
-            <input type="range" min={10} max={100} value={options.quality} disabled={options.format === "png"}
-              onInput={(e) => change({ quality: Number((e.target as HTMLInputElement).value) })} />
-          </label>
-          <div class="field-row">
-            <label class="field">
-              <span class="field-label">{tr("Target size (KB)")}</span>
-              <NumberField min={1} placeholder={tr("Off")} value={options.targetKb} read={readStudioTargetKb}
-                onValue={(targetKb) => change({ targetKb })} />
-            </label>
-            <label class="field">
-              <span class="field-label">{tr("Rotate")}</span>
-              <Select
-                value={String(options.rotate)}
-                options={[["0", tr("None")], ["90", tr("90° right")], ["180", "180°"], ["270", tr("90° left")]]}
-                onChange={(v: string) => change({ rotate: Number(v) })}
+            <div class="panel-label">{tr("Preset")}</div>
+            <div class="preset-grid">
+              {presetList.map((p) => (
+                <button
+                  type="button"
+                  key={p.id}
+                  class={`preset${p.id === presetId ? " is-active" : ""}`}
+                  title={trMessage(p.description)}
+                  aria-pressed={p.id === presetId}
+                  onClick={() => {
+                    setPresetId(p.id);
+                    if (p.id !== CUSTOM) setOptions({ ...p.options });
+                  }}
+                >
+                  <span class="preset-name">{trMessage(p.name)}</span>
+                  <span class="preset-desc">{trMessage(p.description)}</span>
+                </button>
+              ))}
+            </div>
+            <div class="field-row">
+              <label class="field">
+                <span class="field-label">{tr("Max width")}</span>
+                <NumberField
+                  min={16}
+                  placeholder={tr("Original")}
+                  value={options.maxWidth}
+                  read={readStudioSide}
+                  onValue={(maxWidth) => change({ maxWidth })}
+                />
+              </label>
+              <label class="field">
+                <span class="field-label">{tr("Max height")}</span>
+                <NumberField
+                  min={16}
+                  placeholder={tr("Original")}
+                  value={options.maxHeight}
+                  read={readStudioSide}
+                  onValue={(maxHeight) => change({ maxHeight })}
+                />
+              </label>
+            </div>
+            <div class="field">
+              <span class="field-label">{tr("Format")}</span>
+              <Segmented
+                value={options.format}
+                options={[
+                  { value: "keep", label: tr("Keep") },
+                  { value: "jpeg", label: "JPG" },
+                  { value: "webp", label: "WebP" },
+                  { value: "png", label: "PNG" },
+                ]}
+                onChange={(v: string) => change({ format: v as ImageOptions["format"] })}
+              />
+            </div>
+            <label class={`field${options.format === "png" ? " is-dimmed" : ""}`}>
+              <span class="field-label">
+                {tr("Quality")} <span class="quality-value">{options.quality}</span>
+              </span>
+              <input
+                type="range"
+                min={10}
+                max={100}
+                value={options.quality}
+                disabled={options.format === "png"}
+                onInput={(e) => change({ quality: Number((e.target as HTMLInputElement).value) })}
               />
             </label>
-          </div>
-          <p class="panel-note">
-            {tr("Images are never enlarged. A target size lowers quality first, then dimensions – if it can’t be reached you’ll see it. Re-encoding removes EXIF/GPS metadata.")}
-          </p>
-          <div class="field">
-            <span class="field-label">{tr("Output folder")}</span>
-            <OutputFolderPicker value={outDir || null} onChange={setOutDir} defaultName={tr("Edited images")} />
-          </div>
+            <div class="field-row">
+              <label class="field">
+                <span class="field-label">{tr("Target size (KB)")}</span>
+                <NumberField
+                  min={1}
+                  placeholder={tr("Off")}
+                  value={options.targetKb}
+                  read={readStudioTargetKb}
+                  onValue={(targetKb) => change({ targetKb })}
+                />
+              </label>
+              <label class="field">
+                <span class="field-label">{tr("Rotate")}</span>
+                <Select
+                  value={String(options.rotate)}
+                  options={[
+                    ["0", tr("None")],
+                    ["90", tr("90° right")],
+                    ["180", "180°"],
+                    ["270", tr("90° left")],
+                  ]}
+                  onChange={(v: string) => change({ rotate: Number(v) })}
+                />
+              </label>
+            </div>
+            <p class="panel-note">
+              {tr(
+                "Images are never enlarged. A target size lowers quality first, then dimensions – if it can’t be reached you’ll see it. Re-encoding removes EXIF/GPS metadata.",
+              )}
+            </p>
+            <div class="field">
+              <span class="field-label">{tr("Output folder")}</span>
+              <OutputFolderPicker value={outDir || null} onChange={setOutDir} defaultName={tr("Edited images")} />
+            </div>
           </div>
           <div class="studio-actions">
             <Button variant="primary" disabled={n === 0 || busy !== null} onClick={() => void process()}>
@@ -293,7 +367,12 @@ export default function ImagesView() {
               {n === 0 ? tr("Process images") : trPlural(n, "Process {n} image", "Process {n} images")}
             </Button>
             <div class="studio-actions-row">
-              <Button size="sm" title={tr("Process and copy the result")} disabled={n !== 1 || busy !== null} onClick={() => void toClipboard()}>
+              <Button
+                size="sm"
+                title={tr("Process and copy the result")}
+                disabled={n !== 1 || busy !== null}
+                onClick={() => void toClipboard()}
+              >
                 {tr("To clipboard")}
               </Button>
               <Button size="sm" disabled={n === 0 || busy !== null} onClick={() => void combine("pdf")}>
@@ -313,4 +392,3 @@ export default function ImagesView() {
     </div>
   );
 }
-

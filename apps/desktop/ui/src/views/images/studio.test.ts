@@ -1,15 +1,36 @@
 import { describe, expect, it } from "vitest";
-import { STUDIO_DEFAULTS, applyHandover, notImageText, optionalNumber, pickInFront, togglePicked, type Preset } from "./studio";
+import {
+  STUDIO_DEFAULTS,
+  applyHandover,
+  notImageText,
+  optionalNumber,
+  pickInFront,
+  togglePicked,
+  type Preset,
+} from "./studio";
 
 const presets: Preset[] = [
-  { id: "web", name: "Website Optimized", description: "", options: { ...STUDIO_DEFAULTS, maxWidth: 1920, maxHeight: 1920, format: "webp", quality: 80 } },
-  { id: "email", name: "Email Optimized", description: "", options: { ...STUDIO_DEFAULTS, format: "jpeg", targetKb: 400 } },
+  {
+    id: "web",
+    name: "Website Optimized",
+    description: "",
+    options: { ...STUDIO_DEFAULTS, maxWidth: 1920, maxHeight: 1920, format: "webp", quality: 80 },
+  },
+  {
+    id: "email",
+    name: "Email Optimized",
+    description: "",
+    options: { ...STUDIO_DEFAULTS, format: "jpeg", targetKb: 400 },
+  },
 ];
 const mine = { ...STUDIO_DEFAULTS, quality: 33 };
 
 describe("applyHandover", () => {
   it.each([
-    ["resize:1920", { presetId: "custom", options: { ...STUDIO_DEFAULTS, maxWidth: 1920, maxHeight: 1920, quality: 85 } }],
+    [
+      "resize:1920",
+      { presetId: "custom", options: { ...STUDIO_DEFAULTS, maxWidth: 1920, maxHeight: 1920, quality: 85 } },
+    ],
     ["convert:jpeg", { presetId: "custom", options: { ...STUDIO_DEFAULTS, format: "jpeg", quality: 85 } }],
     ["pdf", { presetId: "web", options: mine }],
     ["email", { presetId: "email", options: presets[1].options }],

@@ -3,7 +3,14 @@
 import type { ImageOptions } from "../clipboard/actionTypes";
 import { readInteger } from "../../lib/readInteger";
 
-export const STUDIO_DEFAULTS: ImageOptions = { maxWidth: null, maxHeight: null, format: "keep", quality: 82, targetKb: null, rotate: 0 };
+export const STUDIO_DEFAULTS: ImageOptions = {
+  maxWidth: null,
+  maxHeight: null,
+  format: "keep",
+  quality: 82,
+  targetKb: null,
+  rotate: 0,
+};
 
 export interface Preset {
   id: string;
@@ -29,7 +36,10 @@ export function applyHandover(
   }
   const convert = /^convert:(keep|jpeg|webp|png)$/.exec(p);
   if (convert) {
-    return { presetId: CUSTOM, options: { ...STUDIO_DEFAULTS, format: convert[1] as ImageOptions["format"], quality: 85 } };
+    return {
+      presetId: CUSTOM,
+      options: { ...STUDIO_DEFAULTS, format: convert[1] as ImageOptions["format"], quality: 85 },
+    };
   }
   if (p === "pdf") return { presetId: "web", options };
   const preset = presets.find((x) => x.id === p);

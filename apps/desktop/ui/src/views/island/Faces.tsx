@@ -29,11 +29,24 @@ function useBeats(beats: () => Beat[], rest: () => void, deps: unknown[]) {
 function useEyes(rhythm: Rhythm, stir: unknown) {
   const [look, setLook] = useState(0);
   const [blinking, setBlinking] = useState(false);
-  useBeats(() => [
-    { first: rhythm.lookFirst, every: rhythm.look, act: () => setLook(LOOKS[Math.floor(Math.random() * LOOKS.length)]) },
-    { first: rhythm.blinkFirst, every: rhythm.blink, act: () => setBlinking(true), hold: rhythm.blinkFor,
-      undo: () => setBlinking(false) },
-  ], () => setLook(0), [rhythm, stir]);
+  useBeats(
+    () => [
+      {
+        first: rhythm.lookFirst,
+        every: rhythm.look,
+        act: () => setLook(LOOKS[Math.floor(Math.random() * LOOKS.length)]),
+      },
+      {
+        first: rhythm.blinkFirst,
+        every: rhythm.blink,
+        act: () => setBlinking(true),
+        hold: rhythm.blinkFor,
+        undo: () => setBlinking(false),
+      },
+    ],
+    () => setLook(0),
+    [rhythm, stir],
+  );
   return { look, blinking };
 }
 
@@ -48,13 +61,28 @@ export function PixelFace({ mood, stir }: FaceProps) {
       for (let c = 0; c < 5; c++) {
         const inPupil = pupil && r >= pupil.row && r < pupil.row + 2 && c >= pupil.col && c < pupil.col + 2;
         if (pattern[r][c] !== "1" && !inPupil) continue;
-        cells.push(<rect key={`${x}-${r}-${c}`} x={x + 2 * c} y={6 + 2 * r} width={1.6} height={1.6} rx={0.4}
-          fill={inPupil ? "#0b0b0c" : colour} />);
+        cells.push(
+          <rect
+            key={`${x}-${r}-${c}`}
+            x={x + 2 * c}
+            y={6 + 2 * r}
+            width={1.6}
+            height={1.6}
+            rx={0.4}
+            fill={inPupil ? "#0b0b0c" : colour}
+          />,
+        );
       }
     }
   }
   return (
-    <svg width={44} height={22} viewBox="0 0 44 22" class={mood === "happy" ? "pixel-pop" : undefined} aria-hidden="true">
+    <svg
+      width={44}
+      height={22}
+      viewBox="0 0 44 22"
+      class={mood === "happy" ? "pixel-pop" : undefined}
+      aria-hidden="true"
+    >
       {cells}
     </svg>
   );
@@ -63,9 +91,13 @@ export function PixelFace({ mood, stir }: FaceProps) {
 export function ClassicFace({ mood, stir }: FaceProps) {
   const { look, blinking } = useEyes(CLASSIC, stir);
   const [smiling, setSmiling] = useState(false);
-  useBeats(() => [
-    { first: 6000, every: [9000, 18000], act: () => setSmiling(true), hold: 1300, undo: () => setSmiling(false) },
-  ], () => {}, [stir]);
+  useBeats(
+    () => [
+      { first: 6000, every: [9000, 18000], act: () => setSmiling(true), hold: 1300, undo: () => setSmiling(false) },
+    ],
+    () => {},
+    [stir],
+  );
   const curious = mood === "curious";
   const shift = curious ? 0 : 3 * look;
   const closed = mood === "happy" || smiling;
@@ -82,8 +114,20 @@ export function ClassicFace({ mood, stir }: FaceProps) {
           </>
         ) : (
           [12.5, 26.5].map((x) => (
-            <rect key={x} x={x} y={4.5} width={5} height={9} rx={2.5} fill="#fff"
-              style={{ transform: `scaleY(${blinking ? 0.12 : 1})`, transformOrigin: `${x + 2.5}px 9px`, transition: "transform 90ms" }} />
+            <rect
+              key={x}
+              x={x}
+              y={4.5}
+              width={5}
+              height={9}
+              rx={2.5}
+              fill="#fff"
+              style={{
+                transform: `scaleY(${blinking ? 0.12 : 1})`,
+                transformOrigin: `${x + 2.5}px 9px`,
+                transition: "transform 90ms",
+              }}
+            />
           ))
         )}
       </g>

@@ -53,36 +53,66 @@ export function IslandCard(p: IslandCardProps) {
           return (
             <div key={item.id} class="island-entry">
               <div class="island-row">
-                <button type="button" class="island-paste" title={tr("Paste: {text}", { text: pasteTip(label) })}
-                  onClick={() => p.onPaste(item)}>
+                <button
+                  type="button"
+                  class="island-paste"
+                  title={tr("Paste: {text}", { text: pasteTip(label) })}
+                  onClick={() => p.onPaste(item)}
+                >
                   <ItemThumb item={item} size={30} />
                   <span class="island-row-text">
                     <span class={`island-label${item.kind === "code" ? " mono" : ""}`}>{label}</span>
                     <span class="island-sub muted">
-                      {item.sourceApp ? `${item.sourceApp} · ` : ""}{relativeTime(item.usedAt)}
+                      {item.sourceApp ? `${item.sourceApp} · ` : ""}
+                      {relativeTime(item.usedAt)}
                     </span>
                   </span>
                 </button>
-                <button type="button" class={`icon-btn${open ? " is-active" : ""}`} title={tr("More actions")}
-                  aria-label={tr("More actions")} aria-expanded={open} onClick={() => p.onToggle(item.id)}>
+                <button
+                  type="button"
+                  class={`icon-btn${open ? " is-active" : ""}`}
+                  title={tr("More actions")}
+                  aria-label={tr("More actions")}
+                  aria-expanded={open}
+                  onClick={() => p.onToggle(item.id)}
+                >
                   <MoreHorizontal size={15} />
                 </button>
-                <button type="button" class="icon-btn" title={tr("Delete Entry")} aria-label={tr("Delete Entry")}
-                  onClick={() => p.onDelete(item.id)}>
+                <button
+                  type="button"
+                  class="icon-btn"
+                  title={tr("Delete Entry")}
+                  aria-label={tr("Delete Entry")}
+                  onClick={() => p.onDelete(item.id)}
+                >
                   <Trash2 size={14} />
                 </button>
               </div>
               {open && (
                 <div class="island-actions">
-                  {p.actionsFor(item).filter((a) => a.id !== "paste").map((a) => (
-                    <button key={a.id} type="button" class="btn btn-sm" disabled={busy}
-                      title={tr(a.tip, a.tipValues)} onClick={() => void run(a.run)}>
-                      <ActionIcon name={a.icon} size={13} />
-                      {tr(a.label)}
-                    </button>
-                  ))}
-                  <button type="button" class="btn btn-sm" disabled={busy} title={tr("Copy to the clipboard without pasting")}
-                    onClick={() => void run(() => p.onCopy(item))}>
+                  {p
+                    .actionsFor(item)
+                    .filter((a) => a.id !== "paste")
+                    .map((a) => (
+                      <button
+                        key={a.id}
+                        type="button"
+                        class="btn btn-sm"
+                        disabled={busy}
+                        title={tr(a.tip, a.tipValues)}
+                        onClick={() => void run(a.run)}
+                      >
+                        <ActionIcon name={a.icon} size={13} />
+                        {tr(a.label)}
+                      </button>
+                    ))}
+                  <button
+                    type="button"
+                    class="btn btn-sm"
+                    disabled={busy}
+                    title={tr("Copy to the clipboard without pasting")}
+                    onClick={() => void run(() => p.onCopy(item))}
+                  >
                     <Check size={13} />
                     {tr("Copy only")}
                   </button>
@@ -95,7 +125,9 @@ export function IslandCard(p: IslandCardProps) {
         {p.needsPermission && (
           <div class="island-permission">
             <span>{tr("This desktop does not let VORLIX press keys: a click only copies – then press Ctrl+V.")}</span>
-            <button type="button" class="btn btn-sm btn-primary" onClick={p.onAllow}>{tr("Allow…")}</button>
+            <button type="button" class="btn btn-sm btn-primary" onClick={p.onAllow}>
+              {tr("Allow…")}
+            </button>
           </div>
         )}
       </div>

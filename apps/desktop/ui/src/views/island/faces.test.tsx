@@ -57,29 +57,29 @@ describe("the face's beats", () => {
     expect(rest).not.toHaveBeenCalled();
   });
 
-  it.each([["pixel", PixelFace], ["classic", ClassicFace]] as const)(
-    "%s: rests after a while and starts again when stirred or seen again",
-    (_, Face) => {
-      const { rerender } = render(<Face mood="calm" stir={1} />);
-      expect(vi.getTimerCount()).toBeGreaterThan(0);
-      act(() => {
-        vi.advanceTimersByTime(FACE_LIVELY_MS);
-      });
-      expect(vi.getTimerCount()).toBe(0);
+  it.each([
+    ["pixel", PixelFace],
+    ["classic", ClassicFace],
+  ] as const)("%s: rests after a while and starts again when stirred or seen again", (_, Face) => {
+    const { rerender } = render(<Face mood="calm" stir={1} />);
+    expect(vi.getTimerCount()).toBeGreaterThan(0);
+    act(() => {
+      vi.advanceTimersByTime(FACE_LIVELY_MS);
+    });
+    expect(vi.getTimerCount()).toBe(0);
 
-      rerender(<Face mood="calm" stir={2} />);
-      expect(vi.getTimerCount()).toBeGreaterThan(0);
+    rerender(<Face mood="calm" stir={2} />);
+    expect(vi.getTimerCount()).toBeGreaterThan(0);
 
-      const visibility = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
-      act(() => {
-        document.dispatchEvent(new Event("visibilitychange"));
-      });
-      expect(vi.getTimerCount()).toBe(0);
-      visibility.mockReturnValue("visible");
-      act(() => {
-        document.dispatchEvent(new Event("visibilitychange"));
-      });
-      expect(vi.getTimerCount()).toBeGreaterThan(0);
-    },
-  );
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    expect(vi.getTimerCount()).toBe(0);
+    visibility.mockReturnValue("visible");
+    act(() => {
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    expect(vi.getTimerCount()).toBeGreaterThan(0);
+  });
 });

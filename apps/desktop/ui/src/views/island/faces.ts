@@ -39,8 +39,12 @@ export interface Beat {
  * Plays the beats for `lively` ms, then stops every timer, undoes what is held and calls `rest`.
  * Returns a function that stops at once (undoing what is held, without `rest`).
  */
-export function playBeats(beats: readonly Beat[], lively: number, rest: () => void,
-  random: () => number = Math.random): () => void {
+export function playBeats(
+  beats: readonly Beat[],
+  lively: number,
+  rest: () => void,
+  random: () => number = Math.random,
+): () => void {
   const timers = new Set<ReturnType<typeof setTimeout>>();
   const held = new Set<Beat>();
   const later = (ms: number, run: () => void) => {

@@ -4,7 +4,9 @@ import { islandFocusChange, type FocusLossDeps } from "./focusLoss";
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
-function deps(over: Partial<Record<"hideOnBlur" | "pinned" | "inApp" | "hasFocus", boolean>> & { dialogs?: number } = {}) {
+function deps(
+  over: Partial<Record<"hideOnBlur" | "pinned" | "inApp" | "hasFocus", boolean>> & { dialogs?: number } = {},
+) {
   const d: FocusLossDeps = {
     hideOnBlur: () => over.hideOnBlur ?? true,
     pinned: () => over.pinned ?? false,

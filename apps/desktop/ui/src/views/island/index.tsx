@@ -33,20 +33,35 @@ export default function IslandPage({ carry }: { carry?: IslandCarry }) {
   const [face, setFace] = useState<"pixel" | "classic">("pixel");
   const hideOnBlur = useRef(false);
 
-  const loadRecent = () => api.list({ limit: 5 }).then((items) => setRecent(items.slice(0, 5)), () => {});
-  const loadPermission = () => api.monitorStatus().then((s) => setPermission(s.pastePermission), () => {});
+  const loadRecent = () =>
+    api.list({ limit: 5 }).then(
+      (items) => setRecent(items.slice(0, 5)),
+      () => {},
+    );
+  const loadPermission = () =>
+    api.monitorStatus().then(
+      (s) => setPermission(s.pastePermission),
+      () => {},
+    );
 
-  const machine = useMemo(() => new IslandMachine({
-    setSize: (w, h) => void api.islandSetSize(w, h).catch(() => {}),
-    toggleMain: () => void api.islandToggleMain().catch(() => {}),
-    collapsed: () => void api.islandCollapsed().catch(() => {}),
-    getItem: (id) => api.get(id),
-    reload: ({ permission: alsoPermission, clearNote }) => {
-      if (clearNote) setNote(null);
-      void loadRecent();
-      if (alsoPermission) void loadPermission();
-    },
-  }, carry?.state), []);
+  const machine = useMemo(
+    () =>
+      new IslandMachine(
+        {
+          setSize: (w, h) => void api.islandSetSize(w, h).catch(() => {}),
+          toggleMain: () => void api.islandToggleMain().catch(() => {}),
+          collapsed: () => void api.islandCollapsed().catch(() => {}),
+          getItem: (id) => api.get(id),
+          reload: ({ permission: alsoPermission, clearNote }) => {
+            if (clearNote) setNote(null);
+            void loadRecent();
+            if (alsoPermission) void loadPermission();
+          },
+        },
+        carry?.state,
+      ),
+    [],
+  );
   const [snap, setSnap] = useState<IslandSnapshot>(machine.snapshot);
 
   useEffect(() => {
@@ -132,27 +147,48 @@ export default function IslandPage({ carry }: { carry?: IslandCarry }) {
   const FaceView = face === "classic" ? ClassicFace : PixelFace;
 
   return (
-    <div class={`island-shell${open ? " is-open" : ""}`} style={{ width: `${size[0]}px`, height: `${size[1]}px` }} data-state={state}>
+    <div
+      class={`island-shell${open ? " is-open" : ""}`}
+      style={{ width: `${size[0]}px`, height: `${size[1]}px` }}
+      data-state={state}
+    >
       <div class="island-header" data-tip-beside>
         <div class="island-left">
           {state === "copied" && snap.lastCopied && <span class="island-copied">{tr("Copied")}</span>}
           {open && <span class="island-brand">VORLIX</span>}
         </div>
-        <button type="button" class="island-face" aria-label={tr("Open VORLIX")}
-          title={state === "app" ? tr("Close · Esc") : tr("Open VORLIX")} onClick={() => machine.face()}>
+        <button
+          type="button"
+          class="island-face"
+          aria-label={tr("Open VORLIX")}
+          title={state === "app" ? tr("Close · Esc") : tr("Open VORLIX")}
+          onClick={() => machine.face()}
+        >
           <FaceView mood={shown} stir={snap} />
         </button>
         <div class="island-right">
-          {state === "copied" && snap.lastCopied && <span class="island-copied-label">{itemLabel(snap.lastCopied)}</span>}
+          {state === "copied" && snap.lastCopied && (
+            <span class="island-copied-label">{itemLabel(snap.lastCopied)}</span>
+          )}
           {state === "app" && (
-            <button type="button" class="island-icon" title={tr("Close · Esc")} aria-label={tr("Close · Esc")}
-              onClick={() => machine.collapse()}>
+            <button
+              type="button"
+              class="island-icon"
+              title={tr("Close · Esc")}
+              aria-label={tr("Close · Esc")}
+              onClick={() => machine.collapse()}
+            >
               <X size={14} />
             </button>
           )}
           {state === "open" && (
-            <button type="button" class="island-icon" title={tr("Open VORLIX (all entries and actions)")}
-              aria-label={tr("Open VORLIX (all entries and actions)")} onClick={() => machine.openMain()}>
+            <button
+              type="button"
+              class="island-icon"
+              title={tr("Open VORLIX (all entries and actions)")}
+              aria-label={tr("Open VORLIX (all entries and actions)")}
+              onClick={() => machine.openMain()}
+            >
               <ExternalLink size={14} />
             </button>
           )}
@@ -162,8 +198,14 @@ export default function IslandPage({ carry }: { carry?: IslandCarry }) {
         <>
           <nav class="island-nav">
             {VIEWS.map((v) => (
-              <button key={v.id} type="button" class="island-icon" title={tr(v.label)} aria-label={tr(v.label)}
-                onClick={() => machine.openMain(v.id)}>
+              <button
+                key={v.id}
+                type="button"
+                class="island-icon"
+                title={tr(v.label)}
+                aria-label={tr(v.label)}
+                onClick={() => machine.openMain(v.id)}
+              >
                 <v.icon size={15} />
               </button>
             ))}
@@ -187,13 +229,19 @@ export default function IslandPage({ carry }: { carry?: IslandCarry }) {
             }}
             onToggle={(id) => machine.toggleExpanded(id)}
             onDelete={(id) => {
-              api.remove([id]).then(() => {
-                machine.closeExpanded(id);
-                void loadRecent();
-              }, (e) => setNote({ text: errorText(e), tone: "error" }));
+              api.remove([id]).then(
+                () => {
+                  machine.closeExpanded(id);
+                  void loadRecent();
+                },
+                (e) => setNote({ text: errorText(e), tone: "error" }),
+              );
             }}
             onAllow={() => {
-              api.requestPastePermission().catch(() => {}).finally(() => setTimeout(() => void loadPermission(), 1500));
+              api
+                .requestPastePermission()
+                .catch(() => {})
+                .finally(() => setTimeout(() => void loadPermission(), 1500));
             }}
             onHeight={(h) => machine.measured(h)}
           />

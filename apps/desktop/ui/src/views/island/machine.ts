@@ -24,10 +24,14 @@ export interface IslandSnapshot {
 /** The size the island asks for in a state (null in the app state: the native side sizes it). */
 export function islandSize(state: IslandState, cardHeight: number): [number, number] | null {
   switch (state) {
-    case "idle": return [168, 32];
-    case "copied": return [320, 32];
-    case "open": return [400, Math.min(560, 66 + cardHeight + 6)];
-    default: return null;
+    case "idle":
+      return [168, 32];
+    case "copied":
+      return [320, 32];
+    case "open":
+      return [400, Math.min(560, 66 + cardHeight + 6)];
+    default:
+      return null;
   }
 }
 
@@ -37,7 +41,12 @@ export function appSize(screenWidth: number, screenHeight: number): [number, num
 }
 
 /** The size the island is drawn at: the size it asks for, or in the app state appSize. */
-export function drawnSize(state: IslandState, cardHeight: number, screenWidth: number, screenHeight: number): [number, number] {
+export function drawnSize(
+  state: IslandState,
+  cardHeight: number,
+  screenWidth: number,
+  screenHeight: number,
+): [number, number] {
   return islandSize(state, cardHeight) ?? appSize(screenWidth, screenHeight);
 }
 
@@ -54,7 +63,13 @@ type Timer = ReturnType<typeof setTimeout>;
 
 export class IslandMachine {
   private snap: IslandSnapshot = {
-    state: "idle", mood: "calm", hovering: false, lastCopied: null, expanded: null, cardHeight: 0, startView: null,
+    state: "idle",
+    mood: "calm",
+    hovering: false,
+    lastCopied: null,
+    expanded: null,
+    cardHeight: 0,
+    startView: null,
   };
   private listeners = new Set<(s: IslandSnapshot) => void>();
   private sizeTimer: Timer | null = null;
@@ -64,7 +79,10 @@ export class IslandMachine {
 
   /** `state` "app" continues an island that held the full interface (a page rebuilt for a new
    * language); any other starts idle. */
-  constructor(private deps: IslandDeps, state: IslandState = "idle") {
+  constructor(
+    private deps: IslandDeps,
+    state: IslandState = "idle",
+  ) {
     if (state === "app") this.snap = { ...this.snap, state };
   }
 

@@ -7,7 +7,11 @@ afterEach(() => vi.useRealTimers());
 function setup(mode: PeekMode, style: PeekStyle) {
   let inside = false;
   const close = vi.fn();
-  const timer = new CloseTimer(() => inside, close, () => closeDelay(mode, style));
+  const timer = new CloseTimer(
+    () => inside,
+    close,
+    () => closeDelay(mode, style),
+  );
   return { timer, close, setInside: (v: boolean) => (inside = v) };
 }
 

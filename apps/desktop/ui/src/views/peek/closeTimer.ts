@@ -15,7 +15,11 @@ export function closeDelay(mode: PeekMode, style: PeekStyle): number {
 export class CloseTimer {
   private timer: ReturnType<typeof setTimeout> | null = null;
 
-  constructor(private inside: () => boolean, private close: () => void, private delay: () => number) {}
+  constructor(
+    private inside: () => boolean,
+    private close: () => void,
+    private delay: () => number,
+  ) {}
 
   arm(ms: number = this.delay()): void {
     this.stop();

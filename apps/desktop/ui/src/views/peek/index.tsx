@@ -40,11 +40,15 @@ export default function PeekPage() {
     timer.stop();
     api.peekHide().catch(() => {});
   };
-  const timer = useMemo(() => new CloseTimer(
-    () => live.current.inside,
-    () => api.peekHide().catch(() => {}),
-    () => closeDelay(live.current.mode, live.current.style),
-  ), []);
+  const timer = useMemo(
+    () =>
+      new CloseTimer(
+        () => live.current.inside,
+        () => api.peekHide().catch(() => {}),
+        () => closeDelay(live.current.mode, live.current.style),
+      ),
+    [],
+  );
 
   useEffect(() => {
     const root = document.documentElement;
@@ -67,10 +71,13 @@ export default function PeekPage() {
       showCopied(loadCopied(id, api));
     };
     const showList = () => {
-      api.list({ limit: 5 }).then((items) => {
-        setRecent(items.slice(0, 5));
-        timer.arm();
-      }, () => {});
+      api.list({ limit: 5 }).then(
+        (items) => {
+          setRecent(items.slice(0, 5));
+          timer.arm();
+        },
+        () => {},
+      );
     };
     api.settings().then(apply, () => {});
     const offs = [
@@ -108,7 +115,8 @@ export default function PeekPage() {
 
   const noteFor = (outcome: PasteOutcome): Note | null => {
     if (outcome.needsPermission) return { text: tr(PERMISSION_NOTE), tone: "info" };
-    if (!outcome.pasted && outcome.message) return { text: trMessage(outcome.message), tone: outcome.copied ? "info" : "error" };
+    if (!outcome.pasted && outcome.message)
+      return { text: trMessage(outcome.message), tone: outcome.copied ? "info" : "error" };
     return null;
   };
   const copyOutcome = (outcome: PasteOutcome) => {
@@ -148,17 +156,28 @@ export default function PeekPage() {
       <div class="panel peek-list" {...track}>
         <div class="peek-list-head" data-drag-region>
           <span>{tr("Pasted – or pick another")}</span>
-          <button type="button" class="icon-btn" title={tr("Close")} aria-label={tr("Close")} onClick={close}><X size={13} /></button>
+          <button type="button" class="icon-btn" title={tr("Close")} aria-label={tr("Close")} onClick={close}>
+            <X size={13} />
+          </button>
         </div>
         {recent.map((r, i) => {
           const label = itemLabel(r) || "—";
           return (
-            <button key={r.id} type="button" class={`peek-list-row${i === 0 ? " is-current" : ""}`}
-              disabled={i === 0 || busy} title={i === 0 ? tr("This was just pasted") : tr("Paste this instead")}
-              onClick={() => void replace(r.id)}>
+            <button
+              key={r.id}
+              type="button"
+              class={`peek-list-row${i === 0 ? " is-current" : ""}`}
+              disabled={i === 0 || busy}
+              title={i === 0 ? tr("This was just pasted") : tr("Paste this instead")}
+              onClick={() => void replace(r.id)}
+            >
               <ItemThumb item={r} size={22} />
               <span class={`peek-label${r.kind === "code" ? " mono" : ""}`}>{label}</span>
-              {i === 0 ? <Check size={14} class="accent" /> : <span class="peek-time muted">{relativeTime(r.usedAt)}</span>}
+              {i === 0 ? (
+                <Check size={14} class="accent" />
+              ) : (
+                <span class="peek-time muted">{relativeTime(r.usedAt)}</span>
+              )}
             </button>
           );
         })}
@@ -171,7 +190,9 @@ export default function PeekPage() {
   // Nothing shows until the copied item has arrived.
   if (!item) return <div class="peek-waiting" />;
   const tools = { ...pageTools(copyOutcome), notify: (n: Note) => setNote({ text: n.text, tone: n.tone }) };
-  const actions = suggestedActions(item, tools).filter((a) => a.id !== "paste").slice(0, glass ? 4 : 3);
+  const actions = suggestedActions(item, tools)
+    .filter((a) => a.id !== "paste")
+    .slice(0, glass ? 4 : 3);
   const source = note ? null : item.sourceApp ? tr("from {app}", { app: item.sourceApp }) : tr("Clipboard");
 
   return (
@@ -186,8 +207,13 @@ export default function PeekPage() {
           {!glass && <div class={`peek-title${item.kind === "code" ? " mono" : ""}`}>{cardTitle(item)}</div>}
           <div class={`peek-sub${note ? ` tone-${note.tone}` : " muted"}`}>{note ? note.text : source}</div>
         </div>
-        <button type="button" class="icon-btn" title={tr("Open VORLIX (all entries and actions)")}
-          aria-label={tr("Open VORLIX (all entries and actions)")} onClick={() => api.peekOpenMain().catch(() => {})}>
+        <button
+          type="button"
+          class="icon-btn"
+          title={tr("Open VORLIX (all entries and actions)")}
+          aria-label={tr("Open VORLIX (all entries and actions)")}
+          onClick={() => api.peekOpenMain().catch(() => {})}
+        >
           <ExternalLink size={14} />
         </button>
         <button type="button" class="icon-btn" title={tr("Close · Esc")} aria-label={tr("Close · Esc")} onClick={close}>
@@ -195,8 +221,12 @@ export default function PeekPage() {
         </button>
       </div>
       {glass && (
-        <button type="button" class={`peek-preview kind-${item.kind}`} title={tr("Paste into the app you were using")}
-          onClick={() => pasteItem(item.id)}>
+        <button
+          type="button"
+          class={`peek-preview kind-${item.kind}`}
+          title={tr("Paste into the app you were using")}
+          onClick={() => pasteItem(item.id)}
+        >
           <GlassPreview item={item} />
           <span class="peek-badge">{tr("Paste")}</span>
         </button>
@@ -204,8 +234,14 @@ export default function PeekPage() {
       {actions.length > 0 && (
         <div class="peek-actions">
           {actions.map((a) => (
-            <button key={a.id} type="button" class="btn btn-sm" disabled={busy} title={tr(a.tip, a.tipValues)}
-              onClick={() => void run(a.run)}>
+            <button
+              key={a.id}
+              type="button"
+              class="btn btn-sm"
+              disabled={busy}
+              title={tr(a.tip, a.tipValues)}
+              onClick={() => void run(a.run)}
+            >
               <ActionIcon name={a.icon} size={13} />
               {tr(a.label)}
             </button>
@@ -217,8 +253,13 @@ export default function PeekPage() {
           <div class="peek-before-head">{tr("Before that")}</div>
           <div class="peek-before-grid">
             {recent.map((r) => (
-              <button key={r.id} type="button" class="peek-before-item"
-                title={tr("Paste: {text}", { text: pasteTip(r.title ?? r.preview) })} onClick={() => pasteItem(r.id)}>
+              <button
+                key={r.id}
+                type="button"
+                class="peek-before-item"
+                title={tr("Paste: {text}", { text: pasteTip(r.title ?? r.preview) })}
+                onClick={() => pasteItem(r.id)}
+              >
                 <ItemThumb item={r} size={24} />
                 <span class="peek-label">{itemLabel(r)}</span>
                 <span class="peek-time muted">{relativeTime(r.usedAt)}</span>
@@ -255,7 +296,14 @@ function GlassPreview({ item }: { item: Item }) {
       return (
         <span class="peek-files">
           {item.files.slice(0, 6).map((f) => (
-            <span key={f} class="peek-file"><b><FileName name={baseName(f)} /></b> <span class="muted"><FileName name={dirName(f)} /></span></span>
+            <span key={f} class="peek-file">
+              <b>
+                <FileName name={baseName(f)} />
+              </b>{" "}
+              <span class="muted">
+                <FileName name={dirName(f)} />
+              </span>
+            </span>
           ))}
           {item.files.length > 6 && <span class="muted">+ {item.files.length - 6}</span>}
         </span>

@@ -19,7 +19,9 @@ export const AI_MODELS: ReadonlyArray<{ value: string; label: string; remark: st
 
 /** The model choices, with the current model added when it is none of the known ones. */
 export function modelOptions(current: string): Array<readonly [string, string]> {
-  const options: Array<readonly [string, string]> = AI_MODELS.map((m) => [m.value, `${m.label} (${tr(m.remark)})`] as const);
+  const options: Array<readonly [string, string]> = AI_MODELS.map(
+    (m) => [m.value, `${m.label} (${tr(m.remark)})`] as const,
+  );
   if (current && !AI_MODELS.some((m) => m.value === current)) options.push([current, current]);
   return options;
 }
@@ -28,7 +30,11 @@ export function AiSettingsPanel({ settings, set }: { settings: Settings; set: (c
   const [configured, setConfigured] = useState<boolean | null>(null);
   const [key, setKey] = useState("");
 
-  const loadStatus = () => api.aiStatus().then((s) => setConfigured(s.configured === true), () => {});
+  const loadStatus = () =>
+    api.aiStatus().then(
+      (s) => setConfigured(s.configured === true),
+      () => {},
+    );
   useEffect(() => {
     void loadStatus();
   }, []);
@@ -47,28 +53,53 @@ export function AiSettingsPanel({ settings, set }: { settings: Settings; set: (c
   return (
     <>
       <div class="ai-intro">
-        <span class="ai-icon"><Sparkles size={16} /></span>
-        <p>{tr("Optional. Describe a workflow or a terminal command in your own words and Claude writes a draft that you review before saving. Only the text you type is sent to Anthropic – never clipboard contents or files. Usage is billed to your own Anthropic account.")}</p>
+        <span class="ai-icon">
+          <Sparkles size={16} />
+        </span>
+        <p>
+          {tr(
+            "Optional. Describe a workflow or a terminal command in your own words and Claude writes a draft that you review before saving. Only the text you type is sent to Anthropic – never clipboard contents or files. Usage is billed to your own Anthropic account.",
+          )}
+        </p>
       </div>
       {configured ? (
         <SettingRow label={tr("Anthropic API key")} hint={tr("Stored in the system keychain.")}>
-          <span class="tone-ok-text"><KeyRound size={14} /> {tr("Saved")}</span>
-          <Button size="sm" variant="danger" onClick={() => void store("")}>{tr("Remove")}</Button>
+          <span class="tone-ok-text">
+            <KeyRound size={14} /> {tr("Saved")}
+          </span>
+          <Button size="sm" variant="danger" onClick={() => void store("")}>
+            {tr("Remove")}
+          </Button>
         </SettingRow>
       ) : (
-        <SettingRow label={tr("Anthropic API key")}
-          hint={`${tr("Create a key on the “API Keys” page of the Anthropic Console.")} ${tr("Stored in the system keychain, never in the VORLIX database.")}`}>
-          <TextInput type="password" class="mono ai-key" value={key} onValue={setKey} placeholder="sk-ant-…"
-            autocomplete="off" aria-label={tr("Anthropic API key")}
+        <SettingRow
+          label={tr("Anthropic API key")}
+          hint={`${tr("Create a key on the “API Keys” page of the Anthropic Console.")} ${tr("Stored in the system keychain, never in the VORLIX database.")}`}
+        >
+          <TextInput
+            type="password"
+            class="mono ai-key"
+            value={key}
+            onValue={setKey}
+            placeholder="sk-ant-…"
+            autocomplete="off"
+            aria-label={tr("Anthropic API key")}
             onKeyDown={(e) => {
               if (e.key === "Enter" && key.trim() !== "") void store(key);
-            }} />
-          <Button size="sm" variant="primary" disabled={key.trim() === ""} onClick={() => void store(key)}>{tr("Save")}</Button>
+            }}
+          />
+          <Button size="sm" variant="primary" disabled={key.trim() === ""} onClick={() => void store(key)}>
+            {tr("Save")}
+          </Button>
         </SettingRow>
       )}
       <SettingRow label={tr("Model")} hint={tr("Opus gives the most reliable workflows; Haiku answers fastest.")}>
-        <Select value={settings.aiModel} options={modelOptions(settings.aiModel)} label={tr("Model")}
-          onChange={(aiModel) => set({ aiModel })} />
+        <Select
+          value={settings.aiModel}
+          options={modelOptions(settings.aiModel)}
+          label={tr("Model")}
+          onChange={(aiModel) => set({ aiModel })}
+        />
       </SettingRow>
     </>
   );

@@ -4,7 +4,15 @@ import { formatShortcut } from "../../lib/format";
 import { tr } from "../../texts";
 import { acceleratorFromKey } from "./accelerator";
 
-export function ShortcutRecorder({ value, onChange, label }: { value: string; onChange: (accelerator: string) => void; label?: string }) {
+export function ShortcutRecorder({
+  value,
+  onChange,
+  label,
+}: {
+  value: string;
+  onChange: (accelerator: string) => void;
+  label?: string;
+}) {
   const [recording, setRecording] = useState(false);
   const onKeyDown = (e: KeyboardEvent) => {
     if (!recording) return;
@@ -22,8 +30,14 @@ export function ShortcutRecorder({ value, onChange, label }: { value: string; on
     }
   };
   return (
-    <button type="button" class={`btn shortcut-recorder${recording ? " btn-primary is-recording" : ""}`}
-      aria-label={label} onClick={() => setRecording(true)} onBlur={() => setRecording(false)} onKeyDown={onKeyDown}>
+    <button
+      type="button"
+      class={`btn shortcut-recorder${recording ? " btn-primary is-recording" : ""}`}
+      aria-label={label}
+      onClick={() => setRecording(true)}
+      onBlur={() => setRecording(false)}
+      onKeyDown={onKeyDown}
+    >
       {recording ? tr("Press keys…") : formatShortcut(value)}
     </button>
   );

@@ -2,7 +2,12 @@ import { describe, expect, it } from "vitest";
 import { acceleratorFromKey } from "./accelerator";
 
 const key = (code: string, mods: Partial<Record<"ctrlKey" | "metaKey" | "altKey" | "shiftKey", boolean>> = {}) => ({
-  code, ctrlKey: false, metaKey: false, altKey: false, shiftKey: false, ...mods,
+  code,
+  ctrlKey: false,
+  metaKey: false,
+  altKey: false,
+  shiftKey: false,
+  ...mods,
 });
 
 describe("acceleratorFromKey", () => {

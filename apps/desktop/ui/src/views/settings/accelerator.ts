@@ -10,7 +10,16 @@ export interface KeyLike {
 }
 
 const PUNCTUATION = new Set([
-  "Period", "Comma", "Slash", "Semicolon", "Quote", "BracketLeft", "BracketRight", "Backquote", "Minus", "Equal",
+  "Period",
+  "Comma",
+  "Slash",
+  "Semicolon",
+  "Quote",
+  "BracketLeft",
+  "BracketRight",
+  "Backquote",
+  "Minus",
+  "Equal",
 ]);
 
 /** The key part from the physical key code, or null for keys a shortcut cannot use. */

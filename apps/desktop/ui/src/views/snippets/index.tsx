@@ -30,7 +30,11 @@ export default function SnippetsView() {
   const [filling, setFilling] = useState<Snippet | null>(null);
   const titleField = useRef<HTMLInputElement>(null);
 
-  const load = () => api.snippets().then((list) => setSnippets(list as unknown as Snippet[]), () => {});
+  const load = () =>
+    api.snippets().then(
+      (list) => setSnippets(list as unknown as Snippet[]),
+      () => {},
+    );
   useEffect(() => {
     void load();
   }, []);
@@ -118,32 +122,55 @@ export default function SnippetsView() {
           <div class="snip-search">
             <label class="snip-search-field">
               <Search size={14} />
-              <input class="input" value={search} placeholder={tr("Search snippets")} aria-label={tr("Search snippets")}
-                onInput={(e) => setSearch((e.currentTarget as HTMLInputElement).value)} />
+              <input
+                class="input"
+                value={search}
+                placeholder={tr("Search snippets")}
+                aria-label={tr("Search snippets")}
+                onInput={(e) => setSearch((e.currentTarget as HTMLInputElement).value)}
+              />
             </label>
-            <Button title={tr("New snippet")} aria-label={tr("New snippet")} onClick={() => startEditing(emptySnippet())}>
+            <Button
+              title={tr("New snippet")}
+              aria-label={tr("New snippet")}
+              onClick={() => startEditing(emptySnippet())}
+            >
               <Plus size={14} />
             </Button>
           </div>
           {categories.length > 0 && (
             <div class="snip-chips">
               {[null, ...categories].map((c) => (
-                <button key={c ?? ""} type="button" class={`snip-chip${c === category ? " is-active" : ""}`}
-                  aria-pressed={c === category} onClick={() => setCategory(c)}>
+                <button
+                  key={c ?? ""}
+                  type="button"
+                  class={`snip-chip${c === category ? " is-active" : ""}`}
+                  aria-pressed={c === category}
+                  onClick={() => setCategory(c)}
+                >
                   {c ?? tr("All")}
                 </button>
               ))}
             </div>
           )}
           {snippets.length === 0 ? (
-            <EmptyState icon={TextQuote} title={tr("No snippets yet")}
-              text={tr("Save signatures, replies or code you type again and again.")} />
+            <EmptyState
+              icon={TextQuote}
+              title={tr("No snippets yet")}
+              text={tr("Save signatures, replies or code you type again and again.")}
+            />
           ) : (
             <div class="snip-list scroll" role="listbox">
               {shown.map((s) => (
-                <button key={s.id} type="button" role="option" aria-selected={edited?.id === s.id}
+                <button
+                  key={s.id}
+                  type="button"
+                  role="option"
+                  aria-selected={edited?.id === s.id}
                   class={`snip-row${edited?.id === s.id ? " is-active" : ""}`}
-                  onClick={() => startEditing(s)} onDblClick={() => start(s, true)}>
+                  onClick={() => startEditing(s)}
+                  onDblClick={() => start(s, true)}
+                >
                   <span class="snip-row-title">
                     <span class="one-line">{s.title}</span>
                     {s.favorite && <Star size={11} class="accent" fill="currentColor" />}
@@ -160,38 +187,80 @@ export default function SnippetsView() {
           ) : (
             <>
               <div class="snip-head">
-                <input ref={titleField} class="input snip-title" value={edited.title} placeholder={tr("Title")} spellcheck={false}
-                  aria-label={tr("Title")} onInput={(e) => change({ title: (e.currentTarget as HTMLInputElement).value })} />
-                <TextInput class="snip-category" value={edited.category} placeholder={tr("Category")} aria-label={tr("Category")}
-                  list="snippet-categories" onValue={(c) => change({ category: c })} />
-                <datalist id="snippet-categories">{categories.map((c) => <option key={c} value={c} />)}</datalist>
-                <button type="button" class={`icon-btn snip-fav${edited.favorite ? " is-active accent" : ""}`} title={tr("Favorite")}
-                  aria-label={tr("Favorite")} aria-pressed={edited.favorite} onClick={() => change({ favorite: !edited.favorite })}>
+                <input
+                  ref={titleField}
+                  class="input snip-title"
+                  value={edited.title}
+                  placeholder={tr("Title")}
+                  spellcheck={false}
+                  aria-label={tr("Title")}
+                  onInput={(e) => change({ title: (e.currentTarget as HTMLInputElement).value })}
+                />
+                <TextInput
+                  class="snip-category"
+                  value={edited.category}
+                  placeholder={tr("Category")}
+                  aria-label={tr("Category")}
+                  list="snippet-categories"
+                  onValue={(c) => change({ category: c })}
+                />
+                <datalist id="snippet-categories">
+                  {categories.map((c) => (
+                    <option key={c} value={c} />
+                  ))}
+                </datalist>
+                <button
+                  type="button"
+                  class={`icon-btn snip-fav${edited.favorite ? " is-active accent" : ""}`}
+                  title={tr("Favorite")}
+                  aria-label={tr("Favorite")}
+                  aria-pressed={edited.favorite}
+                  onClick={() => change({ favorite: !edited.favorite })}
+                >
                   <Star size={15} fill={edited.favorite ? "currentColor" : "none"} />
                 </button>
               </div>
-              <textarea class="input snip-text" value={edited.body} spellcheck={true} aria-label={tr("Text")}
+              <textarea
+                class="input snip-text"
+                value={edited.body}
+                spellcheck={true}
+                aria-label={tr("Text")}
                 placeholder={`${tr("Hello {{name}},")}\n\n${tr("thank you for your message.")}`}
-                onInput={(e) => change({ body: (e.currentTarget as HTMLTextAreaElement).value })} />
-              <TextInput value={tagsText} placeholder={tr("Tags, comma separated")} aria-label={tr("Tags, comma separated")}
+                onInput={(e) => change({ body: (e.currentTarget as HTMLTextAreaElement).value })}
+              />
+              <TextInput
+                value={tagsText}
+                placeholder={tr("Tags, comma separated")}
+                aria-label={tr("Tags, comma separated")}
                 onValue={(text) => {
                   setTagsText(text);
                   change({ tags: parseTags(text) });
-                }} />
+                }}
+              />
               <div class="snip-placeholders">
                 <span>{tr("Placeholders:")}</span>
-                {names.length === 0
-                  ? <span class="muted">{tr("none – write {{name}} to ask for a value when using it")}</span>
-                  : names.map((n) => <code key={n} class="snip-ph">{`{{${n}}}`}</code>)}
+                {names.length === 0 ? (
+                  <span class="muted">{tr("none – write {{name}} to ask for a value when using it")}</span>
+                ) : (
+                  names.map((n) => <code key={n} class="snip-ph">{`{{${n}}}`}</code>)
+                )}
               </div>
               <div class="snip-buttons">
-                <Button variant="primary" kbd={withMod("S")} disabled={!canSave} onClick={() => void save()}>{tr("Save")}</Button>
+                <Button variant="primary" kbd={withMod("S")} disabled={!canSave} onClick={() => void save()}>
+                  {tr("Save")}
+                </Button>
                 {edited.id !== 0 && (
                   <>
-                    <Button disabled={dirty} onClick={() => start(edited, true)}>{tr("Paste")}</Button>
-                    <Button disabled={dirty} onClick={() => start(edited, false)}>{tr("Copy")}</Button>
+                    <Button disabled={dirty} onClick={() => start(edited, true)}>
+                      {tr("Paste")}
+                    </Button>
+                    <Button disabled={dirty} onClick={() => start(edited, false)}>
+                      {tr("Copy")}
+                    </Button>
                     <span class="snip-spacer" />
-                    <Button variant="danger" onClick={() => void remove(edited)}><Trash2 size={13} /> {tr("Delete")}</Button>
+                    <Button variant="danger" onClick={() => void remove(edited)}>
+                      <Trash2 size={13} /> {tr("Delete")}
+                    </Button>
                   </>
                 )}
               </div>
@@ -199,16 +268,24 @@ export default function SnippetsView() {
           )}
         </div>
       </div>
-      <ViewFooter hints={[[withMod("S"), tr("Save")], [tr("Double-click"), tr("Paste")]]}>
+      <ViewFooter
+        hints={[
+          [withMod("S"), tr("Save")],
+          [tr("Double-click"), tr("Paste")],
+        ]}
+      >
         <span class="muted">{tr("Snippets also appear when you search in the clipboard view")}</span>
       </ViewFooter>
       {filling && (
-        <SnippetFillDialog snippet={filling} onClose={() => setFilling(null)}
+        <SnippetFillDialog
+          snippet={filling}
+          onClose={() => setFilling(null)}
           onDone={(values, paste) => {
             const s = filling;
             setFilling(null);
             void use(s, values, paste);
-          }} />
+          }}
+        />
       )}
     </>
   );

@@ -1,8 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { categoriesOf, emptySnippet, filterSnippets, oneLine, parseTags, type Snippet } from "./model";
 
-const s = (id: number, title: string, body: string, category = "", tags: string[] = []): Snippet =>
-  ({ ...emptySnippet(), id, title, body, category, tags });
+const s = (id: number, title: string, body: string, category = "", tags: string[] = []): Snippet => ({
+  ...emptySnippet(),
+  id,
+  title,
+  body,
+  category,
+  tags,
+});
 
 const list = [
   s(1, "Signature", "Best regards,\nAnna", "mail", ["sign"]),

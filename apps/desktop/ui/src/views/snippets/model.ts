@@ -8,7 +8,14 @@ export interface Snippet extends FillableSnippet {
 }
 
 export const emptySnippet = (): Snippet => ({
-  id: 0, title: "", body: "", category: "", tags: [], favorite: false, createdAt: 0, updatedAt: 0,
+  id: 0,
+  title: "",
+  body: "",
+  category: "",
+  tags: [],
+  favorite: false,
+  createdAt: 0,
+  updatedAt: 0,
 });
 
 /** The distinct non-empty categories, sorted by UTF-16 code units. */
@@ -30,7 +37,10 @@ export function filterSnippets(snippets: readonly Snippet[], category: string | 
 
 /** The tags typed into the tags field: the parts between commas, trimmed, empty ones dropped. */
 export function parseTags(text: string): string[] {
-  return text.split(",").map((t) => t.trim()).filter((t) => t !== "");
+  return text
+    .split(",")
+    .map((t) => t.trim())
+    .filter((t) => t !== "");
 }
 
 /** A body on one line for the list: every run of white space as one space. */

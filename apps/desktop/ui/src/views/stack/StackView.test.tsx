@@ -5,12 +5,32 @@ import { AppContext, type AppContextValue } from "../../app/AppContext";
 const calls = vi.hoisted(() => ({ order: [] as number[][], remove: [] as number[] }));
 vi.mock("../../bridge/api", () => {
   const item = (id: number) => ({
-    id, kind: "text", createdAt: 0, usedAt: 0, title: null, preview: `item ${id}`, text: null, html: null,
-    hasHtml: false, files: [], image: null, sourceApp: null, charCount: 6, pinned: false, favorite: false, collections: [],
+    id,
+    kind: "text",
+    createdAt: 0,
+    usedAt: 0,
+    title: null,
+    preview: `item ${id}`,
+    text: null,
+    html: null,
+    hasHtml: false,
+    files: [],
+    image: null,
+    sourceApp: null,
+    charCount: 6,
+    pinned: false,
+    favorite: false,
+    collections: [],
   });
   return {
     api: {
-      stack: async () => ({ items: [10, 20, 30].map(item), cursor: 0, nextId: 10, removeAfterPaste: false, loopQueue: false }),
+      stack: async () => ({
+        items: [10, 20, 30].map(item),
+        cursor: 0,
+        nextId: 10,
+        removeAfterPaste: false,
+        loopQueue: false,
+      }),
       stackOrder: async (ids: number[]) => void calls.order.push(ids),
       stackRemove: async (id: number) => void calls.remove.push(id),
     },
@@ -20,7 +40,13 @@ vi.mock("../../bridge", () => ({ onEvent: () => () => {}, errorText: String }));
 
 import StackView from "./index";
 
-const app = { go: vi.fn(), settings: null, handleOutcome: vi.fn(), stackCount: 3, paused: false } as unknown as AppContextValue;
+const app = {
+  go: vi.fn(),
+  settings: null,
+  handleOutcome: vi.fn(),
+  stackCount: 3,
+  paused: false,
+} as unknown as AppContextValue;
 
 async function renderStack() {
   const view = render(

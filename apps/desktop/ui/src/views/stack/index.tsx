@@ -81,15 +81,19 @@ export default function StackView() {
   return (
     <div class="stack-view" ref={view} tabIndex={-1} onKeyDown={onKeyDown}>
       <ViewHeader>
-        <ViewTitle icon={Layers} title={tr("Paste Stack")} sub={tr("Collect several items – paste them one after another")} />
+        <ViewTitle
+          icon={Layers}
+          title={tr("Paste Stack")}
+          sub={tr("Collect several items – paste them one after another")}
+        />
       </ViewHeader>
       <div class="stack-body">
         {stack && empty ? (
           <div class="stack-empty">
             <EmptyState icon={Layers} title={tr("The stack is empty")} />
             <p class="stack-empty-text">
-              {tr("In the clipboard view, select entries and press")} <kbd>{withMod("S")}</kbd> (
-              {tr("or")} <kbd>{withMod("K")}</kbd> → {tr("Add to Paste Stack")}
+              {tr("In the clipboard view, select entries and press")} <kbd>{withMod("S")}</kbd> ({tr("or")}{" "}
+              <kbd>{withMod("K")}</kbd> → {tr("Add to Paste Stack")}
               ).
             </p>
             <Button onClick={() => app.go("clipboard")}>{tr("Open clipboard")}</Button>
@@ -160,17 +164,27 @@ export default function StackView() {
               onChange={(v: boolean) => api.stackOptions(stack?.removeAfterPaste ?? false, v).catch(quiet)}
             />
           </SettingRow>
-          <Button variant="ghost" disabled={empty || (stack?.removeAfterPaste ?? false)} onClick={() => api.stackResetCursor().catch(quiet)}>
+          <Button
+            variant="ghost"
+            disabled={empty || (stack?.removeAfterPaste ?? false)}
+            onClick={() => api.stackResetCursor().catch(quiet)}
+          >
             {tr("Restart queue")}
           </Button>
           <div class="side-group">
             <div class="side-label">{tr("Combine")}</div>
             <div class="side-combine">
-              <Select value={separator} options={JOIN_SEPARATORS.map(([v, l]) => [v, tr(l)] as [string, string])} onChange={setSeparator} />
+              <Select
+                value={separator}
+                options={JOIN_SEPARATORS.map(([v, l]) => [v, tr(l)] as [string, string])}
+                onChange={setSeparator}
+              />
               <Button
                 disabled={empty}
                 onClick={() =>
-                  api.stackCombine(separator).then(() => notify({ text: tr("Combined text copied and added to history"), tone: "ok" }), failed)
+                  api
+                    .stackCombine(separator)
+                    .then(() => notify({ text: tr("Combined text copied and added to history"), tone: "ok" }), failed)
                 }
               >
                 {tr("Join")}
