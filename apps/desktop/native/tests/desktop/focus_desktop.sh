@@ -39,6 +39,16 @@ wm_is() {
   check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*$') || return 1
   xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -qi "\"$1\""
 }
+# The session's window manager is openbox and the tests after this one expect it: hand the screen
+# back from xfwm4 however this test ends. Started apart from this test's jobs, so the clean-up
+# leaves it running.
+restore_openbox() {
+  wm_is openbox && return
+  setsid openbox --replace --sm-disable </dev/null >/dev/null 2>&1 &
+  disown
+  wait_for 60 wm_is openbox || echo "openbox did not take the screen back from xfwm4"
+}
+trap 'restore_openbox; cleanup' EXIT
 # bring_editor HOW: the editor in front and holding the keyboard, its text emptied.
 bring_editor() {
   case $1 in
