@@ -32,7 +32,7 @@ std::string decode_everything(Call& call) {
   auto attempt = [&](auto&& read) {
     try {
       read();
-    } catch (const base::CommandError& e) {
+    } catch (const vorlix::base::CommandError& e) {
       failure = e.what();
     }
   };
@@ -53,7 +53,7 @@ std::string decode_everything(Call& call) {
   if (!settings.empty()) {
     check(vorlix::read_settings_text(settings) == a.record("settings", vorlix::read_settings));
   }
-  if (!failure.empty()) throw base::CommandError(failure);
+  if (!failure.empty()) throw vorlix::base::CommandError(failure);
   return settings;
 }
 
