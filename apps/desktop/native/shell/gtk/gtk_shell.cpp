@@ -219,12 +219,21 @@ bool GtkShell::is_main_thread() const {
 
 // ---- window requests ------------------------------------------------------------------------
 
+// A request for a window whose page has not drawn yet waits until it has (see warm_up), so that
+// no window is ever seen empty.
+bool GtkShell::Impl::wait_for_first_frame(ShellWindow& w, std::function<void()> request) {
+  if (w.drawn) return false;
+  w.when_drawn.push_back(std::move(request));
+  warm_up(w);
+  return true;
+}
+
 void GtkShell::show_window(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
     ShellWindow* w = impl_->find(label);
-    if (w == nullptr) return;
-    impl_->end_warm_up(*w);
-    w->show_when_ready = false;
+    if (w == nullptr || impl_->wait_for_first_frame(*w, [this, label] { show_window(label); })) {
+      return;
+    }
     if (w->label != kMain) gtk_window_stick(w->window);
     impl_->prepare_showing(*w);
     gtk_widget_show(GTK_WIDGET(w->window));
@@ -234,28 +243,30 @@ void GtkShell::show_window(std::string_view label) {
 void GtkShell::hide_window(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
     if (ShellWindow* w = impl_->find(label)) {
-      impl_->end_warm_up(*w);
-      w->show_when_ready = false;
-      gtk_widget_hide(GTK_WIDGET(w->window));
+      // What waited for its first frame is dropped; a warm-up under way hides it when done.
+      w->when_drawn.clear();
+      if (!w->warming) gtk_widget_hide(GTK_WIDGET(w->window));
     }
   });
 }
 
 void GtkShell::unminimize_window(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
-    if (ShellWindow* w = impl_->find(label)) {
-      impl_->end_warm_up(*w);
-      gtk_window_deiconify(w->window);
+    ShellWindow* w = impl_->find(label);
+    if (w == nullptr ||
+        impl_->wait_for_first_frame(*w, [this, label] { unminimize_window(label); })) {
+      return;
     }
+    gtk_window_deiconify(w->window);
   });
 }
 
 void GtkShell::focus_window(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
     ShellWindow* w = impl_->find(label);
-    if (w == nullptr) return;
-    impl_->end_warm_up(*w);
-    w->show_when_ready = false;
+    if (w == nullptr || impl_->wait_for_first_frame(*w, [this, label] { focus_window(label); })) {
+      return;
+    }
     guint32 time = gtk_get_current_event_time();
     if (time == GDK_CURRENT_TIME) {
       GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window));
@@ -276,11 +287,7 @@ void GtkShell::focus_window(std::string_view label) {
 void GtkShell::order_front(std::string_view label) {
   impl_->request([this, label = std::string(label)] {
     ShellWindow* w = impl_->find(label);
-    if (w == nullptr) return;
-    impl_->end_warm_up(*w);
-    // A window created moments ago (its setting just turned on) shows once its page is ready.
-    if (!w->ready) {
-      w->show_when_ready = true;
+    if (w == nullptr || impl_->wait_for_first_frame(*w, [this, label] { order_front(label); })) {
       return;
     }
     if (w->label != kMain) {
@@ -318,14 +325,21 @@ void GtkShell::set_window_size(std::string_view label, double width, double heig
     if (!gtk_window_get_resizable(w->window))
       gtk_widget_set_size_request(GTK_WIDGET(w->window), wi, hi);
     gtk_window_resize(w->window, wi, hi);
+    // Drawn off the screen at the old size: the frame shown first is the one at the new size.
+    if (w->warming) impl_->draw_unseen(*w);
   });
 }
 
 void GtkShell::set_window_position(std::string_view label, double x, double y) {
   impl_->request([this, label = std::string(label), x, y] {
-    if (ShellWindow* w = impl_->find(label)) {
-      gtk_window_move(w->window, static_cast<int>(std::lround(x)),
-                      static_cast<int>(std::lround(y)));
+    ShellWindow* w = impl_->find(label);
+    if (w == nullptr) return;
+    const int xi = static_cast<int>(std::lround(x));
+    const int yi = static_cast<int>(std::lround(y));
+    if (w->warming) {
+      w->place_after_warm_up = std::make_pair(xi, yi);  // kept off the screen until drawn
+    } else {
+      gtk_window_move(w->window, xi, yi);
     }
   });
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -34,10 +35,15 @@ struct ShellWindow {
   bool dragging = false;
   bool dropping = false;
   bool leave_pending = false;
-  bool warming = false;  // shown unseen once after start (see warm_up)
+  // Its page has drawn once, unseen (see warm_up): until then the window is not shown, and what
+  // was asked of it (showing, focus, raising) waits in `when_drawn`, in order.
+  bool drawn = false;
+  bool warming = false;
+  unsigned warm_round = 0;  // the latest draw the warm-up waits for
+  std::vector<std::function<void()>> when_drawn;
+  // Where it was asked to be while it was drawn off the screen.
+  std::optional<std::pair<int, int>> place_after_warm_up;
   bool blurred = false;  // the compositor blurs what shows through it (see ask_for_blur)
-  // Asked to the front before its page was ready: shown once it is, so that no empty frame shows.
-  bool show_when_ready = false;
   // Undoes what the shell attached to the window and its view (signal handlers and their data);
   // run, in reverse order, when the window is destroyed.
   std::vector<std::function<void()>> teardown;
@@ -81,11 +87,18 @@ struct GtkShell::Impl {
   void request(std::function<void()> apply);
   ShellWindow* find(std::string_view label);
   const ShellWindow* find(std::string_view label) const;
-  // A see-through view's first showing draws for seconds, later ones in well under one: the palette
-  // is shown once at start where no one sees it (unmanaged, off the screen) and hidden once its
-  // page has drawn. Any request for the window ends the warm-up first, leaving it hidden.
+  // A window is never shown before its page has drawn: its first frame is drawn where no one sees
+  // it (mapped unmanaged, off the screen), with what the page catches up on first
+  // (`__vorlixBeforeShow`, kCatchUpLimitMs at most), and the window is hidden again once drawn;
+  // a later showing puts up that frame at once. A window is drawn so when it is asked to show, and
+  // the palette at start too (a see-through view's first frame takes long), but only once no
+  // other window waits for its first showing: the first start's welcome does not wait for it.
   void warm_up(ShellWindow& w);
+  // True when `request` was kept for once `w` has drawn.
+  bool wait_for_first_frame(ShellWindow& w, std::function<void()> request);
+  void draw_unseen(ShellWindow& w);
   void end_warm_up(ShellWindow& w);
+  unsigned warm_rounds = 0;
   // Before `w` is shown: a hidden palette whose page is ready is revealed (below).
   void prepare_showing(ShellWindow& w);
   // A see-through view shown again first puts up the frame it had when hidden, and draws what

@@ -488,10 +488,6 @@ void GtkShell::Impl::page_ready(ShellWindow& w) {
   waiting.swap(w.queued_until_ready);
   for (const auto& [event, payload] : waiting) deliver_event(w, event, payload);
   warm_up(w);
-  if (w.show_when_ready) {
-    w.show_when_ready = false;
-    shell.order_front(w.label);
-  }
 }
 
 }  // namespace vorlix::shell

@@ -5,6 +5,7 @@ import { errorText, inDesktopShell, nativeDialogCount, onEvent, shell } from "..
 import { api } from "../bridge/api";
 import type { MonitorStatus, PasteOutcome, Settings } from "../bridge/types";
 import { notify } from "../components/notices";
+import { onBeforeShow } from "../lib/seen";
 import { panelOpacity } from "../style/panelOpacity";
 import { followLanguageSetting, tr } from "../texts";
 import { AppContext, type AppContextValue, type GoOptions } from "./AppContext";
@@ -65,7 +66,10 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
   // before anything else runs: in the island it is built on "island-open-app", and the
   // "navigate" sent right after it must find it listening.
   useLayoutEffect(() => {
-    api.settings().then(setSettings, () => {});
+    // Before the window is first shown: its first frame then holds what the settings decide (the
+    // welcome, the theme).
+    const settingsRead = api.settings().then(setSettings, () => {});
+    const offSettingsRead = onBeforeShow(() => settingsRead);
     api.monitorStatus().then(applyStatus, () => {});
     reloadStack();
     const offs = [
@@ -86,7 +90,10 @@ export function AppShell({ initialView = "clipboard" }: { initialView?: ViewId }
         if (payload && typeof payload === "object") setSettings(payload as Settings);
       }),
     ];
-    return () => offs.forEach((off) => off());
+    return () => {
+      offSettingsRead();
+      offs.forEach((off) => off());
+    };
   }, [applyStatus, reloadStack, go]);
 
   // Theme, language and panel opacity follow the settings record.
