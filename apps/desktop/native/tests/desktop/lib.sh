@@ -110,6 +110,11 @@ welcomed_start() {
   sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES('settings', '{\"onboarded\":true,\"island\":false${1:+,$1}}')"
   launch_app
 }
+# onboarded: the settings record says the user was welcomed; welcomed: Return taken by the welcome.
+onboarded() {
+  [[ $(sqlite3 "$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db" "SELECT json_extract(value, '$.onboarded') FROM settings WHERE key = 'settings'" 2>/dev/null) == 1 ]]
+}
+welcomed() { xdotool key Return; wait_for 2 onboarded; }
 # A compositor, as a user's desktop has one: the windows are see-through then. FRAME-WATCH is
 # the helper that tells whether it runs.
 start_compositor() {
