@@ -53,6 +53,9 @@ asked() { grep -q 'request number 2' "$work/xclip.$copies"; }
 count() { sqlite3 "$db" "SELECT count(*) FROM items WHERE text = '$1'" 2>/dev/null; }
 saved() { [[ $(count "$1") == 1 ]]; }
 
+# The palette's first frame is drawn unseen after the other windows'; until then it hears events
+# at once, and the counts below are of events held for a hidden palette.
+wait_for 120 logged "trace: page main warmed" || fail "the palette was never drawn unseen"
 copy "kept before the disk filled"
 wait_for 30 saved "kept before the disk filled" || fail "the first copy was not saved"
 ok "a copy is saved while there is room"
