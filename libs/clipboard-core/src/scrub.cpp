@@ -14,6 +14,38 @@ void ensure(sqlite::Connection& db) {
   db.exec("CREATE TABLE IF NOT EXISTS scrub_pending (pending INTEGER NOT NULL)");
 }
 
+namespace {
+
+// Pages one vacuum step moves or cuts off: each moved page also rewrites the page that points
+// to it, so a step writes a few hundred kilobytes at most.
+constexpr std::string_view kVacuumStep = "PRAGMA incremental_vacuum(32)";
+
+bool incremental(sqlite::Connection& db) {
+  auto st = db.prepare("PRAGMA auto_vacuum");
+  return st.step() && st.column_int(0) == 2;
+}
+
+std::int64_t free_pages(sqlite::Connection& db) {
+  auto st = db.cached("PRAGMA freelist_count");
+  return st->step() ? st->column_int(0) : 0;
+}
+
+// Gives up some free pages, or all of them; false when there was none to give up.
+bool vacuum(sqlite::Connection& db, bool all) {
+  if (!incremental(db) || free_pages(db) == 0) return false;
+  // The pragma answers a row per page; stepping it to the end does the work.
+  auto st = db.prepare(all ? "PRAGMA incremental_vacuum" : kVacuumStep);
+  while (st.step()) {
+  }
+  return true;
+}
+
+}  // namespace
+
+void set_delete_mode(sqlite::Connection& db) {
+  db.exec(incremental(db) ? "PRAGMA secure_delete = FAST" : "PRAGMA secure_delete = ON");
+}
+
 void mark(sqlite::Connection& db) {
   db.cached("UPDATE scrub_pending SET pending = pending + 1")->run();
   if (db.changes() == 0) db.cached("INSERT INTO scrub_pending (pending) VALUES (1)")->run();
@@ -24,12 +56,15 @@ bool pending(sqlite::Connection& db) {
 }
 
 void run(sqlite::Connection& db) {
-  if (!pending(db)) return;
-  {
+  const bool merge = pending(db);
+  if (merge) {
     sqlite::Transaction tx(db);
     db.exec("INSERT INTO items_fts(items_fts) VALUES ('optimize'); DELETE FROM scrub_pending");
     tx.commit();
   }
+  vacuum(db, true);
+  // Also with nothing else to do: a crash between the last step and the reset leaves removed
+  // text in the log and in pages the log has replaced.
   reset_log(db, "search index rewrite");
 }
 
@@ -50,7 +85,7 @@ bool step(sqlite::Connection& db, std::optional<std::int64_t>& started) {
   }
   if (!note) {
     started.reset();
-    return false;
+    return vacuum(db, false);
   }
   sqlite::Transaction tx(db);
   // A negative count gathers every segment into one level and merges them as the optimize of
@@ -67,7 +102,7 @@ bool step(sqlite::Connection& db, std::optional<std::int64_t>& started) {
     if (!newer) {
       db.exec("DELETE FROM scrub_pending");
       tx.commit();
-      return false;
+      return true;  // the free pages the merge left come next
     }
   }
   tx.commit();

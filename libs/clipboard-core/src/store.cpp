@@ -28,10 +28,11 @@ constexpr int kOpenFlags =
     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 
 constexpr std::string_view kPragmas =
+    // Takes effect on a new database only (or at the next VACUUM): see scrub.hpp.
+    "PRAGMA auto_vacuum = INCREMENTAL;"
     "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = NORMAL;"
     "PRAGMA foreign_keys = ON;"
-    "PRAGMA secure_delete = ON;"
     // A history of a hundred thousand entries is a file of a hundred megabytes or more: a
     // search reads it through the memory map instead of a 2 MB page cache it overflows, and a
     // capture of megabytes keeps its pages in a cache that holds them.
@@ -273,6 +274,7 @@ Store Store::open(const std::string& path) {
       if (st.step()) version = st.column_int(0);
     }
     if (version <= 0) db->exec(kSchema);
+    scrub::set_delete_mode(*db);
     search_index::ensure(*db);
     scrub::ensure(*db);
     scrub::run(*db);  // finishes a rewrite that a crash left undone
@@ -306,6 +308,7 @@ std::optional<Store> Store::open_peer() const {
       path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
   db->exec(kPragmas);
   db->exec(kWaitPragma);
+  scrub::set_delete_mode(*db);
   return Store(std::move(db));
 }
 

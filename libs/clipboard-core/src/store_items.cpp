@@ -117,6 +117,47 @@ DeletedItems delete_where(sqlite::Connection& db, std::string_view condition,
   return out;
 }
 
+// The count rule in batches: listing the entries beyond the limit reads the whole history's
+// order, so one listing serves the batches of a pass. An entry used, saved or removed since it
+// was listed is left alone (one that moved in its place waits for the next pass); the list is
+// made anew by the call that finds it empty.
+DeletedItems queued(sqlite::Connection& db, std::uint32_t item_limit, std::int64_t left,
+                    RetentionQueue& queue) {
+  if (queue.item_limit != item_limit) queue.entries.clear();
+  queue.item_limit = item_limit;
+  if (queue.entries.empty()) {
+    auto st = db.prepare("SELECT id, used_at FROM items WHERE " + std::string(kUnprotected) +
+                         " ORDER BY used_at DESC LIMIT -1 OFFSET ?1");
+    st.bind_int(1, item_limit);
+    while (st.step()) queue.entries.push_back({st.column_int(0), st.column_int(1)});
+    // Newest first as listed; taken from the back, the least recently used go first.
+  }
+  DeletedItems out;
+  if (queue.entries.empty()) return out;
+  sqlite::Transaction tx(db);
+  const std::string still =
+      "SELECT image_path, thumb_path FROM items WHERE id = ?1 AND used_at = ?2 AND " +
+      std::string(kUnprotected);
+  while (static_cast<std::int64_t>(out.count) < left && !queue.entries.empty()) {
+    const RetentionQueue::Entry entry = queue.entries.back();
+    queue.entries.pop_back();
+    {
+      auto st = db.cached(still);
+      st->bind_int(1, entry.id).bind_int(2, entry.used_at);
+      if (!st->step()) continue;
+      add_paths(*st, out.files);
+    }
+    auto st = db.cached("DELETE FROM items WHERE id = ?1");
+    st->bind_int(1, entry.id);
+    st->run();
+    ++out.count;
+  }
+  if (out.count > 0) scrub::mark(db);
+  keep_unreferenced(db, out.files);
+  tx.commit();
+  return out;
+}
+
 }  // namespace
 
 void Store::set_pinned(std::int64_t id, bool on) {
@@ -137,6 +178,7 @@ void Store::set_title(std::int64_t id, const std::optional<std::string>& title) 
 }
 
 DeletedItems Store::delete_items(const std::vector<std::int64_t>& ids) {
+  retention_queue_.entries.clear();  // fewer entries are beyond the limit now
   sqlite::Connection& db = *db_;
   DeletedItems out;
   sqlite::Transaction tx(db);
@@ -159,15 +201,17 @@ DeletedItems Store::delete_items(const std::vector<std::int64_t>& ids) {
 }
 
 DeletedItems Store::clear(bool keep_saved) {
+  retention_queue_.entries.clear();
   return delete_where(*db_, keep_saved ? kUnprotected : std::string_view("1 = 1"), {}, true);
 }
 
 namespace {
 
 // Both rules of retention; with `at_most`, each removes only that many of its entries, the least
-// recently used first, and the second only what the first left of the number.
+// recently used first, and the second only what the first left of the number. In batches the
+// count rule takes its entries from `queue` (see RetentionQueue in store.hpp).
 DeletedItems retention(sqlite::Connection& db, std::uint32_t item_limit, std::uint32_t day_limit,
-                       std::optional<std::uint32_t> at_most) {
+                       std::optional<std::uint32_t> at_most, RetentionQueue& queue) {
   auto rule = [&](std::string condition, std::vector<std::int64_t> params,
                   std::int64_t left) -> DeletedItems {
     if (at_most) {
@@ -184,13 +228,15 @@ DeletedItems retention(sqlite::Connection& db, std::uint32_t item_limit, std::ui
     // not wrap around into the future.
     const std::int64_t cutoff = model::now_ms() - std::int64_t{day_limit} * kMsPerDay;
     out = rule(std::string(kUnprotected) + " AND used_at < ?", {cutoff}, most);
+    if (out.count > 0) queue.entries.clear();  // fewer entries are beyond the limit now
   }
   const std::int64_t left = most - static_cast<std::int64_t>(out.count);
   if (item_limit != 0 && (!at_most || left > 0)) {
     DeletedItems more =
-        rule(std::string(kUnprotected) + " AND id NOT IN (SELECT id FROM items WHERE " +
-                 std::string(kUnprotected) + " ORDER BY used_at DESC LIMIT ?)",
-             {std::int64_t{item_limit}}, left);
+        at_most ? queued(db, item_limit, left, queue)
+                : rule(std::string(kUnprotected) + " AND id NOT IN (SELECT id FROM items WHERE " +
+                           std::string(kUnprotected) + " ORDER BY used_at DESC LIMIT ?)",
+                       {std::int64_t{item_limit}}, left);
     out.files.insert(out.files.end(), std::make_move_iterator(more.files.begin()),
                      std::make_move_iterator(more.files.end()));
     out.count += more.count;
@@ -201,12 +247,13 @@ DeletedItems retention(sqlite::Connection& db, std::uint32_t item_limit, std::ui
 }  // namespace
 
 DeletedItems Store::enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit) {
-  return retention(*db_, item_limit, day_limit, std::nullopt);
+  retention_queue_.entries.clear();
+  return retention(*db_, item_limit, day_limit, std::nullopt, retention_queue_);
 }
 
 DeletedItems Store::enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit,
                                       std::uint32_t at_most) {
-  return retention(*db_, item_limit, day_limit, at_most);
+  return retention(*db_, item_limit, day_limit, at_most, retention_queue_);
 }
 
 std::vector<std::string> Store::referenced_files() const {

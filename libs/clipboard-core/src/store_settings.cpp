@@ -4,6 +4,7 @@
 
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/store.hpp"
+#include "scrub.hpp"
 
 namespace clipboard_core {
 
@@ -69,6 +70,7 @@ StoreStatistics Store::statistics() const {
 
 void Store::vacuum() {
   db_->exec("VACUUM");
+  scrub::set_delete_mode(*db_);  // the VACUUM may have turned on incremental auto-vacuum
 }
 
 }  // namespace clipboard_core

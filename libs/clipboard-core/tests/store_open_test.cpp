@@ -1,3 +1,4 @@
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,14 +67,41 @@ TEST(StoreOpen, NewFileGetsSchemaAndPragmas) {
   sqlite::Statement mode = db.prepare("PRAGMA journal_mode");
   ASSERT_TRUE(mode.step());
   EXPECT_EQ(mode.column_text(0), "wal");
-  for (const char* pragma : {"PRAGMA foreign_keys", "PRAGMA secure_delete"}) {
-    sqlite::Statement st = db.prepare(pragma);
-    ASSERT_TRUE(st.step());
-    EXPECT_EQ(st.column_int(0), 1) << pragma;
+  auto pragma = [&](const char* sql) {
+    sqlite::Statement st = db.prepare(sql);
+    EXPECT_TRUE(st.step()) << sql;
+    return st.column_int(0);
+  };
+  EXPECT_EQ(pragma("PRAGMA foreign_keys"), 1);
+  EXPECT_EQ(pragma("PRAGMA synchronous"), 1);  // NORMAL
+  // Freed pages are given up by the scrub's incremental vacuum rather than zeroed in the removal.
+  EXPECT_EQ(pragma("PRAGMA auto_vacuum"), 2);    // INCREMENTAL
+  EXPECT_EQ(pragma("PRAGMA secure_delete"), 2);  // FAST
+}
+
+// A file made before the store chose incremental auto-vacuum keeps its mode, and so zeroes freed
+// pages in each removal, until a VACUUM (clearing the history runs one) brings it over.
+TEST(StoreOpen, AnOlderFileZeroesFreedPagesUntilAVacuum) {
+  TempDir dir;
+  const std::string path = dir.file("h.db");
+  {
+    sqlite::Connection old(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    old.exec("PRAGMA auto_vacuum = NONE; CREATE TABLE made_before (x); DROP TABLE made_before");
   }
-  sqlite::Statement sync = db.prepare("PRAGMA synchronous");
-  ASSERT_TRUE(sync.step());
-  EXPECT_EQ(sync.column_int(0), 1);  // NORMAL
+  Store store = Store::open(path);
+  sqlite::Connection& db = clipboard_core::test_connection(store);
+  auto pragma = [&](const char* sql) {
+    sqlite::Statement st = db.prepare(sql);
+    EXPECT_TRUE(st.step()) << sql;
+    return st.column_int(0);
+  };
+  EXPECT_EQ(pragma("PRAGMA auto_vacuum"), 0);
+  EXPECT_EQ(pragma("PRAGMA secure_delete"), 1);
+  store.add_text("kept", "App");
+  store.vacuum();
+  EXPECT_EQ(pragma("PRAGMA auto_vacuum"), 2);
+  EXPECT_EQ(pragma("PRAGMA secure_delete"), 2);
+  EXPECT_EQ(store.list(ListQuery{}).size(), 1u);
 }
 
 TEST(StoreOpen, FilesAreOwnerOnlyWhateverTheUmask) {

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,18 +63,26 @@ std::string holding_pieces(const std::string& db) {
 }
 
 // A history whose canary entry lies in an older index segment and in the write-ahead log, used
-// before the 40 "later" entries; "later entry number 7" is pinned.
-std::int64_t fill(Store& store) {
+// before the 40 "later" entries; "later entry number 7" is pinned. A long canary entry fills
+// pages of its own, which its removal frees whole.
+std::int64_t fill(Store& store, bool long_text = false) {
   std::int64_t now = 1'700'000'000'000;
   foundation::set_clock_for_testing([&now] { return now += 1000; });
   for (int i = 0; i < 40; ++i) store.add_text("filler entry number " + std::to_string(i), "App");
-  const std::int64_t id = store.add_text("password " + canary(), "App");
+  const std::int64_t id = store.add_text(
+      "password " + canary() + (long_text ? std::string(400'000, '.') + canary() : ""), "App");
   for (int i = 0; i < 40; ++i) {
     std::int64_t later = store.add_text("later entry number " + std::to_string(i), "App");
     if (i == 7) store.set_pinned(later, true);
   }
   foundation::set_clock_for_testing({});
   return id;
+}
+
+// A file as SQLite made it before the store chose incremental auto-vacuum.
+void make_older_file(const std::string& path) {
+  sqlite::Connection old(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  old.exec("PRAGMA auto_vacuum = NONE; CREATE TABLE made_before (x); DROP TABLE made_before");
 }
 
 TEST(StoreScrub, RemovedTextLeavesEveryDatabaseFile) {
@@ -101,21 +110,28 @@ TEST(StoreScrub, RemovedTextLeavesEveryDatabaseFile) {
   };
   for (const Case& c : cases) {
     for (const auto& [way, scrub] : scrubs) {
-      TempDir dir;
-      const std::string path = dir.file("vorlix.db");
-      Store store = Store::open(path);
-      const std::int64_t id = fill(store);
-      ASSERT_NE(holding_pieces(path), "") << c.what;  // the check can see the canary
-      c.remove(store, id);
-      EXPECT_TRUE(store.scrub_pending()) << c.what;
-      scrub(store);
-      EXPECT_FALSE(store.scrub_pending()) << c.what << " " << way;
-      EXPECT_EQ(holding_text(path), "") << c.what << " " << way;
-      EXPECT_EQ(holding_pieces(path), "") << c.what << " " << way;
-      // The rewritten index still finds what remains.
-      ListQuery q;
-      q.query = "later entry number 7";
-      EXPECT_FALSE(store.list(q).empty()) << c.what << " " << way;
+      for (const bool long_text : {false, true}) {
+        for (const bool older_file : {false, true}) {
+          SCOPED_TRACE(std::string(long_text ? "long text" : "short text") +
+                       (older_file ? ", older file" : ", new file"));
+          TempDir dir;
+          const std::string path = dir.file("vorlix.db");
+          if (older_file) make_older_file(path);
+          Store store = Store::open(path);
+          const std::int64_t id = fill(store, long_text);
+          ASSERT_NE(holding_pieces(path), "") << c.what;  // the check can see the canary
+          c.remove(store, id);
+          EXPECT_TRUE(store.scrub_pending()) << c.what;
+          scrub(store);
+          EXPECT_FALSE(store.scrub_pending()) << c.what << " " << way;
+          EXPECT_EQ(holding_text(path), "") << c.what << " " << way;
+          EXPECT_EQ(holding_pieces(path), "") << c.what << " " << way;
+          // The rewritten index still finds what remains.
+          ListQuery q;
+          q.query = "later entry number 7";
+          EXPECT_FALSE(store.list(q).empty()) << c.what << " " << way;
+        }
+      }
     }
   }
 }
@@ -145,37 +161,46 @@ TEST(StoreScrub, ARemovalDuringTheStepsIsScrubbedToo) {
   EXPECT_EQ(holding_pieces(path), "");
 }
 
-TEST(StoreScrub, AKillRightAfterADeletionIsFinishedByTheNextOpen) {
-  TempDir dir;
-  const std::string path = dir.file("vorlix.db");
-  int answered[2];
-  ASSERT_EQ(::pipe(answered), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+// Killed before the scrub, or in its steps once the index is rewritten and the freed pages are
+// being given up: the next open finishes the work.
+TEST(StoreScrub, AKillBeforeOrDuringTheScrubIsFinishedByTheNextOpen) {
+  for (const bool during_steps : {false, true}) {
+    SCOPED_TRACE(during_steps ? "killed during the steps" : "killed before the scrub");
+    TempDir dir;
+    const std::string path = dir.file("vorlix.db");
+    int answered[2];
+    ASSERT_EQ(::pipe(answered), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(answered[0]);
+      Store store = Store::open(path);
+      const std::int64_t id = fill(store, true);
+      store.delete_items({id});
+      if (during_steps) {
+        while (store.scrub_pending()) store.scrub_step();
+        store.scrub_step();  // one share of the freed pages; more are left
+      }
+      const char done = 'd';
+      if (::write(answered[1], &done, 1) != 1) ::_exit(1);
+      ::pause();  // killed here
+      ::_exit(0);
+    }
+    ::close(answered[1]);
+    char done = 0;
+    ASSERT_EQ(::read(answered[0], &done, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
     ::close(answered[0]);
-    Store store = Store::open(path);
-    const std::int64_t id = fill(store);
-    store.delete_items({id});
-    const char done = 'd';
-    if (::write(answered[1], &done, 1) != 1) ::_exit(1);
-    ::pause();  // killed here, before any scrub
-    ::_exit(0);
-  }
-  ::close(answered[1]);
-  char done = 0;
-  ASSERT_EQ(::read(answered[0], &done, 1), 1);
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(answered[0]);
-  ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(status));
 
-  ASSERT_NE(holding_pieces(path), "");  // the index rewrite and the log reset were still to come
-  Store store = Store::open(path);
-  EXPECT_FALSE(store.scrub_pending());
-  EXPECT_EQ(holding_text(path), "");
-  EXPECT_EQ(holding_pieces(path), "");
+    ASSERT_NE(holding_pieces(path), "");  // work was still to come
+    Store store = Store::open(path);
+    EXPECT_FALSE(store.scrub_pending());
+    EXPECT_EQ(holding_text(path), "");
+    EXPECT_EQ(holding_pieces(path), "");
+  }
 }
 
 TEST(StoreScrub, OnlyRemovalsLeaveWorkForTheScrub) {

@@ -121,6 +121,17 @@ class SearchTurns {
   std::atomic<std::uint64_t> latest_{0};
 };
 
+// The entries a pass of retention in batches found beyond the item limit, each with the use time
+// it had then; the batches remove them from the back.
+struct RetentionQueue {
+  struct Entry {
+    std::int64_t id;
+    std::int64_t used_at;
+  };
+  std::uint32_t item_limit = 0;
+  std::vector<Entry> entries;
+};
+
 class Store {
  public:
   // Opens or creates the database at `path` (the folder must exist) and creates the schema on a
@@ -223,10 +234,11 @@ class Store {
   void set_title(std::int64_t id, const std::optional<std::string>& title);
   //
   // Removed text leaves the disk once scrub() (or its steps) has run after the removal:
-  // secure_delete zeroes it in the pages the removal writes to the write-ahead log, the scrub
-  // copies them over the database file and truncates the log, and rewrites the full-text index,
-  // whose older segments still hold removed rows' trigrams. The removal itself does none of it,
-  // so it holds the store only as long as its own transaction.
+  // secure_delete zeroes it in the pages the removal writes to the write-ahead log; the scrub
+  // rewrites the full-text index, whose older segments still hold removed rows' trigrams, gives
+  // up the pages the removal freed whole (see scrub.hpp), copies the log over the database file
+  // and truncates it. The removal itself does none of it, so it holds the store only as long as
+  // its own transaction.
 
   // Removes the entries in the given order; unknown and repeated ids are skipped.
   DeletedItems delete_items(const std::vector<std::int64_t>& ids);
@@ -236,7 +248,8 @@ class Store {
   // but the `item_limit` most recently used unsaved ones (0: no count limit).
   DeletedItems enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit);
   // The same, removing no more than `at_most` entries (at least 1), the least recently used
-  // first: a caller that must not hold the store long calls it until it removes fewer.
+  // first: a caller that must not hold the store long calls it until it removes fewer. The
+  // entries beyond the item limit are listed once for such a pass, not in every call.
   DeletedItems enforce_retention(std::uint32_t item_limit, std::uint32_t day_limit,
                                  std::uint32_t at_most);
   // Image and thumbnail paths of all entries with an image, so unreferenced files can be swept.
@@ -308,6 +321,7 @@ class Store {
   std::shared_ptr<SearchTurns> search_turns_ = std::make_shared<SearchTurns>();
   // The note under which the running stepwise rewrite began (scrub_step).
   std::optional<std::int64_t> scrub_started_;
+  RetentionQueue retention_queue_;
 };
 
 }  // namespace clipboard_core

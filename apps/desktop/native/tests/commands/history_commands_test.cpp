@@ -309,7 +309,6 @@ TEST_F(HistoryCommandsTest, HistoryClearKeepsSavedItemsAndPrunesTheStack) {
   EXPECT_EQ(ok("history_clear", R"({"keepSaved":true})"), "38");
   EXPECT_EQ(item_count(), 3);
   EXPECT_FALSE(exists(png));
-  EXPECT_GT(freelist(), 0);  // no VACUUM when something is kept
   {
     auto stack = state_->lock_stack();
     EXPECT_EQ(stack->ids, (std::vector<std::int64_t>{pinned, collected}));
