@@ -13,12 +13,15 @@
 //               the lock does not queue its waiters, so a step taking it again at once may go
 //               before a capture that waits (the program before the steps gave way)
 //   background  the program's own way: AppState::enforce_retention_soon on a background runner,
-//               which removes a few entries per hold of the lock, rewrites the index in short
-//               steps and copies the log on a connection of its own, each step giving way to a
-//               capture that waits
+//               which removes a few entries per hold of the lock, rewrites the index and gives
+//               up the freed pages in short steps and copies the log on a connection of its own,
+//               each step giving way to a capture that waits
+//   old file    the same on a database made before incremental auto-vacuum, as users' existing
+//               files are: there each removal zeroes the freed pages of its texts itself
 // After the run, no removed text is left in the database's files.
 // Goal: median < 10 ms, p99 < 15 ms. Reference before this change: median 31-45 ms, the
 // retention ticks 357-648 ms (the desktop measurement of the running program).
+#include <sqlite3.h>
 #include <time.h>
 
 #include <algorithm>
@@ -130,10 +133,12 @@ bool files_hold(const std::string& db, const std::string& marker) {
 struct Figures {
   double median, p99, max;
   double cpu_median, cpu_p99;
+  // The two parts of a capture's time: waiting for the store's lock, and the save under it.
+  double wait_median, wait_p99, save_median, save_p99;
   bool left_behind;
 };
 
-enum class Way { Inline, Unyielding, Background };
+enum class Way { Inline, Unyielding, Background, OldFile };
 
 // Retention and the scrub after it, step by step under lock_store(), as the program ran them
 // before its steps gave way to waiting captures.
@@ -160,6 +165,11 @@ void unyielding_retention(vorlix::AppState& state, Store& peer, std::uint32_t li
 Figures run(Way way) {
   vorlix_bench::ScratchDir dir;
   const std::string path = dir.file("vorlix.db");
+  if (way == Way::OldFile) {
+    // A file whose first page was written before the store chose its auto-vacuum mode.
+    clipboard_core::sqlite::Connection old(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    old.exec("PRAGMA auto_vacuum = NONE; CREATE TABLE made_before (x); DROP TABLE made_before");
+  }
   Store store = Store::open(path);
   vorlix_bench::HistoryGen gen{7};
   vorlix_bench::populate(store, gen, kSmall);
@@ -182,10 +192,12 @@ Figures run(Way way) {
                          settings);
   std::vector<double> ms;
   std::vector<double> cpu;
+  std::vector<double> wait;
+  std::vector<double> save;
   std::optional<Store> peer = state.lock_store()->open_peer();
   {
     Runner runner;
-    if (way == Way::Background) {
+    if (way == Way::Background || way == Way::OldFile) {
       state.set_background_runner(
           [&](std::function<void()> job) { runner.submit(std::move(job)); });
     }
@@ -196,10 +208,13 @@ Figures run(Way way) {
       const double cpu0 = thread_cpu_ms();
       {
         auto s = state.lock_store();
+        const auto held = Clock::now();
+        wait.push_back(std::chrono::duration<double, std::milli>(held - t0).count());
         s->save_capture(c);
+        save.push_back(ms_since(held));
       }
       if ((i + 1) % kRetentionEvery == 0) {
-        if (way == Way::Background) {
+        if (way == Way::Background || way == Way::OldFile) {
           state.enforce_retention_soon();
         } else if (way == Way::Unyielding) {
           runner.submit([&] { unyielding_retention(state, *peer, kLimit); });
@@ -214,16 +229,18 @@ Figures run(Way way) {
       std::this_thread::sleep_for(kApart);
     }
     // The runner finishes what was asked before it goes.
-    if (way == Way::Background) state.set_background_runner({});
+    if (way == Way::Background || way == Way::OldFile) state.set_background_runner({});
   }
-  std::sort(ms.begin(), ms.end());
-  std::sort(cpu.begin(), cpu.end());
+  for (auto* v : {&ms, &cpu, &wait, &save}) std::sort(v->begin(), v->end());
   auto at = [](const std::vector<double>& v, double q) {
     return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
   };
   // The first big entries (capture 1000000 onwards) have all been removed by now.
-  return {at(ms, 0.5),  at(ms, 0.99),  ms.back(),
-          at(cpu, 0.5), at(cpu, 0.99), files_hold(path, "capture 1000000 of a long")};
+  return {at(ms, 0.5),    at(ms, 0.99),
+          ms.back(),      at(cpu, 0.5),
+          at(cpu, 0.99),  at(wait, 0.5),
+          at(wait, 0.99), at(save, 0.5),
+          at(save, 0.99), files_hold(path, "capture 1000000 of a long")};
 }
 
 }  // namespace
@@ -231,17 +248,19 @@ Figures run(Way way) {
 int main() {
   std::printf("%zu captures of %zu-byte texts at a limit of %u entries, retention every %zu\n",
               kCaptures, kTextBytes, kLimit, kRetentionEvery);
-  for (Way way : {Way::Inline, Way::Unyielding, Way::Background}) {
+  for (Way way : {Way::Inline, Way::Unyielding, Way::OldFile, Way::Background}) {
     Figures f = run(way);
     std::printf(
         "%-10s median %.1f ms, p99 %.1f ms, max %.1f ms (goal median < 10, p99 < 15; "
         "reference before: median 31-45, retention ticks 357-648); processor time of "
-        "the capture thread: median %.1f ms, p99 %.1f ms; removed text %s\n",
+        "the capture thread: median %.1f ms, p99 %.1f ms; waiting for the store: median %.1f "
+        "ms, p99 %.1f ms; the save: median %.1f ms, p99 %.1f ms; removed text %s\n",
         way == Way::Inline       ? "inline"
         : way == Way::Unyielding ? "unyielding"
+        : way == Way::OldFile    ? "old file"
                                  : "background",
-        f.median, f.p99, f.max, f.cpu_median, f.cpu_p99,
-        f.left_behind ? "LEFT IN THE FILES" : "gone from the files");
+        f.median, f.p99, f.max, f.cpu_median, f.cpu_p99, f.wait_median, f.wait_p99, f.save_median,
+        f.save_p99, f.left_behind ? "LEFT IN THE FILES" : "gone from the files");
   }
   return 0;
 }
