@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -392,36 +393,84 @@ std::vector<ClipItem> candidate_list(sqlite::Connection& db, const ListQuery& q,
 // The substring search found nothing on a first page: the newest entries scored on title and
 // preview, best first, equal scores most recently used first.
 std::vector<ClipItem> fuzzy_list(sqlite::Connection& db, const ListQuery& q) {
-  std::string sql = "SELECT " + std::string(ITEM_COLUMNS_LIGHT) + " FROM items";
-  // The kind names are fixed words of the program; nothing from outside reaches the text.
-  if (q.kind) sql += " WHERE kind = '" + std::string(clip_kind_name(*q.kind)) + "'";
-  sql += " ORDER BY used_at DESC, id DESC LIMIT " + decimal(kFuzzyCandidates);
-  auto st = db.cached(sql);
-  std::vector<std::pair<std::int32_t, ClipItem>> kept;
+  // The newest entries by last use, ties newest row first, read in two runs from the list
+  // order's index, unpinned and pinned entries, and merged: the index by last use alone leaves
+  // the ties to a sort that is started again for every entry. The program writes only 0 and 1
+  // as pinned; with any other value the entries are read in one sorted run.
+  bool other_pinned = false;
+  {
+    auto st = db.cached(
+        "SELECT 1 FROM items WHERE pinned < 0 OR pinned > 1 OR (pinned > 0 AND pinned < 1) "
+        "LIMIT 1");
+    other_pinned = st->step();
+  }
+  struct Run {
+    sqlite::CachedStatement st;
+    bool more;
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  for (std::string_view pinned : other_pinned
+                                     ? std::vector<std::string_view>{"1"}
+                                     : std::vector<std::string_view>{"pinned = 1", "pinned = 0"}) {
+    std::string sql = "SELECT id, used_at, title, preview, favorite FROM items WHERE ";
+    if (q.kind) sql += "kind = ?1 AND ";
+    sql += std::string(pinned) + " ORDER BY used_at DESC, id DESC";
+    std::unique_ptr<Run> run(new Run{db.cached(sql), false});
+    if (q.kind) run->st->bind_text(1, clip_kind_name(*q.kind));
+    run->more = run->st->step();
+    runs.push_back(std::move(run));
+  }
+  auto light = db.cached(light_select() + " WHERE i.id = ?1");
+  // An entry removed since the runs read it is left out.
+  auto read_item = [&](std::int64_t id) {
+    light->bind_int(1, id);
+    std::optional<ClipItem> item;
+    if (light->step()) item = item_from_row(*light);
+    light->reset();
+    return item;
+  };
+  std::vector<std::pair<std::int32_t, std::int64_t>> kept;
   std::string scored;
-  while (st->step()) {
-    // The favourite flag and the two scored texts are read before building the whole entry.
-    if (q.favorites_only && st->column_int(19) == 0) continue;
-    const sqlite::Type title = st->type(4);
-    if ((title != sqlite::Type::Null && title != sqlite::Type::Text) ||
-        st->type(5) != sqlite::Type::Text) {
-      item_from_row(*st);  // reports the broken row as any read does
+  for (int n = 0; n < kFuzzyCandidates; ++n) {
+    Run* next = nullptr;
+    for (auto& run : runs) {
+      if (!run->more) continue;
+      if (next == nullptr) {
+        next = run.get();
+        continue;
+      }
+      const std::int64_t used = run->st->column_int(1);
+      const std::int64_t best = next->st->column_int(1);
+      if (used > best || (used == best && run->st->column_int(0) > next->st->column_int(0))) {
+        next = run.get();
+      }
     }
-    scored.clear();
-    if (title == sqlite::Type::Text) scored += st->column_text(4);
-    scored += ' ';
-    scored += st->column_text(5);
-    if (!utf8::valid(scored)) scored = utf8::lossy(scored);
-    std::optional<FuzzyMatch> m = fuzzy_match(q.query, scored);
-    if (!m || m->score <= kFuzzyMinScore) continue;
-    kept.emplace_back(m->score, item_from_row(*st));
+    if (next == nullptr) break;
+    sqlite::Statement& st = *next->st;
+    const std::int64_t id = st.column_int(0);
+    // The favourite flag and the two scored texts are read before building the whole entry.
+    if (!q.favorites_only || st.column_int(4) != 0) {
+      const sqlite::Type title = st.type(2);
+      if ((title != sqlite::Type::Null && title != sqlite::Type::Text) ||
+          st.type(3) != sqlite::Type::Text) {
+        read_item(id);  // reports the broken row as any read does
+      }
+      scored.clear();
+      if (title == sqlite::Type::Text) scored += st.column_text(2);
+      scored += ' ';
+      scored += st.column_text(3);
+      if (!utf8::valid(scored)) scored = utf8::lossy(scored);
+      std::optional<FuzzyMatch> m = fuzzy_match(q.query, scored);
+      if (m && m->score > kFuzzyMinScore) kept.emplace_back(m->score, id);
+    }
+    next->more = st.step();
   }
   std::stable_sort(kept.begin(), kept.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<ClipItem> out;
-  std::size_t n = std::min<std::size_t>(kept.size(), q.effective_limit());
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) out.push_back(std::move(kept[i].second));
+  for (std::size_t i = 0; i < kept.size() && out.size() < q.effective_limit(); ++i) {
+    if (std::optional<ClipItem> item = read_item(kept[i].second)) out.push_back(std::move(*item));
+  }
   return out;
 }
 

@@ -322,6 +322,35 @@ TEST_F(ListTest, FuzzyFallbackAndItsGates) {
   EXPECT_EQ(ids_of(store_.list(q)), V{});
 }
 
+// The fallback scores the 3000 most recently used entries, whether pinned or not, and of two
+// entries used at the same time the newer one is among them when only one fits.
+TEST_F(ListTest, FuzzyFallbackScoresTheMostRecentlyUsed) {
+  const std::int64_t tie_out = add("q z a");
+  const std::int64_t tie_in = add("q z b");
+  const std::int64_t pinned_in = add("q z c");
+  const std::int64_t pinned_out = add("q z d");
+  const std::int64_t code_in = add("q z(a);\nreturn b;\n}");
+  sql("UPDATE items SET used_at = 5000 WHERE id IN (" + std::to_string(tie_out) + ", " +
+      std::to_string(tie_in) + ")");
+  sql("UPDATE items SET pinned = 1, used_at = 20000 WHERE id = " + std::to_string(pinned_in));
+  sql("UPDATE items SET pinned = 1, used_at = 100 WHERE id = " + std::to_string(pinned_out));
+  sql("UPDATE items SET used_at = 4000 WHERE id = " + std::to_string(code_in));
+  // 2998 entries used after the two tied ones and before the pinned one, none matching.
+  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2998) "
+      "INSERT INTO items(kind, created_at, used_at, preview, text, hash, char_count) "
+      "SELECT 'text', 10000 + i, 10000 + i, 'filler', 'filler', 'h' || i, 6 FROM n");
+  ListQuery q;
+  q.query = "qz";
+  EXPECT_EQ(ids_of(store_.list(q)), (V{pinned_in, tie_in}));
+  // Of one kind, the 3000 most recently used of that kind.
+  q.kind = ClipKind::Code;
+  EXPECT_EQ(ids_of(store_.list(q)), V{code_in});
+  // With a pinned value the program never writes, the same answer.
+  sql("UPDATE items SET pinned = 2 WHERE id = " + std::to_string(pinned_out));
+  q.kind.reset();
+  EXPECT_EQ(ids_of(store_.list(q)), (V{pinned_in, tie_in}));
+}
+
 TEST_F(ListTest, CollectionOrderAndLightEntriesWithCollections) {
   Capture rich = text_capture("rich body");
   rich.html = "<b>rich body</b>";
