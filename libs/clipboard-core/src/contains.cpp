@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "foundation/utf8.hpp"
@@ -128,6 +130,17 @@ bool chars_contain(std::string_view value, std::string_view word) {
   return false;
 }
 
+// Whether LIKE matches blobs in this SQLite (see register_function).
+std::atomic<bool> g_blobs_match{false};
+
+// The text `value` of `bytes` bytes, read as LIKE reads it: up to its first NUL character.
+bool text_contains(const char* value, std::size_t bytes, std::string_view word) {
+  const void* nul = std::memchr(value, '\0', bytes);
+  const std::size_t length =
+      nul == nullptr ? bytes : static_cast<std::size_t>(static_cast<const char*>(nul) - value);
+  return like_contains(std::string_view(value, length), word);
+}
+
 void contains_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
     sqlite3_result_null(ctx);
@@ -148,12 +161,8 @@ void contains_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_error(ctx, "vorlix_contains: the word holds a NUL character", -1);
     return;
   }
-  // LIKE reads a text up to its first NUL character.
   const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(argv[0]));
-  const void* nul = std::memchr(value, '\0', bytes);
-  const std::size_t length =
-      nul == nullptr ? bytes : static_cast<std::size_t>(static_cast<const char*>(nul) - value);
-  sqlite3_result_int(ctx, like_contains(std::string_view(value, length), w) ? 1 : 0);
+  sqlite3_result_int(ctx, text_contains(value, bytes, w) ? 1 : 0);
 }
 
 }  // namespace
@@ -168,6 +177,15 @@ bool like_contains(std::string_view value, std::string_view word) {
   return chars_contain(value, word);
 }
 
+bool column_contains(sqlite3_stmt* st, int column, std::string_view word) {
+  const int type = sqlite3_column_type(st, column);
+  if (type == SQLITE_NULL) return false;
+  if (type == SQLITE_BLOB && !g_blobs_match.load(std::memory_order_relaxed)) return false;
+  const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+  if (value == nullptr) throw std::bad_alloc();
+  return text_contains(value, static_cast<std::size_t>(sqlite3_column_bytes(st, column)), word);
+}
+
 bool register_function(sqlite3* db) {
   // Whether LIKE matches blobs in this SQLite: it does not when built with
   // SQLITE_LIKE_DOESNT_MATCH_BLOBS, as Debian builds it.
@@ -180,6 +198,7 @@ bool register_function(sqlite3* db) {
     }
     sqlite3_finalize(st);
   }
+  g_blobs_match.store(blobs, std::memory_order_relaxed);
   // The user data only says whether blobs match; it is never read through.
   static int matches_blobs = 1;
   const int rc = sqlite3_create_function_v2(

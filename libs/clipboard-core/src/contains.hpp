@@ -9,12 +9,17 @@
 #include <string_view>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace clipboard_core::contains {
 
 // Whether `value` holds `word` by the rules above. Neither may hold a NUL character (callers cut
 // `value` at its first one, as LIKE reads it; a word with one is left to LIKE).
 bool like_contains(std::string_view value, std::string_view word);
+
+// Whether the value in `column` of the row `st` stands on holds `word`, as vorlix_contains
+// answers for it, a NULL holding nothing. For a search that tests rows itself.
+bool column_contains(sqlite3_stmt* st, int column, std::string_view word);
 
 // Registers the SQL function vorlix_contains(value, word) on `db`: 1 or 0 by like_contains for a
 // text or number `value`, NULL when either is NULL, and for a blob what LIKE answers here (LIKE

@@ -22,6 +22,7 @@
 #include "clipboard_core/fuzzy.hpp"
 #include "clipboard_core/sqlite.hpp"
 #include "clipboard_core/store.hpp"
+#include "contains.hpp"
 #include "foundation/json.hpp"
 #include "foundation/utf8.hpp"
 #include "search_index.hpp"
@@ -145,6 +146,7 @@ struct Filter {
   std::string words;  // one part per word, " AND "-joined; may be empty
   std::optional<std::string> kind;
   std::vector<std::string> patterns;  // per word: the word, or its LIKE pattern (kLikeCondition)
+  bool by_like = false;               // some word is tested with LIKE
 
   std::string all() const {
     if (flags.empty() || words.empty()) return flags + words;
@@ -174,6 +176,7 @@ Filter build_filter(const ListQuery& q, const std::vector<std::string_view>& wor
     }
     const bool like = word.find('\0') != std::string_view::npos;
     f.patterns.push_back(like ? std::move(pattern) : std::string(word));
+    f.by_like = f.by_like || like;
     add_part(f.words, like ? kLikeCondition : kWordCondition);
   }
   return f;
@@ -284,6 +287,31 @@ std::string candidate_rows(const std::string& match) {
   return sql + "SELECT id FROM items WHERE " + search_index::unindexed_rows();
 }
 
+// Of `rows`, those the filters pass, each row read once and its values tested here: a statement
+// that tests them as well would first copy the row ids into a table of its own.
+std::vector<std::int64_t> rows_holding(sqlite::Connection& db, const Filter& f,
+                                       const std::vector<std::int64_t>& rows) {
+  // CROSS JOIN keeps the ids as the outer loop, each row looked up by its id.
+  std::string sql =
+      "SELECT i.text, i.title, i.files, i.source_app, i.preview, i.id FROM json_each(?1) AS j "
+      "CROSS JOIN items AS i WHERE i.id = j.value";
+  if (!f.flags.empty()) sql += " AND " + f.flags;
+  auto st = db.cached(sql);
+  st->bind_text(1, json_ids(rows));
+  bind_flags(*st, f, 2);
+  std::vector<std::int64_t> out;
+  while (st->step()) {
+    const bool holds = std::all_of(f.patterns.begin(), f.patterns.end(), [&](const auto& word) {
+      for (int column = 0; column < 5; ++column) {
+        if (contains::column_contains(st->handle(), column, word)) return true;
+      }
+      return false;
+    });
+    if (holds) out.push_back(st->column_int(5));
+  }
+  return out;
+}
+
 // How candidates are put in list order: by looking each up, which suits few of them; or by
 // walking the list order (of a kind, or of favourites), which reads only an index and stops
 // with the page, and suits many of them or a kind rarer than they are. The walk turns to
@@ -327,12 +355,16 @@ std::vector<ClipItem> candidate_list(sqlite::Connection& db, const ListQuery& q,
   }
   if (order == Order::TestAll) {
     std::string sql = light_select() + " WHERE i.id IN (SELECT value FROM json_each(?1))";
-    if (!f.flags.empty()) sql += " AND " + f.flags;
-    if (!f.words.empty()) sql += " AND " + f.words;
+    if (f.by_like) {
+      if (!f.flags.empty()) sql += " AND " + f.flags;
+      if (!f.words.empty()) sql += " AND " + f.words;
+    } else {
+      members = rows_holding(db, f, members);
+    }
     sql += std::string(kListOrder) + page(q);
     auto st = db.cached(sql);
     st->bind_text(1, json_ids(members));
-    bind_words(*st, f, bind_flags(*st, f, 2));
+    if (f.by_like) bind_words(*st, f, bind_flags(*st, f, 2));
     return read_rows(*st);
   }
 
@@ -560,8 +592,10 @@ struct Plan {
   Reach reach;
 };
 
-// Trigrams tried as further narrowing of the candidates, beyond the rarest.
-constexpr int kNarrowingTries = 4;
+// Trigrams that may narrow the candidates further, beyond the rarest. All are weighed: the
+// trigrams of one part of a word are mostly found together, and the one that narrows may be the
+// last of them.
+constexpr int kMostNarrowings = 4;
 
 // Chooses the cheapest way from what the newest rows hold. The rows holding all the words'
 // trigrams, and how many of a sample of them hold the words, tell how many rows match, and so
@@ -617,15 +651,15 @@ Plan choose(sqlite::Connection& db, search_index::WindowRows& newest, const List
   std::vector<std::int64_t> named = *order.front()->rows;
   double candidates = static_cast<double>(named.size()) * per_sampled;
   double lists = candidates * kListEntryCost;
-  int tries = 0;
-  for (std::size_t i = 1; i < order.size() && tries < kNarrowingTries; ++i) {
+  int narrowings = 0;
+  for (std::size_t i = 1; i < order.size() && narrowings < kMostNarrowings; ++i) {
     const double cost = static_cast<double>(order[i]->sampled()) * per_sampled * kListEntryCost;
     if (cost >= candidates * kLookupCost) continue;
-    ++tries;
     std::vector<std::int64_t> narrower = both(named, *order[i]->rows);
     const double after = static_cast<double>(narrower.size()) * per_sampled;
     if ((candidates - after) * kLookupCost <= cost) continue;
     plan.match += " AND " + order[i]->match;
+    ++narrowings;
     named = std::move(narrower);
     candidates = after;
     lists += cost;

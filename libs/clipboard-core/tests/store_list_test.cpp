@@ -555,6 +555,32 @@ TEST_F(ListTest, WordTestAnswersAsLike) {
   }
 }
 
+// Candidates whose values are tested one by one outside SQL answer as LIKE does for values that
+// are blobs, numbers, or texts with a NUL character before the word.
+TEST_F(ListTest, CandidatesTestedOutsideSqlAnswerAsLike) {
+  const std::int64_t text = add("alpha one 12345");
+  const std::int64_t blob = add("blob entry");
+  const std::int64_t nul = add("nul entry");
+  const std::int64_t number = add("number entry");
+  sql("UPDATE items SET text = CAST('alpha two' AS BLOB), preview = 'p' WHERE id = " +
+      std::to_string(blob));
+  sql("UPDATE items SET text = 'x' || char(0) || 'alpha', preview = 'p' WHERE id = " +
+      std::to_string(nul));
+  sql("UPDATE items SET source_app = 12345, preview = 'p' WHERE id = " + std::to_string(number));
+  for (SearchPlan plan : {SearchPlan::CandidatesTested, SearchPlan::Chosen}) {
+    set_search_plan_for_testing(plan);
+    for (const char* word : {"alpha", "ALPHA two", "234", "two"}) {
+      ListQuery q;
+      q.query = word;
+      EXPECT_EQ(ids_of(store_.list(q)), plain_ids(store_, q)) << word;
+    }
+  }
+  set_search_plan_for_testing(SearchPlan::Chosen);
+  ListQuery q;
+  q.query = "234";
+  EXPECT_EQ(ids_of(store_.list(q)), (V{number, text}));
+}
+
 // Random histories and random queries: the answer of Store::list is the plain query's, id for
 // id, whichever way it was reached, also after edits, deletions and re-captures.
 // A newer turn taken while a search runs (here from SQLite's trace of the query that reads the
