@@ -82,9 +82,13 @@ bool bytes_contain(std::string_view value, std::string_view word) {
                      : next_lower == nullptr || next_upper < next_lower ? next_upper
                                                                         : next_lower;
     const auto* v = reinterpret_cast<const unsigned char*>(at - anchor);
-    std::size_t k = 0;
-    while (k < word.size() && kFold[v[k]] == kFold[w[k]]) ++k;
-    if (k == word.size()) return true;
+    // The last byte first: a place of the anchor inside a common longer word ends there.
+    const std::size_t end = word.size() - 1;
+    if (kFold[v[end]] == kFold[w[end]]) {
+      std::size_t k = 0;
+      while (k < end && kFold[v[k]] == kFold[w[k]]) ++k;
+      if (k == end) return true;
+    }
     if (at == next_lower) next_lower = find(at + 1, lower);
     if (at == next_upper) next_upper = find(at + 1, upper);
   }
@@ -133,12 +137,15 @@ bool chars_contain(std::string_view value, std::string_view word) {
 // Whether LIKE matches blobs in this SQLite (see register_function).
 std::atomic<bool> g_blobs_match{false};
 
-// The text `value` of `bytes` bytes, read as LIKE reads it: up to its first NUL character.
+// The text `value` of `bytes` bytes, read as LIKE reads it: up to its first NUL character. A
+// text with none holds the word; a text where the word is missing misses it before a NUL too.
 bool text_contains(const char* value, std::size_t bytes, std::string_view word) {
+  if (!like_contains(std::string_view(value, bytes), word)) return false;
   const void* nul = std::memchr(value, '\0', bytes);
-  const std::size_t length =
-      nul == nullptr ? bytes : static_cast<std::size_t>(static_cast<const char*>(nul) - value);
-  return like_contains(std::string_view(value, length), word);
+  if (nul == nullptr) return true;
+  return like_contains(
+      std::string_view(value, static_cast<std::size_t>(static_cast<const char*>(nul) - value)),
+      word);
 }
 
 void contains_function(sqlite3_context* ctx, int, sqlite3_value** argv) {

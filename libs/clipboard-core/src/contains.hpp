@@ -13,8 +13,8 @@ struct sqlite3_stmt;
 
 namespace clipboard_core::contains {
 
-// Whether `value` holds `word` by the rules above. Neither may hold a NUL character (callers cut
-// `value` at its first one, as LIKE reads it; a word with one is left to LIKE).
+// Whether `value` holds `word` by the rules above, read whole: callers cut `value` at its first
+// NUL character, as LIKE reads it. `word` may not hold one (a word with one is left to LIKE).
 bool like_contains(std::string_view value, std::string_view word);
 
 // Whether the value in `column` of the row `st` stands on holds `word`, as vorlix_contains
