@@ -1,14 +1,15 @@
 // Store::list over a fixed corpus of the searches people type, at 100,000 and 1,000,000 entries:
-// one and two characters, common and absent words, typos, words typed without their space,
-// words outside ASCII in either case, up to eight words, every kind filter, favourites and pages
-// at offsets up to 400. Each query is timed as the median of a few runs; the corpus's median,
-// p99 and slowest are printed beside their targets, with the ten slowest queries. At 100,000
-// entries every answer is compared with the plain query's on a copy without the search indexes (too
-// slow to repeat at a million). Each query is also timed once as the first search of a newly opened
-// store, and typed a character at a time into another newly opened store, as the search field asks
-// while a word is typed. Arguments: sizes in entries (default 100000 1000000). With
-// VORLIX_BENCH_KEEP set to a folder, the histories are kept there and reused by later runs instead
-// of being generated again; with VORLIX_BENCH_ALL set, every query's time goes to standard error.
+// one and two characters, common and absent words, typos (also ones of common trigrams), words
+// typed without their space, words outside ASCII in either case, up to eight words and longer
+// queries, every kind filter, favourites and pages at offsets up to 400. Each query is timed as
+// the median of a few runs; the corpus's median, p99 and slowest are printed beside their
+// targets, with the ten slowest queries. At 100,000 entries every answer is compared with the
+// plain query's on a copy without the search indexes (too slow to repeat at a million). Each
+// query is also timed once as the first search of a newly opened store, and typed a character at
+// a time into another newly opened store, as the search field asks while a word is typed.
+// Arguments: sizes in entries (default 100000 1000000). With VORLIX_BENCH_KEEP set to a folder,
+// the histories are kept there and reused by later runs instead of being generated again; with
+// VORLIX_BENCH_ALL set, every query's time goes to standard error.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -64,6 +65,21 @@ const std::vector<std::string> kTypos = {
 const std::vector<std::string> kRunTogether = {"invoicenumber",  "passwordreset", "releasenotes",
                                                "trackingnumber", "buildfailed",   "errorreport",
                                                "servererror",    "designlayout"};
+// Slips whose trigrams are all common: a plural, a doubled or a changed letter, a word of the
+// history's own vocabulary in a form no entry holds.
+const std::vector<std::string> kCommonTypos = {"customers", "passwords", "summery",   "ordering",
+                                               "reviewer",  "deadlines", "trackingg", "meetingg",
+                                               "releasse",  "invoicce"};
+// Long queries of common words, a slip among some of them.
+const std::vector<std::string> kLong = {
+    "please review the quarterly revenue report before deadline",
+    "customer invoice number missing from order tracking update today",
+    "server restart failed after deploy warning error version",
+    "meeting notes summary project design layout button colour",
+    "release build failed config server error warning ticket",
+    "password reset thanks regards customer address street order",
+    "quarterly revenue report summary meeting notes project deadlinee",
+    "tracking number shipped order customer invoice reply thanks"};
 const std::vector<std::string> kNumbers = {"#5432", "#1234", "1000", "2024",
                                            "8080",  "#10",   "404",  "0x"};
 
@@ -75,7 +91,7 @@ std::vector<ListQuery> corpus() {
     out.push_back(q);
   };
   for (const auto* list : {&kOneChar, &kTwoChars, &kCommon, &kOtherCase, &kAbsent, &kTypos,
-                           &kRunTogether, &kNumbers}) {
+                           &kRunTogether, &kCommonTypos, &kLong, &kNumbers}) {
     for (const std::string& w : *list) add(w);
   }
   // Two to eight words: common ones, now and then an absent word or a typo among them.
