@@ -527,6 +527,10 @@ std::vector<std::int64_t> both(const std::vector<std::int64_t>& a,
   return out;
 }
 
+// Trigrams of its words a query asks the index about, and the fewest for each word.
+constexpr std::size_t kTrigramsPerQuery = 16;
+constexpr std::size_t kLeastTrigrams = 2;
+
 Words read_words(sqlite::Connection& db, search_index::WindowRows& newest,
                  const std::vector<std::string_view>& words, std::int64_t from) {
   Words out;
@@ -534,9 +538,15 @@ Words read_words(sqlite::Connection& db, search_index::WindowRows& newest,
   auto known = [](const std::vector<Part>& parts, const std::string& match) {
     return std::any_of(parts.begin(), parts.end(), [&](const Part& p) { return p.match == match; });
   };
+  // Each trigram asked about costs a read of its newest rows, which a search that has not asked
+  // about it before pays in full: the shorter words of a longer query share a few. A long word
+  // keeps all, as its pieces may each be common and only the trigrams across them narrow.
+  const std::size_t shared = std::min(search_index::kMaxTrigrams,
+                                      std::max(kLeastTrigrams, kTrigramsPerQuery / words.size()));
   for (std::string_view word : words) {
-    const std::vector<std::string> groups =
-        search_index::trigram_groups(word, search_index::kMaxTrigrams);
+    const std::size_t per_word =
+        utf8::count(word) >= kProbedWordChars ? search_index::kMaxTrigrams : shared;
+    const std::vector<std::string> groups = search_index::trigram_groups(word, per_word);
     if (groups.empty()) {
       // One or two characters: absent when no index term begins with them.
       out.absent = search_index::short_word_absent(db, word);
@@ -553,7 +563,7 @@ Words read_words(sqlite::Connection& db, search_index::WindowRows& newest,
     }
     // A newest row holding all the trigrams answers the probe already.
     if (together->empty() && (rarest->sampled() == 0 || utf8::count(word) >= kProbedWordChars)) {
-      probe->bind_text(1, search_index::trigram_query(word, search_index::kMaxTrigrams));
+      probe->bind_text(1, search_index::trigram_query(word, per_word));
       out.absent = !probe->step();
       probe->reset();
       if (out.absent) return out;
