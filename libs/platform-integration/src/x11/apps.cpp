@@ -80,13 +80,14 @@ Window active_id(Connection& conn) {
 }
 
 // A window manager keeps the id of a destroyed last window, and may keep that of a window just
-// hidden; neither is a front window.
+// hidden, which may be mapped again unmanaged (the palette kept drawn while hidden); none of them
+// is a front window.
 bool viewable(Connection& conn, Window window) {
   if (window == None) return false;
   XWindowAttributes attributes;
   ErrorTrap trap(conn.get());
   if (!XGetWindowAttributes(conn.get(), window, &attributes) || !trap.ok()) return false;
-  return attributes.map_state == IsViewable;
+  return attributes.map_state == IsViewable && !attributes.override_redirect;
 }
 
 }  // namespace
