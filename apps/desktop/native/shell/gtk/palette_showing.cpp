@@ -306,8 +306,26 @@ void GtkShell::Impl::settle(ShellWindow& w) {
   const unsigned change = ++w.changes;
   call_page_function(w.view, kCatchUpThenDraw, page_function_name("__vorlixSettled"),
                      [window = &w, change](JSCValue*) {
-                       // Later changes wait for their own answer.
-                       if (window->changes == change) window->drawn_changes = change;
+                       // The page's frame reaches the window in the toolkit's next paint (see
+                       // reveal_after_paint); later changes wait for their own answer.
+                       GtkWidget* widget = GTK_WIDGET(window->window);
+                       GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+                       if (clock == nullptr || window->changes != change) return;
+                       struct AfterPaint {
+                         ShellWindow* window;
+                         unsigned change;
+                         gulong handler;
+                       };
+                       auto* data = new AfterPaint{window, change, 0};
+                       data->handler = g_signal_connect_data(
+                           clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer p) {
+                             const AfterPaint d = *static_cast<AfterPaint*>(p);
+                             g_signal_handler_disconnect(c, d.handler);  // frees p
+                             if (d.window->changes == d.change) d.window->drawn_changes = d.change;
+                           }),
+                           data, [](gpointer p, GClosure*) { delete static_cast<AfterPaint*>(p); },
+                           GConnectFlags{});
+                       gtk_widget_queue_draw(GTK_WIDGET(window->view));
                      });
 }
 
