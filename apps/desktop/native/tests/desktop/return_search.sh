@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Return pressed the moment a search is typed acts on that search's answer (run it through
+# scripts/desktop-session): over many showings, each after a fresh copy that the search must skip
+# (the row highlighted before the answer), the palette is called up by its shortcut, a word held
+# by one older entry is typed with no delay and Return follows at once; the entry the word finds
+# is what lands in the client that was in front. Every other showing the word is typed as soon as
+# the palette holds the keyboard, before its opening list is in.
+# Usage: return_search.sh PATH-TO-VORLIX PATH-TO-PASTE-TARGET [SHOWINGS]
+set -uo pipefail
+app=$1
+paste_target=$2
+showings=${3:-20}
+source "$(dirname "$0")/lib.sh"
+db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
+
+welcomed_start
+main=$(window_of 920 600) || fail "no palette window"
+"$paste_target" "$work/pasted" &
+helpers+=($!)
+target=$(shown_window 20 'paste target') || fail "the paste target did not show"
+stored() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items" 2>/dev/null) -ge $1 ]]; }
+front() {
+  xdotool windowactivate --sync "$target" >/dev/null 2>&1
+  wait_for 10 active_is "$target" || fail "$1: the paste target did not get the focus"
+}
+copy() {  # copy TEXT WHAT
+  local before
+  before=$(sqlite3 "$db" "SELECT count(*) FROM items")
+  printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
+  wait_for 20 stored $((before + 1)) || fail "$2: the copy '$1' was not recorded"
+}
+# Words no decoy ("decoy N"), other word or palette command holds, not even as scattered letters
+# (a command that matches is listed above the entries, and Return runs it): two q's, then rare
+# letters.
+letters=jkvwxz
+word() {
+  local w=qq k
+  for k in 1 2 3 4 5; do w+=${letters:RANDOM%${#letters}:1}; done
+  echo "$w"
+}
+
+for ((i = 1; i <= showings; i++)); do
+  what="showing $i"
+  w=$(word)
+  copy "pick $w" "$what"
+  copy "decoy $i" "$what"  # newer: the row highlighted until the search answers
+  front "$what"
+  xdotool key ctrl+a BackSpace
+  wait_for 10 eval '[[ ! -s $work/pasted ]]' || fail "$what: the paste target was not emptied"
+  lists=$(count "trace: main history_list ok")
+  xdotool key ctrl+shift+v
+  wait_for 60 mapped "$main" || fail "$what: the shortcut did not show the palette"
+  wait_for 30 active_is "$main" || fail "$what: the palette did not get the keyboard"
+  if ((i % 2 == 0)); then
+    wait_for 30 more_than "trace: main history_list ok" "$lists" || fail "$what: no list"
+  fi
+  xdotool type --delay 0 "$w"
+  xdotool key Return
+  pasted() { [[ $(cat "$work/pasted" 2>/dev/null) == "pick $w" ]]; }
+  wait_for 30 pasted || fail "$what: Return pasted '$(cat "$work/pasted" 2>/dev/null)', not 'pick $w'"
+  wait_for 10 unmapped "$main" || fail "$what: the palette stayed up after the paste"
+done
+ok "$showings showings: Return right after the search pasted the entry it found"
+echo "desktop return after search: all passed"
