@@ -42,9 +42,11 @@ word() {
 for ((i = 1; i <= showings; i++)); do
   what="showing $i"
   w=$(word)
+  # The paste target in front first: a copy made while the palette is still the active window
+  # counts as the program's own and is not recorded.
+  front "$what"
   copy "pick $w" "$what"
   copy "decoy $i" "$what"  # newer: the row highlighted until the search answers
-  front "$what"
   xdotool key ctrl+a BackSpace
   wait_for 10 eval '[[ ! -s $work/pasted ]]' || fail "$what: the paste target was not emptied"
   lists=$(count "trace: main history_list ok")
