@@ -44,6 +44,19 @@ shown_window() {
   echo "$found"
 }
 
+# start_paste_target PATH: the paste target (paste_target.c), writing what is pasted into it to
+# $work/pasted, shown; its window in $target. target_to_front [WHAT]: brought to the front through
+# the window manager, and the active window.
+start_paste_target() {
+  "$1" "$work/pasted" &
+  helpers+=($!)
+  target=$(shown_window 20 'paste target') || fail "the paste target did not show"
+}
+target_to_front() {
+  xdotool windowactivate --sync "$target" >/dev/null 2>&1
+  wait_for 10 active_is "$target" || fail "${1:+$1: }the paste target did not get the focus"
+}
+
 # ---- windows (the window tests) -------------------------------------------------------------
 # The program's window titled VORLIX of the given size, mapped or not.
 window_sized() {

@@ -23,20 +23,14 @@ main=$(window_of 920 600) || fail "no palette window"
 helpers+=($!)
 wait_for 10 grep -q watching "$work/frames" || fail "the frame watch did not start"
 
-"$paste_target" "$work/pasted" &
-helpers+=($!)
-target=$(shown_window 20 'paste target') || fail "the paste target did not show"
+start_paste_target "$paste_target"
 stored() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items" 2>/dev/null) -eq $1 ]]; }
-front() {
-  xdotool windowactivate --sync "$target" >/dev/null 2>&1
-  wait_for 10 active_is "$target" || fail "the paste target did not get the focus"
-}
-front
+target_to_front
 printf 'qqq needle' | xclip -selection clipboard -i >/dev/null 2>&1
 wait_for 10 stored 1 || fail "the first copy was not recorded"
 
 for ((i = 1; i <= times; i++)); do
-  front
+  target_to_front
   xdotool key ctrl+a BackSpace
   changed=$(count "trace: event main history-changed delivered")
   # "qq" in every copy: had the first key typed been lost, "qq" would find the newest copy first.
@@ -74,7 +68,7 @@ web=$(pgrep -P "$pid" -f WebKitWebProcess | tr '\n' ' ')
 [[ -n $web ]] || fail "no web process under the program"
 open_palette() {  # from the paste target, by the shortcut: shown, focused, its list in
   local lists
-  front
+  target_to_front
   lists=$(count "trace: main history_list ok")
   xdotool key ctrl+shift+v
   wait_for 60 mapped "$main" || fail "$1: the shortcut did not show the palette"
