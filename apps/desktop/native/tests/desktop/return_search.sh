@@ -15,36 +15,34 @@ db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
 
 welcomed_start
 main=$(window_of 920 600) || fail "no palette window"
-"$paste_target" "$work/pasted" &
-helpers+=($!)
-target=$(shown_window 20 'paste target') || fail "the paste target did not show"
-stored() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items" 2>/dev/null) -ge $1 ]]; }
-front() {
-  xdotool windowactivate --sync "$target" >/dev/null 2>&1
-  wait_for 10 active_is "$target" || fail "$1: the paste target did not get the focus"
+start_paste_target "$paste_target"
+# The newest entry: a copy of a text held already moves that entry up rather than adding a row.
+newest_is() {
+  [[ $(sqlite3 "$db" "SELECT text FROM items ORDER BY used_at DESC, id DESC LIMIT 1" 2>/dev/null) == "$1" ]]
 }
 copy() {  # copy TEXT WHAT
-  local before
-  before=$(sqlite3 "$db" "SELECT count(*) FROM items")
   printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1
-  wait_for 20 stored $((before + 1)) || fail "$2: the copy '$1' was not recorded"
+  wait_for 20 newest_is "$1" || fail "$2: the copy '$1' was not recorded"
 }
 # Words no decoy ("decoy N"), other word or palette command holds, not even as scattered letters
 # (a command that matches is listed above the entries, and Return runs it): two q's, then rare
-# letters.
+# letters; each word once, so that it finds the one entry copied for it.
 letters=jkvwxz
+declare -A used
 word() {
-  local w=qq k
+  local k
+  w=qq
   for k in 1 2 3 4 5; do w+=${letters:RANDOM%${#letters}:1}; done
-  echo "$w"
+  [[ -z ${used[$w]:-} ]] || word
 }
 
 for ((i = 1; i <= showings; i++)); do
   what="showing $i"
-  w=$(word)
+  word
+  used[$w]=1
   # The paste target in front first: a copy made while the palette is still the active window
   # counts as the program's own and is not recorded.
-  front "$what"
+  target_to_front "$what"
   copy "pick $w" "$what"
   copy "decoy $i" "$what"  # newer: the row highlighted until the search answers
   xdotool key ctrl+a BackSpace
