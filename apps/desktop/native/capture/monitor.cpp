@@ -124,8 +124,9 @@ std::optional<ClipboardMonitor::Captured> ClipboardMonitor::capture(std::int64_t
                                                                     bool last_try) {
   const Settings settings = state_.settings();
 
-  // An excluded application's copy is never read, not even to be dropped.
-  const std::optional<pi::FrontApp> front = platform_.apps.front();
+  // An excluded application's copy is never read, not even to be dropped. Asked afresh: the
+  // remembered answer may still name the palette that the user has just left.
+  const std::optional<pi::FrontApp> front = platform_.apps.front_now();
   if (front && (settings.is_excluded(front->app_id) || is_own_app(*front))) return std::nullopt;
 
   pi::Clipboard& clipboard = platform_.clipboard;

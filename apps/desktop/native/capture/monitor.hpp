@@ -7,8 +7,8 @@
 // the change as the program's own write (Clipboard::own_change); otherwise it captures, in this
 // order, each step able to skip the copy silently:
 //   1. a copy of the settings;
-//   2. the application in front (a snapshot the platform keeps, so asking costs no round trip):
-//      excluded by the settings, or the program itself; nothing has been read yet;
+//   2. the application in front, as the desktop has it now: excluded by the settings, or the
+//      program itself; nothing has been read yet;
 //   3. the offered types carry a marker type (setting skipConcealed); nothing has been read yet;
 //   4. the snapshot (clipboard_read.hpp);
 //   5. a text: it looks like a secret (setting skipSecrets, only when no files came with it), it

@@ -30,8 +30,13 @@ class Apps {
  public:
   virtual ~Apps() = default;
 
-  // Nothing when no application window has the focus.
+  // Nothing when no application window has the focus. May answer from what the backend last
+  // heard (X11: the window manager's notices, read on a thread of their own), so that asking
+  // never waits on the desktop; a switch made a moment ago may not show yet.
   virtual std::optional<FrontApp> front() = 0;
+  // The same, as the desktop has it at this moment: for judging something that has just
+  // happened, such as a copy, at the cost of asking the desktop (X11: a few round trips).
+  virtual std::optional<FrontApp> front_now() = 0;
 
   // Asks the desktop to bring the first running application with this identifier to the front.
   // Answers false when none runs or the request could not be made; never throws. The switch may

@@ -46,6 +46,7 @@ class FakeApps final : public Apps {
  public:
   explicit FakeApps(State& s) : s_(s) {}
   std::optional<FrontApp> front() override;
+  std::optional<FrontApp> front_now() override { return front(); }
   bool activate(std::string_view app_id) override;
 
  private:

@@ -217,6 +217,17 @@ std::optional<FrontApp> X11Apps::front() {
   return front_;
 }
 
+std::optional<FrontApp> X11Apps::front_now() {
+  WindowInfo info;
+  {
+    std::lock_guard lock(mutex_);
+    if (conn_.lost()) return std::nullopt;
+    info = window_info(conn_, active_window(conn_));
+  }
+  if (!info.exists) return std::nullopt;
+  return describe(info);
+}
+
 bool X11Apps::activate(std::string_view app_id) {
   if (app_id.empty()) return false;
   std::lock_guard lock(mutex_);

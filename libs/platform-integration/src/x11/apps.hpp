@@ -3,7 +3,8 @@
 // application is a snapshot that the thread "x11-front-app" keeps on a connection of its own,
 // following PropertyNotify of _NET_ACTIVE_WINDOW and the active window's own changes: asking for
 // it (on every Control+V, while the keyboard waits) never waits on the server, on activation's
-// walk of every window or on a rescan of the desktop files.
+// walk of every window or on a rescan of the desktop files. front_now asks the server instead,
+// on the activation's connection: on a busy desktop the watcher may read a switch seconds late.
 #pragma once
 
 #include <atomic>
@@ -40,6 +41,7 @@ class X11Apps final : public Apps {
   ~X11Apps() override;
 
   std::optional<FrontApp> front() override;
+  std::optional<FrontApp> front_now() override;
   bool activate(std::string_view app_id) override;
 
  private:
@@ -52,7 +54,7 @@ class X11Apps final : public Apps {
   void refresh();
   void watch();
 
-  std::mutex mutex_;  // conn_ and window_
+  std::mutex mutex_;  // conn_ and window_: activation and front_now
   Connection conn_;
   Window window_;  // ours, for timestamps
   std::mutex entries_mutex_;

@@ -81,6 +81,26 @@ TEST(AppsTest, AVanishedActiveWindowIsNoFrontApplication) {
   EXPECT_TRUE(wait_until([&] { return !apps.front(); }));
 }
 
+// A copy is judged by the application in front when it was made: asked right after each switch,
+// with no time for the window manager's notice to arrive, the answer already names the window
+// switched to.
+TEST(AppsTest, FrontApplicationNowNamesTheWindowJustSwitchedTo) {
+  X11Apps apps(display_name());
+  TestWindow editor("editor", "VorlixEditor", 4242);
+  TestWindow plain("plain", "PlainThing", 4343);
+  const FrontApp editor_app{"org.example.Editor", "Example Editor", 4242};
+  const FrontApp plain_app{"PlainThing", "PlainThing", 4343};
+  // Both shown and focused once first: the window manager may give a window the focus as it
+  // first shows it.
+  ASSERT_TRUE(plain.focus());
+  ASSERT_TRUE(editor.focus());
+  for (int i = 0; i < 20; ++i) {
+    const bool to_plain = i % 2 == 0;
+    ASSERT_TRUE((to_plain ? plain : editor).focus()) << "switch " << i;
+    EXPECT_EQ(apps.front_now(), to_plain ? plain_app : editor_app) << "switch " << i;
+  }
+}
+
 // The key tap asks on every Control+V while the keyboard waits for its answer: the answer comes
 // from what the program already knows, even while the server serves another client alone.
 TEST(AppsTest, FrontApplicationAnswersWhileAnotherClientGrabsTheServer) {
