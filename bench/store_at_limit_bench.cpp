@@ -15,7 +15,8 @@
 //   background  the program's own way: AppState::enforce_retention_soon on a background runner,
 //               which removes a few entries per hold of the lock, rewrites the index and gives
 //               up the freed pages in short steps and copies the log on a connection of its own,
-//               each step giving way to a capture that waits
+//               each step giving way to a capture that waits; the capture thread asks for the
+//               log's copy on the runner once it is due
 //   old file    the same on a database made before incremental auto-vacuum, as users' existing
 //               files are: there each removal zeroes the freed pages of its texts itself
 // After the run, no removed text is left in the database's files.
@@ -206,13 +207,16 @@ Figures run(Way way) {
       c.text = big_text(i);
       auto t0 = Clock::now();
       const double cpu0 = thread_cpu_ms();
+      bool log_due = false;
       {
         auto s = state.lock_store();
         const auto held = Clock::now();
         wait.push_back(std::chrono::duration<double, std::milli>(held - t0).count());
         s->save_capture(c);
         save.push_back(ms_since(held));
+        log_due = s->checkpoint_due();
       }
+      if (log_due && (way == Way::Background || way == Way::OldFile)) state.copy_log_soon();
       if ((i + 1) % kRetentionEvery == 0) {
         if (way == Way::Background || way == Way::OldFile) {
           state.enforce_retention_soon();

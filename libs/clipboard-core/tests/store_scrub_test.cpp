@@ -107,6 +107,15 @@ TEST(StoreScrub, RemovedTextLeavesEveryDatabaseFile) {
          s.open_peer()->checkpoint();
          s.reset_log();
        }},
+      // A capture commits after the copy, so the reset has frames of its own to copy first.
+      {"steps, a write between copy and reset",
+       [](Store& s) {
+         int steps = 0;
+         while (s.scrub_step()) ASSERT_LT(++steps, 100000);
+         s.open_peer()->checkpoint();
+         s.add_text("a capture meanwhile " + std::string(100'000, '-'), "App");
+         s.reset_log();
+       }},
   };
   for (const Case& c : cases) {
     for (const auto& [way, scrub] : scrubs) {
@@ -126,6 +135,7 @@ TEST(StoreScrub, RemovedTextLeavesEveryDatabaseFile) {
           EXPECT_FALSE(store.scrub_pending()) << c.what << " " << way;
           EXPECT_EQ(holding_text(path), "") << c.what << " " << way;
           EXPECT_EQ(holding_pieces(path), "") << c.what << " " << way;
+          EXPECT_EQ(file_bytes(path + "-wal"), "") << c.what << " " << way;
           // The rewritten index still finds what remains.
           ListQuery q;
           q.query = "later entry number 7";

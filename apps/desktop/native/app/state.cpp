@@ -133,6 +133,14 @@ void AppState::copy_log() {
   }
 }
 
+void AppState::copy_log_soon() {
+  if (copy_waiting_.exchange(true)) return;
+  run_soon([this] {
+    copy_waiting_.store(false);
+    copy_log();
+  });
+}
+
 void AppState::set_background_runner(Runner runner) {
   std::lock_guard lock(runner_mutex_);
   runner_ = std::move(runner);
@@ -145,8 +153,15 @@ void AppState::scrub_soon() {
     scrub_waiting_.store(false);
     try {
       for (;;) {
-        auto store = lock_store_for_background();
-        if (!store->scrub_step()) break;
+        bool log_due = false;
+        {
+          auto store = lock_store_for_background();
+          if (!store->scrub_step()) break;
+          log_due = store->checkpoint_due();
+        }
+        // Copied as it fills, the log starts over instead of growing: its file keeps the size of
+        // its longest stretch, and the reset under the lock takes longer the larger it is.
+        if (log_due) copy_log();
       }
       // The long part of the log's reset, copying it into the database file, goes on while
       // captures write; the reset under the lock then has little left to copy.

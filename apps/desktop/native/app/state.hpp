@@ -119,6 +119,13 @@ class AppState {
   // rewrite at a time and for the log's reset, but not while the log is copied into the database
   // file. A failure is only reported on standard error.
   void scrub_soon();
+  // Copies the write-ahead log into the database file on the background runner, without the
+  // store's lock, as scrub_soon does between its steps. Captures call it once the log is due
+  // (clipboard_core::Store::checkpoint_due): copied as it fills, the log starts over instead of
+  // growing, and its file, which keeps the size of its longest stretch until the log's reset,
+  // stays small, so that the reset under the lock is short. One waiting copy serves every request
+  // made before it starts.
+  void copy_log_soon();
   // Where scrub_soon runs its job: the command dispatcher sets its worker pool here, and
   // clears it (an empty function) before the pool goes away.
   using Runner = std::function<void(std::function<void()>)>;
@@ -151,6 +158,7 @@ class AppState {
   Runner runner_;
   std::atomic<bool> scrub_waiting_{false};
   std::atomic<bool> retention_waiting_{false};
+  std::atomic<bool> copy_waiting_{false};
   // Runs `job` on the runner when one is set, else at once.
   void run_soon(std::function<void()> job);
   // Copies the write-ahead log into the database file on the peer connection, without the

@@ -175,10 +175,13 @@ std::optional<ClipboardMonitor::Captured> ClipboardMonitor::capture(std::int64_t
   }
 
   std::optional<std::int64_t> id;
+  bool log_due = false;
   {
     auto store = state_.lock_store();
     id = store->save_capture(record).item_id();
+    log_due = store->checkpoint_due();
   }
+  if (log_due) state_.copy_log_soon();
   if (!id) return std::nullopt;
   return Captured{*id, front};
 }
