@@ -235,6 +235,10 @@ void GtkShell::show_window(std::string_view label) {
       return;
     }
     if (w->label != kMain) gtk_window_stick(w->window);
+    if (w->concealed) {
+      impl_->unconceal(*w);
+      return;
+    }
     impl_->prepare_showing(*w);
     gtk_widget_show(GTK_WIDGET(w->window));
   });
@@ -245,7 +249,12 @@ void GtkShell::hide_window(std::string_view label) {
     if (ShellWindow* w = impl_->find(label)) {
       // What waited for its first frame is dropped; a warm-up under way hides it when done.
       w->when_drawn.clear();
-      if (!w->warming) gtk_widget_hide(GTK_WIDGET(w->window));
+      if (w->warming) return;
+      if (impl_->conceals(*w)) {
+        impl_->conceal(*w);
+      } else {
+        gtk_widget_hide(GTK_WIDGET(w->window));
+      }
     }
   });
 }
@@ -364,12 +373,13 @@ bool GtkShell::has_window(std::string_view label) const {
 std::optional<bool> GtkShell::is_window_visible(std::string_view label) const {
   const ShellWindow* w = impl_->find(label);
   if (w == nullptr) return std::nullopt;
-  return gtk_widget_get_visible(GTK_WIDGET(w->window)) != FALSE;
+  return gtk_widget_get_visible(GTK_WIDGET(w->window)) != FALSE && !w->concealed;
 }
 
 std::optional<bool> GtkShell::is_window_focused(std::string_view label) const {
   const ShellWindow* w = impl_->find(label);
   if (w == nullptr) return std::nullopt;
+  if (w->concealed) return false;
   return gtk_window_is_active(w->window) != FALSE || impl_->x_focus_within(w->window);
 }
 

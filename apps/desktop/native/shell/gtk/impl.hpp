@@ -48,6 +48,14 @@ struct ShellWindow {
   // run, in reverse order, when the window is destroyed.
   std::vector<std::function<void()>> teardown;
   unsigned reveal_round = 0;  // the latest showing that waits to be revealed (see reveal)
+  // Hidden by unmapping its X window alone (see conceal): the toolkit and the engine still count
+  // it shown, so its page keeps drawing what changes.
+  bool concealed = false;
+  int shown_x = 0;  // where it was when concealed, to be shown there again
+  int shown_y = 0;
+  // What the page was told while concealed, counted, and how much of it it has drawn.
+  unsigned changes = 0;
+  unsigned drawn_changes = 0;
 };
 
 // Runs `body` as the body of an asynchronous JavaScript function in the page of `view`, with the
@@ -103,15 +111,24 @@ struct GtkShell::Impl {
   void prepare_showing(ShellWindow& w);
   // A see-through view shown again first puts up the frame it had when hidden, and draws what
   // changed meanwhile only after that: a hidden palette is shown at opacity 0 (mapped, focused,
-  // taking keys), its page is given what it missed and asked to catch up (`__vorlixBeforeShow`)
-  // (for kCatchUpLimitMs at most) and to draw, and the window turns opaque once it has drawn, or
-  // after kRevealCapMs if it does not.
+  // taking keys), its page is given what it missed and asked to catch up (`__vorlixBeforeShow`;
+  // a concealed one, to finish reading what it was told: `__vorlixSettled`) and to draw, and the
+  // window turns opaque once it has drawn, or after kRevealCapMs if it does not.
   void reveal(ShellWindow& w);
   // The page's new frame reaches the window only in the toolkit's next paint, after the page
   // says it has drawn: turned opaque before that paint, the window would put up the frame it
   // had when hidden for a moment.
   void reveal_after_paint(ShellWindow& w, unsigned round);
   void end_reveal(ShellWindow& w, unsigned round, bool drawn);
+  // Under a compositor the palette is hidden by unmapping its X window only: its page, which the
+  // engine still counts as shown, starts over and draws each change while hidden, so that showing
+  // it again needs no new frame. Showing a concealed palette maps it at once when its page has
+  // drawn everything it was told, and otherwise reveals it once the page has (`__vorlixSettled`).
+  bool conceals(const ShellWindow& w) const;
+  void conceal(ShellWindow& w);
+  void unconceal(ShellWindow& w);
+  // After the page of a concealed window was told something: asks it to draw it.
+  void settle(ShellWindow& w);
 
   // palette_showing.cpp holds the warm-up and the reveal above; web.cpp the page below.
   void create_context();

@@ -1,6 +1,7 @@
 // Every window's first frame, drawn unseen before it is shown, and the palette's later showings,
 // revealed once its page has drawn.
 #include <iostream>
+#include <tuple>
 
 #include "shell/gtk/impl.hpp"
 
@@ -8,12 +9,73 @@ namespace vorlix::shell {
 
 namespace {
 
-// How long a hidden palette's page may take to read what changed before it is shown anyway (a
-// slow store must not keep the palette unseen), and how long the window stays see-through at
-// most when its page does not draw at all (a frame may take a second on a loaded machine; until
-// it comes, the page would show the frame it had when hidden).
+// How long a window's first frame, drawn unseen, waits at most for its page to read what it shows
+// (a slow store must not keep it unseen).
 constexpr int kCatchUpLimitMs = 1000;
+// How long a palette being shown stays see-through at most when its page does not catch up and
+// draw (a frame may take a second on a loaded machine, a store held by another writer longer;
+// until then the page would show the frame it had when hidden).
 constexpr guint kRevealCapMs = 4000;
+
+// Two animation frames after what the page awaits: the first one's paint has then been handed
+// to the compositor. The answer is how long the awaiting took.
+constexpr const char* kCatchUpThenDraw =
+    "const start = performance.now();"
+    " const fn = window[name];"
+    " await (fn ? fn() : null);"
+    " const took = Math.round(performance.now() - start);"
+    " await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+    " return took;";
+
+GVariant* page_function_name(const char* name) {
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "name", g_variant_new_string(name));
+  return g_variant_builder_end(&args);
+}
+
+// Unmanaged, so that the window manager neither frames, focuses nor lists it, at opacity 0 and
+// off the screen (a compositor may still draw the shadow of a see-through window at opacity 0):
+// mapped so, the window is drawn and seen by no one.
+void make_unseen(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  gdk_window_set_override_redirect(gdk, TRUE);
+  gdk_window_set_opacity(gdk, 0);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  gtk_window_move(window, -2 * width - 100, -2 * height - 100);
+}
+
+// Mapped anew, a composited window shows its empty pixmap (and the compositor its shadow) until
+// the toolkit has painted its frame into it: it turns opaque at the first paint after the server
+// has mapped it.
+void unveil_after_first_paint(GtkWidget* widget) {
+  struct FirstPaint {
+    GtkWidget* widget;
+    gulong handler = 0;
+    bool mapped = false;
+  };
+  auto* paint = new FirstPaint{widget};
+  g_signal_connect_data(
+      widget, "map-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer p) {
+        auto* d = static_cast<FirstPaint*>(p);
+        if (d->mapped) return FALSE;
+        d->mapped = true;
+        d->handler =
+            g_signal_connect(gtk_widget_get_frame_clock(widget), "after-paint",
+                             G_CALLBACK(+[](GdkFrameClock* c, gpointer p) {
+                               auto* d = static_cast<FirstPaint*>(p);
+                               g_signal_handler_disconnect(c, d->handler);
+                               gdk_window_set_opacity(gtk_widget_get_window(d->widget), 1);
+                               g_signal_handlers_disconnect_by_data(d->widget, d);  // frees d
+                             }),
+                             d);
+        gtk_widget_queue_draw(widget);
+        return FALSE;
+      }),
+      paint, [](gpointer p, GClosure*) { delete static_cast<FirstPaint*>(p); }, GConnectFlags{});
+}
 
 }  // namespace
 
@@ -36,15 +98,7 @@ void GtkShell::Impl::warm_up(ShellWindow& w) {
     gtk_window_get_position(w.window, &x, &y);
     if (w.label != kMain) w.place_after_warm_up = std::make_pair(x, y);
   }
-  // Unmanaged, so that the window manager neither frames, focuses nor lists it, and off the
-  // screen: a compositor may still draw the shadow of a see-through window at opacity 0.
-  GdkWindow* gdk = gtk_widget_get_window(widget);
-  gdk_window_set_override_redirect(gdk, TRUE);
-  gdk_window_set_opacity(gdk, 0);
-  int width = 0;
-  int height = 0;
-  gtk_window_get_size(w.window, &width, &height);
-  gtk_window_move(w.window, -2 * width - 100, -2 * height - 100);
+  make_unseen(w.window);
   if (options.trace) std::cerr << "trace: page " << w.label << " warming\n";
   gtk_widget_show(widget);
   draw_unseen(w);
@@ -76,21 +130,16 @@ void GtkShell::Impl::end_warm_up(ShellWindow& w) {
   w.warming = false;
   w.drawn = true;
   GtkWidget* widget = GTK_WIDGET(w.window);
-  // Hidden before it turns opaque, so that nothing flashes; a request to show it maps it again,
-  // managed this time.
-  gtk_widget_hide(widget);
   GdkWindow* gdk = gtk_widget_get_window(widget);
-  // Mapped anew, a composited window shows its empty pixmap (and the compositor its shadow) until
-  // the toolkit has painted the frame into it: it stays at opacity 0 until the first paint after
-  // the server has mapped it. The palette's showings see to that themselves (see reveal).
-  const bool unveil_after_paint = transparent && w.label != kMain;
-  if (!unveil_after_paint) gdk_window_set_opacity(gdk, 1);
-  gdk_window_set_override_redirect(gdk, FALSE);
+  // Where its first showing puts it: where it was asked to be, else centred on the primary
+  // monitor.
+  int x = 0;
+  int y = 0;
+  gtk_window_get_position(w.window, &x, &y);
   if (w.place_after_warm_up) {
-    gtk_window_move(w.window, w.place_after_warm_up->first, w.place_after_warm_up->second);
+    std::tie(x, y) = *w.place_after_warm_up;
     w.place_after_warm_up.reset();
   } else {
-    // Back where its first showing would have put it: centred on the primary monitor.
     GdkDisplay* display = gdk_window_get_display(gdk);
     GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
     if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
@@ -100,36 +149,27 @@ void GtkShell::Impl::end_warm_up(ShellWindow& w) {
       int width = 0;
       int height = 0;
       gtk_window_get_size(w.window, &width, &height);
-      gtk_window_move(w.window, area.x + (area.width - width) / 2,
-                      area.y + (area.height - height) / 2);
+      x = area.x + (area.width - width) / 2;
+      y = area.y + (area.height - height) / 2;
     }
   }
   if (options.trace) std::cerr << "trace: page " << w.label << " warmed\n";
-  if (unveil_after_paint) {
-    struct FirstPaint {
-      GtkWidget* widget;
-      gulong handler = 0;
-      bool mapped = false;
-    };
-    auto* paint = new FirstPaint{widget};
-    g_signal_connect_data(
-        widget, "map-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer p) {
-          auto* d = static_cast<FirstPaint*>(p);
-          if (d->mapped) return FALSE;
-          d->mapped = true;
-          d->handler =
-              g_signal_connect(gtk_widget_get_frame_clock(widget), "after-paint",
-                               G_CALLBACK(+[](GdkFrameClock* c, gpointer p) {
-                                 auto* d = static_cast<FirstPaint*>(p);
-                                 g_signal_handler_disconnect(c, d->handler);
-                                 gdk_window_set_opacity(gtk_widget_get_window(d->widget), 1);
-                                 g_signal_handlers_disconnect_by_data(d->widget, d);  // frees d
-                               }),
-                               d);
-          gtk_widget_queue_draw(widget);
-          return FALSE;
-        }),
-        paint, [](gpointer p, GClosure*) { delete static_cast<FirstPaint*>(p); }, GConnectFlags{});
+  if (conceals(w)) {
+    // Unseen already, its page current: it stays so, concealed.
+    w.concealed = true;
+    w.shown_x = x;
+    w.shown_y = y;
+    w.drawn_changes = w.changes;
+    if (options.trace) std::cerr << "trace: page " << w.label << " concealed\n";
+  } else {
+    // Hidden before it turns opaque, so that nothing flashes; a request to show it maps it again,
+    // managed this time. The palette's showings see to the empty pixmap themselves (see reveal).
+    gtk_widget_hide(widget);
+    const bool unveil_after_paint = transparent && w.label != kMain;
+    if (!unveil_after_paint) gdk_window_set_opacity(gdk, 1);
+    gdk_window_set_override_redirect(gdk, FALSE);
+    gtk_window_move(w.window, x, y);
+    if (unveil_after_paint) unveil_after_first_paint(widget);
   }
   std::vector<std::function<void()>> asked;
   asked.swap(w.when_drawn);
@@ -149,31 +189,25 @@ void GtkShell::Impl::reveal(ShellWindow& w) {
   // there is no opacity and no old frame kept either: the page still catches up as early as it can.
   if (transparent) gtk_widget_set_opacity(GTK_WIDGET(w.window), 0);
   const unsigned round = ++w.reveal_round;
-  // What it missed first, then the request to catch up: calls reach the page in order.
-  release_held(w);
-  // Two animation frames after the page has caught up (or given up on it): the first one's paint
-  // has then been handed to the compositor. They come only once the window is mapped, just
-  // below. The answer is how long catching up took.
-  GVariantBuilder args;
-  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&args, "{sv}", "limit", g_variant_new_int32(kCatchUpLimitMs));
+  // A concealed page has started over already and only has to finish reading what it was told;
+  // a hidden one is given what it missed first, then asked to start over: calls reach the page
+  // in order. The frames come only once the window is mapped, just after this.
+  const char* catch_up = "__vorlixSettled";
+  if (!w.concealed) {
+    release_held(w);
+    catch_up = "__vorlixBeforeShow";
+  }
   const gint64 started = g_get_monotonic_time();
-  call_page_function(
-      w.view,
-      "const start = performance.now();"
-      " const caughtUp = window.__vorlixBeforeShow ? window.__vorlixBeforeShow() : null;"
-      " await Promise.race([caughtUp, new Promise(r => setTimeout(r, limit))]);"
-      " const took = Math.round(performance.now() - start);"
-      " await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
-      " return took;",
-      g_variant_builder_end(&args), [this, window = &w, round, started](JSCValue* value) {
-        if (options.trace && window->reveal_round == round) {
-          std::cerr << "trace: page " << window->label << " caught up in "
-                    << (value != nullptr ? jsc_value_to_int32(value) : -1) << " ms, drawn in "
-                    << (g_get_monotonic_time() - started) / 1000 << " ms\n";
-        }
-        reveal_after_paint(*window, round);
-      });
+  call_page_function(w.view, kCatchUpThenDraw, page_function_name(catch_up),
+                     [this, window = &w, round, started](JSCValue* value) {
+                       if (options.trace && window->reveal_round == round) {
+                         std::cerr << "trace: page " << window->label << " caught up in "
+                                   << (value != nullptr ? jsc_value_to_int32(value) : -1)
+                                   << " ms, drawn in " << (g_get_monotonic_time() - started) / 1000
+                                   << " ms\n";
+                       }
+                       reveal_after_paint(*window, round);
+                     });
   struct Pending {
     Impl* impl;
     ShellWindow* window;  // the palette's window is never destroyed
@@ -219,6 +253,80 @@ void GtkShell::Impl::end_reveal(ShellWindow& w, unsigned round, bool drawn) {
   ++w.reveal_round;
   if (!drawn && options.trace) std::cerr << "trace: page " << w.label << " revealed undrawn\n";
   if (transparent) gtk_widget_set_opacity(GTK_WIDGET(w.window), 1);
+}
+
+// ---- the concealed palette -------------------------------------------------------------------
+
+bool GtkShell::Impl::conceals(const ShellWindow& w) const {
+  // Without a compositor a window cannot stay see-through while its page catches up, so a page
+  // that had not yet drawn a change would show its old frame: such a palette is hidden outright.
+  return transparent && w.label == kMain && w.ready && gtk_widget_get_visible(GTK_WIDGET(w.window));
+}
+
+void GtkShell::Impl::conceal(ShellWindow& w) {
+  if (w.concealed) return;
+  w.concealed = true;
+  ++w.reveal_round;  // a reveal under way ends here
+  GtkWidget* widget = GTK_WIDGET(w.window);
+  if (transparent) gtk_widget_set_opacity(widget, 1);
+  // The X window alone, withdrawn as any hidden window is (no frame, no focus, no taskbar entry),
+  // then mapped again unseen as for the warm-up: the toolkit and the engine go on counting it
+  // shown, and its frames go on (an unmapped window's stop).
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  gdk_window_hide(gdk);
+  gtk_window_get_position(w.window, &w.shown_x, &w.shown_y);
+  make_unseen(w.window);
+  gdk_window_show(gdk);
+  if (options.trace) std::cerr << "trace: page " << w.label << " concealed\n";
+  // The next showing starts over: the page does so now, unseen.
+  call_page_function(w.view, "const fn = window.__vorlixBeforeShow; await (fn ? fn() : null);",
+                     nullptr, [](JSCValue*) {});
+  settle(w);
+}
+
+void GtkShell::Impl::unconceal(ShellWindow& w) {
+  if (!w.concealed) return;
+  const bool drawn = w.drawn_changes == w.changes;
+  if (!drawn) reveal(w);  // see-through until the page has drawn what it was told
+  w.concealed = false;
+  if (drawn && options.trace) std::cerr << "trace: page " << w.label << " shown as drawn\n";
+  GtkWidget* widget = GTK_WIDGET(w.window);
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  gdk_window_hide(gdk);
+  gdk_window_set_override_redirect(gdk, FALSE);
+  gtk_window_move(w.window, w.shown_x, w.shown_y);
+  // The window's own opacity, set while unseen, comes back with the first paint after the
+  // mapping; a reveal hides the old frame meanwhile by the widget's opacity, which the toolkit
+  // paints (on a see-through window it sets no window opacity).
+  unveil_after_first_paint(widget);
+  gdk_window_show(gdk);
+}
+
+void GtkShell::Impl::settle(ShellWindow& w) {
+  const unsigned change = ++w.changes;
+  call_page_function(w.view, kCatchUpThenDraw, page_function_name("__vorlixSettled"),
+                     [window = &w, change](JSCValue*) {
+                       // The page's frame reaches the window in the toolkit's next paint (see
+                       // reveal_after_paint); later changes wait for their own answer.
+                       GtkWidget* widget = GTK_WIDGET(window->window);
+                       GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+                       if (clock == nullptr || window->changes != change) return;
+                       struct AfterPaint {
+                         ShellWindow* window;
+                         unsigned change;
+                         gulong handler;
+                       };
+                       auto* data = new AfterPaint{window, change, 0};
+                       data->handler = g_signal_connect_data(
+                           clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer p) {
+                             const AfterPaint d = *static_cast<AfterPaint*>(p);
+                             g_signal_handler_disconnect(c, d.handler);  // frees p
+                             if (d.window->changes == d.change) d.window->drawn_changes = d.change;
+                           }),
+                           data, [](gpointer p, GClosure*) { delete static_cast<AfterPaint*>(p); },
+                           GConnectFlags{});
+                       gtk_widget_queue_draw(GTK_WIDGET(window->view));
+                     });
 }
 
 }  // namespace vorlix::shell

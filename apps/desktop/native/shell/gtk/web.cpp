@@ -438,6 +438,7 @@ void GtkShell::Impl::deliver_event(ShellWindow& w, std::string_view event,
   // meanwhile (the island's notice of a copy) it does not act on while unseen.
   if (gtk_widget_get_visible(GTK_WIDGET(w.window))) release_held(w);
   call_page(w, event, payload);
+  if (w.concealed) settle(w);
 }
 
 void GtkShell::Impl::release_held(ShellWindow& w) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Copies wake no hidden page, and the palette shows the newest of them from its first frame on
-# (run it through scripts/desktop-session): with the island and the peek off, copies reach neither
-# the hidden palette's page nor the peek's; the palette, once shown, hears of them once, and the
-# first frame it draws after the shortcut already lists the newest copy. The newest copy of each
+# Copies wake no hidden floating page, and the palette shows the newest of them from its first
+# frame on (run it through scripts/desktop-session): with the island and the peek off, copies do
+# not reach the hidden peek's page; the palette, kept drawn while hidden under a compositor, hears
+# of each, and the first frame it draws after the shortcut already lists the newest copy. The newest copy of each
 # round is a colour no other part of the palette and none of the rows it lists before has, so its
 # swatch tells the fresh list from the one the palette had when hidden; every first frame must show
 # it, over SHOWINGS showings (50 unless given).
@@ -21,7 +21,7 @@ wait_for 120 logged "trace: page peek ready" || fail "the peek's page did not co
 # The palette is drawn once, unseen, at start; it is hidden again after that.
 wait_for 120 logged "trace: page main warmed" || fail "the palette was not warmed"
 main=$(window_of 920 600) || fail "no palette window"
-told() { grep -E "trace: event (main|peek|island) history-changed delivered" "$log" | wc -l; }
+told() { grep -E "trace: event (peek|island) history-changed delivered" "$log" | wc -l; }
 stored() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items WHERE text LIKE '$1'" 2>/dev/null) -eq $2 ]]; }
 # watch COLOUR: the frame watch, reporting how much of COLOUR each first drawn frame shows.
 watch() {
@@ -61,20 +61,16 @@ for i in 1 2 3; do
 done
 printf '#00ff00' | xclip -selection clipboard -i >/dev/null 2>&1
 wait_for 30 stored '#00ff00' 1 || fail "the colour was not recorded"
-# Each copy's change event reaches the hidden palette, which holds it.
-wait_for 30 more_than "trace: event main history-changed held" 3 || fail "the copies were not announced"
+# Each copy's change event reaches the hidden peek, which holds it, and the concealed palette.
+wait_for 30 more_than "trace: event peek history-changed held" 3 || fail "the copies were not announced"
+wait_for 30 more_than "trace: event main history-changed delivered" 3 ||
+  fail "the concealed palette did not hear of the copies"
 [[ $(told) -eq $before ]] || fail "hidden pages were told of copies: $(($(told) - before)) events"
-ok "four copies woke neither the hidden palette nor the hidden peek"
+ok "four copies did not wake the hidden peek"
 
-lists=$(count "trace: main history_list ok")
 xdotool key ctrl+shift+v
-wait_for 30 more_than "trace: event main history-changed delivered" 0 ||
-  fail "the palette, shown, did not hear of the copies"
 first_frame_shows 00ff00 1
-[[ $(count "trace: event main history-changed delivered") -eq 1 ]] ||
-  fail "the palette heard of the copies $(count "trace: event main history-changed delivered") times"
-wait_for 30 more_than "trace: main history_list ok" "$lists" || fail "the palette listed nothing"
-ok "the palette, shown, hears of the copies once"
+ok "the palette, shown, lists the copies from its first frame on"
 
 # Every later round: the palette was shown before and hidden with the older list on it.
 for ((round = 2; round <= showings; round++)); do

@@ -73,7 +73,13 @@ window_of() {
   wait_for 60 window_sized "$1" "$2" >/dev/null || return 1
   window_sized "$1" "$2"
 }
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+# Shown: mapped and managed (the palette, hidden under a compositor, stays mapped unmanaged and
+# off the screen, its page kept drawn).
+mapped() {
+  local info
+  info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  grep -q IsViewable <<<"$info" && ! grep -q 'Override Redirect State: yes' <<<"$info"
+}
 # fail_undrawn WINDOW MESSAGE: fails, keeping in ${VORLIX_SHOTS:-/tmp} what the window shows, its
 # properties and what the frame watch ($work/frames) saw, so that a window never seen drawn can be
 # told from one drawn unseen.

@@ -41,7 +41,7 @@ for ((i = 1; i <= times; i++)); do
   lists=$(count "trace: main history_list ok")
   xdotool key ctrl+shift+v
   wait_for 60 mapped "$main" || fail "open $i: the shortcut did not show the palette"
-  # The hidden palette hears of the copy once it is shown (and lists nothing until then).
+  # The palette hears of the copy, while hidden (kept drawn under the compositor) or once shown.
   wait_for 30 more_than "trace: event main history-changed delivered" "$changed" ||
     fail "open $i: the palette did not hear of the copy"
   drawn_again() { [[ $(grep -c '^drawn' "$work/frames") -gt $drawn ]]; }

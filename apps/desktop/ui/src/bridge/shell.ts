@@ -18,6 +18,7 @@ declare global {
     __VORLIX_SHELL__?: ShellInfo;
     __vorlixEvent?: (name: string, json: string) => void;
     __vorlixBeforeShow?: () => Promise<void>;
+    __vorlixSettled?: () => Promise<void>;
     webkit?: { messageHandlers?: Record<string, { postMessage(message: unknown): Promise<unknown> }> };
   }
 }

@@ -57,20 +57,41 @@ export function whileSeen(start: () => () => void, doc: Document = document): ()
   };
 }
 
+// A set of waits, each a function that starts one: `add` registers one and returns what ends it,
+// `all` settles once every registered wait has (failures count as done).
+function waits() {
+  const set = new Set<() => Promise<unknown>>();
+  return {
+    add: (wait: () => Promise<unknown>) => {
+      set.add(wait);
+      return () => void set.delete(wait);
+    },
+    all: (): Promise<void> => Promise.allSettled([...set].map(async (wait) => wait())).then(() => undefined),
+  };
+}
+
 // Before the desktop shell shows a hidden palette it asks the page to catch up
 // (window.__vorlixBeforeShow) and shows the window once the answer comes: the first frame seen is
 // then current, not the one left from when it was hidden.
-const catchUps = new Set<() => Promise<unknown>>();
+const catchUps = waits();
 
 /** Registers what to bring up to date before the window is shown; the function returned ends it. */
-export function onBeforeShow(catchUp: () => Promise<unknown>): () => void {
-  catchUps.add(catchUp);
-  return () => catchUps.delete(catchUp);
-}
+export const onBeforeShow = catchUps.add;
 
-/** Settles once every registered catch-up has (failures count as done). */
-export function beforeShow(): Promise<void> {
-  return Promise.allSettled([...catchUps].map(async (catchUp) => catchUp())).then(() => undefined);
-}
+/** Settles once every registered catch-up has. */
+export const beforeShow = catchUps.all;
 
-if (typeof window !== "undefined") window.__vorlixBeforeShow = beforeShow;
+// A palette kept drawn while hidden is shown at once, unless its page is still reading a change:
+// the shell then waits for window.__vorlixSettled first.
+const settles = waits();
+
+/** Registers what to wait for before a page kept drawn is shown; the function returned ends it. */
+export const onSettled = settles.add;
+
+/** Settles once every registered wait has. */
+export const settled = settles.all;
+
+if (typeof window !== "undefined") {
+  window.__vorlixBeforeShow = beforeShow;
+  window.__vorlixSettled = settled;
+}

@@ -121,6 +121,24 @@ describe("ClipboardView: caught up before the palette is shown", () => {
     expect(document.body.textContent).toContain("entry 9");
   });
 
+  it("settles at once when its list is current, and otherwise once the latest list is on screen", async () => {
+    const { field } = await openView([1, 2]);
+    await window.__vorlixSettled!();
+
+    fireEvent.input(field, { target: { value: "new" } });
+    let settled = false;
+    const settling = window.__vorlixSettled!().then(() => {
+      settled = true;
+    });
+    await vi.waitFor(() => expect(server.lists.at(-1)?.query).toBe("new"), { timeout: 3000 });
+    await act(async () => {});
+    expect(settled).toBe(false);
+
+    await answer("new", [7]);
+    await settling;
+    expect(document.body.textContent).toContain("entry 7");
+  });
+
   it("asks once for a showing it caught up for, and starts over for one it did not", async () => {
     const at = (shown: number) => (
       <AppContext.Provider value={{ ...app, shown }}>

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { RefObject } from "preact";
 import { errorText, onEvent } from "../../bridge";
-import { onBeforeShow, pageHidden } from "../../lib/seen";
+import { onBeforeShow, onSettled, pageHidden } from "../../lib/seen";
 import { api } from "../../bridge/api";
 import type { Item } from "../../bridge/types";
 import { notify } from "../../components/notices";
@@ -166,8 +166,28 @@ export function useSearch(shown: number): Search {
   );
 
   const pending = answered !== asked;
+  // Whether the list shown answers the latest request: a palette kept drawn while hidden is shown
+  // once it does.
+  const pendingNow = useRef(pending);
+  pendingNow.current = pending;
+  const settledWaits = useRef<(() => void)[]>([]);
+  useEffect(() => {
+    const off = onSettled(
+      () =>
+        new Promise<void>((resolve) => {
+          if (pendingNow.current) settledWaits.current.push(resolve);
+          else resolve();
+        }),
+    );
+    return () => {
+      off();
+      settledWaits.current.splice(0).forEach((resolve) => resolve());
+    };
+  }, []);
   useLayoutEffect(() => {
-    if (!pending) caughtUp.current.splice(0).forEach((resolve) => resolve());
+    if (pending) return;
+    caughtUp.current.splice(0).forEach((resolve) => resolve());
+    settledWaits.current.splice(0).forEach((resolve) => resolve());
   }, [pending]);
   return { query, setQuery, filter, setFilter, items, loaded, pending, rows, reload, input, focus };
 }
