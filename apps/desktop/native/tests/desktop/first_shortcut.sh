@@ -18,8 +18,6 @@ db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
 helpers+=($!)
 editor=$(shown_window 60 'paste target') || fail "the editor did not show"
 
-onboarded() { [[ $(sqlite3 "$db" "SELECT json_extract(value, '$.onboarded') FROM settings WHERE key = 'settings'" 2>/dev/null) == 1 ]]; }
-welcomed() { xdotool key Return; wait_for 2 onboarded; }
 stored() { [[ $(sqlite3 "$db" "SELECT count(*) FROM items" 2>/dev/null) -eq $1 ]]; }
 focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 # More than 24 colours on the window: its page drew more than a plain panel.

@@ -16,8 +16,6 @@ db=$XDG_DATA_HOME/app.vorlix.desktop/vorlix.db
 "$frame_watch" composited && fail "a compositor runs"
 
 spawn_app
-onboarded() { [[ $(sqlite3 "$db" "SELECT json_extract(value, '$.onboarded') FROM settings WHERE key = 'settings'" 2>/dev/null) == 1 ]]; }
-welcomed() { xdotool key Return; wait_for 2 onboarded; }
 # A loaded machine took over two minutes to show the first start's welcome.
 wait_for 300 logged "trace: island stack_get ok" || fail "the first start did not open the island"
 island=$(window_of 920 640) || fail "the island is not open at 920x640"

@@ -26,9 +26,6 @@ wait_for 120 logged "trace: page island ready" || fail "the island's page did no
 wait_for 30 logged "trace: island stack_get ok" || fail "the first start did not open the island"
 island=$(window_of 920 640) || fail "the island is not open at 920x640"
 wait_for 10 active_is "$island" || fail "the open island does not have the focus"
-onboarded() { [[ $(sqlite3 "$db" "SELECT json_extract(value, '$.onboarded') FROM settings WHERE key = 'settings'" 2>/dev/null) == 1 ]]; }
-# Return presses the welcome's button once the dialog is there.
-welcomed() { xdotool key Return; wait_for 2 onboarded; }
 logged "trace: island island_collapsed ok" && fail "the island folded up under the welcome"
 wait_for 90 welcomed || fail "no welcome took Return"
 wait_for 30 logged "trace: island island_collapsed ok" || fail "the finished welcome did not fold the island up"
